@@ -1,0 +1,23 @@
+# brk_add_test(<name> SOURCES <files...> LIBRARIES <targets...>)
+# One GoogleTest program, run natively or, in the cross build, under Wine; CTest lists its cases
+# when the tests run, so discovery too goes through the emulator.
+function(brk_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
+endfunction()
+
+# brk_add_pe_boundary_test(<target> <export>...)
+# In the Windows build: the library is PE32 i386, exports exactly these names and imports only
+# system DLLs.
+function(brk_add_pe_boundary_test target)
+  if(NOT WIN32)
+    return()
+  endif()
+  find_program(BRK_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
+  add_test(NAME ${target}.PeBoundary
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/check-pe ${BRK_OBJDUMP}
+                   $<TARGET_FILE:${target}> ${ARGN})
+endfunction()

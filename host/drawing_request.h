@@ -1,0 +1,70 @@
+// The host's drawing record: what a study fills in to add one drawing to a chart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/host_string.h"
+
+namespace bz::host {
+
+inline constexpr std::int32_t kDrawingRequestSize = 1016;
+inline constexpr std::int32_t kDrawingRequestVersion = 1764;
+
+// Byte positions are those of the 32-bit Windows target (asserted below); a 64-bit build has wider
+// text fields, so its positions after byte 208 differ and `RecordSize` there is its own size.
+// Fields named Host<N> are the host's own, at byte position N; a study writes only what it needs.
+struct DrawingRequest {
+    std::int32_t RecordSize;  // byte 0
+    std::int32_t ChartNumber;
+    std::int32_t Host8;
+    std::int32_t DrawingNumber;  // byte 12; -1 until a study gives it one
+    std::uint8_t Host16[16];
+    float FirstPrice;  // byte 32
+    float SecondPrice;
+    std::int32_t Host40;
+    std::uint32_t FirstColor;  // byte 44
+    std::uint8_t Host48[144];
+    double FirstDateTime;  // byte 192, days
+    double SecondDateTime;
+    HostString FirstText;  // byte 208; released when the request is destroyed
+    std::uint8_t Host224[60];
+    std::int32_t Host284;
+    std::int32_t Host288;
+    std::int32_t Host292;
+    std::int32_t RecordVersion;  // byte 296
+    std::uint8_t Host300[8];
+    HostString SecondText;  // byte 308; released when the request is destroyed
+    std::uint8_t Host324[76];
+    std::uint32_t SecondColor;  // byte 400
+    std::uint8_t Host404[612];
+};
+
+// Gives every field the host's default: the host's own reset of the record.
+void ResetDrawingRequest(DrawingRequest& request);
+
+// Releases what the text fields own, the one at byte 308 first; the request is then dead.
+void DestroyDrawingRequest(DrawingRequest& request);
+
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(DrawingRequest) == kDrawingRequestSize);
+static_assert(offsetof(DrawingRequest, RecordSize) == 0);
+static_assert(offsetof(DrawingRequest, ChartNumber) == 4);
+static_assert(offsetof(DrawingRequest, DrawingNumber) == 12);
+static_assert(offsetof(DrawingRequest, FirstPrice) == 32);
+static_assert(offsetof(DrawingRequest, SecondPrice) == 36);
+static_assert(offsetof(DrawingRequest, Host40) == 40);
+static_assert(offsetof(DrawingRequest, FirstColor) == 44);
+static_assert(offsetof(DrawingRequest, FirstDateTime) == 192);
+static_assert(offsetof(DrawingRequest, SecondDateTime) == 200);
+static_assert(offsetof(DrawingRequest, FirstText) == 208);
+static_assert(sizeof(HostString) == 16);
+static_assert(offsetof(DrawingRequest, Host284) == 284);
+static_assert(offsetof(DrawingRequest, Host288) == 288);
+static_assert(offsetof(DrawingRequest, Host292) == 292);
+static_assert(offsetof(DrawingRequest, RecordVersion) == 296);
+static_assert(offsetof(DrawingRequest, SecondText) == 308);
+static_assert(offsetof(DrawingRequest, SecondColor) == 400);
+#endif
+
+}  // namespace bz::host

@@ -1,0 +1,40 @@
+// One input of a study, as the host stores it with the chart, and the host's readings of it.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "host/host_string.h"
+
+namespace bz::host {
+
+enum ValueType : std::uint8_t {
+    kValueTypeReal = 2,    // `Value` holds a 32-bit real
+    kValueTypeColor = 14,  // `Value` holds a colour, red in the lowest byte
+};
+
+struct StudyInput {
+    HostString Name;
+    std::uint8_t ValueType;
+    std::uint32_t Value;  // an integer or the bits of a 32-bit real, by `ValueType`
+};
+
+// The host's integer reading: a real input is converted, saturating; any other type is the
+// stored integer unchanged.
+std::int32_t InputInteger(const StudyInput& input);
+
+// The host's real reading: a real input is the stored real unchanged; any other type is its
+// integer converted.
+float InputReal(const StudyInput& input);
+
+inline void SetInputInteger(StudyInput& input, std::uint8_t type, std::int32_t value) {
+    input.ValueType = type;
+    input.Value = static_cast<std::uint32_t>(value);
+}
+
+inline void SetInputReal(StudyInput& input, std::uint8_t type, float value) {
+    input.ValueType = type;
+    input.Value = std::bit_cast<std::uint32_t>(value);
+}
+
+}  // namespace bz::host

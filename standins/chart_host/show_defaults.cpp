@@ -1,0 +1,106 @@
+// Loads a study library as a host does, makes one defaults call and shows what the study
+// registered: its names, its inputs with their types and defaults, and the host settings written.
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/study_interface.h"
+#include "standins/chart_host/login_mask.h"
+#include "standins/chart_host/study_library.h"
+
+namespace {
+
+using namespace bz;
+
+constexpr std::int32_t kUnwritten = 0x7F7F7F7F;
+
+const char* TypeName(std::uint8_t type) {
+    switch (type) {
+        case host::kValueTypeReal:
+            return "real";
+        case host::kValueTypeColor:
+            return "colour";
+        default:
+            return "other";
+    }
+}
+
+std::string DefaultValue(const host::StudyInput& input) {
+    char text[64];
+    if (input.ValueType == host::kValueTypeReal) {
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(host::InputReal(input)));
+    } else if (input.ValueType == host::kValueTypeColor) {
+        std::snprintf(text, sizeof text, "%u (red %u, green %u, blue %u)", input.Value,
+                      input.Value & 0xFFu, (input.Value >> 8) & 0xFFu, (input.Value >> 16) & 0xFFu);
+    } else {
+        std::snprintf(text, sizeof text, "%d", host::InputInteger(input));
+    }
+    return text;
+}
+
+void ShowSetting(std::size_t position, std::int32_t value) {
+    if (value == kUnwritten) {
+        std::printf("  setting at byte %4zu  not written\n", position);
+    } else {
+        std::printf("  setting at byte %4zu  %d\n", position, value);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
+        std::fprintf(stderr,
+                     "usage: show_defaults <study library>\n"
+                     "Makes one defaults call to the study and shows what it registered.\n");
+        return argc == 2 ? 0 : 2;
+    }
+    chart_host::StudyLibrary library;
+    std::string error;
+    if (!chart_host::LoadStudyLibrary(argv[1], "BrackmoorZones", library, error)) {
+        std::fprintf(stderr, "show_defaults: %s\n", error.c_str());
+        return 1;
+    }
+
+    char empty_text[1] = {'\0'};
+    const host::HostString empty{empty_text, 0, 0, empty_text};
+    host::StudyInput inputs[2] = {{empty, 0, 0}, {empty, 0, 0}};
+    std::int32_t storage[8] = {};
+    host::StudyInterface sc{};
+    sc.RecordSize = sizeof sc;
+    sc.IsDefaultsCall = 1;
+    sc.InstanceStorage = storage;
+    sc.StudyName = sc.StudyTitle = sc.TextInputName = sc.TextInput = empty;
+    sc.Inputs.Data = inputs;
+    sc.Inputs.Count = 2;
+    sc.Inputs.Default = {empty, 0, 0};
+    sc.HostSetting4 = sc.HostSetting8 = sc.HostSetting16 = sc.HostSetting20 = kUnwritten;
+    sc.HostSetting1312 = kUnwritten;
+    library.study(&sc);
+
+    std::printf("Library  %s, version %d (%s)\n", library.name.c_str(), library.version, argv[1]);
+    std::printf("Study    name \"%s\", title \"%s\"\n", host::HostStringText(sc.StudyName),
+                host::HostStringText(sc.StudyTitle));
+    std::printf("Inputs\n");
+    std::printf("  text     %-24s default %s\n", host::HostStringText(sc.TextInputName),
+                chart_host::MaskLogin(host::HostStringText(sc.TextInput)).c_str());
+    for (int i = 0; i < 2; ++i) {
+        std::printf("  input %d  %-24s type %u (%s), default %s\n", i,
+                    host::HostStringText(inputs[i].Name), inputs[i].ValueType,
+                    TypeName(inputs[i].ValueType), DefaultValue(inputs[i]).c_str());
+    }
+    std::printf("Host settings\n");
+    ShowSetting(4, sc.HostSetting4);
+    ShowSetting(8, sc.HostSetting8);
+    ShowSetting(16, sc.HostSetting16);
+    ShowSetting(20, sc.HostSetting20);
+    ShowSetting(1312, sc.HostSetting1312);
+
+    for (auto* string : {&sc.StudyName, &sc.StudyTitle, &sc.TextInputName, &sc.TextInput,
+                         &inputs[0].Name, &inputs[1].Name}) {
+        host::ReleaseHostString(*string);
+    }
+    return 0;
+}
