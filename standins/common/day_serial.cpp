@@ -1,0 +1,37 @@
+#include "standins/common/day_serial.h"
+
+#include <charconv>
+
+namespace bz::standins {
+
+std::optional<int> DaySerial(std::chrono::year_month_day date) {
+    if (!date.ok()) return std::nullopt;
+    return static_cast<int>((std::chrono::sys_days{date} - kSerialEpoch).count());
+}
+
+std::chrono::year_month_day CalendarDay(int serial) {
+    return std::chrono::year_month_day{kSerialEpoch + std::chrono::days{serial}};
+}
+
+namespace {
+bool ParseDigits(std::string_view text, int& value) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
+}
+}  // namespace
+
+std::optional<int> ParseIsoDate(std::string_view text) {
+    int year = 0, month = 0, day = 0;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+        !ParseDigits(text.substr(0, 4), year) || !ParseDigits(text.substr(5, 2), month) ||
+        !ParseDigits(text.substr(8, 2), day)) {
+        return std::nullopt;
+    }
+    return DaySerial(std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+                     std::chrono::day{static_cast<unsigned>(day)});
+}
+
+}  // namespace bz::standins

@@ -1,0 +1,23 @@
+// The day numbering that the chart host's bar date-times and the zone reader's dates share:
+// whole days since 1899-12-30, the Windows date serial, with the time of day as a fraction.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+namespace bz::standins {
+
+inline constexpr std::chrono::sys_days kSerialEpoch =
+    std::chrono::sys_days{std::chrono::year{1899} / std::chrono::December / 30};
+
+// The serial of a calendar day; nullopt when the date does not exist.
+std::optional<int> DaySerial(std::chrono::year_month_day date);
+
+// The calendar day of a serial.
+std::chrono::year_month_day CalendarDay(int serial);
+
+// "YYYY-MM-DD", exactly, as a serial; nullopt when malformed or not a real date.
+std::optional<int> ParseIsoDate(std::string_view text);
+
+}  // namespace bz::standins

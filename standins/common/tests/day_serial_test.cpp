@@ -1,0 +1,31 @@
+#include "standins/common/day_serial.h"
+
+#include <gtest/gtest.h>
+
+namespace bz::standins {
+namespace {
+
+TEST(DaySerial, CountsDaysSince30December1899) {
+    const struct {
+        const char* date;
+        int serial;
+    } cases[] = {
+        {"1899-12-30", 0},     {"1899-12-29", -1},    {"1900-01-01", 2},     {"1900-03-01", 61},
+        {"2000-02-29", 36585}, {"2026-12-22", 46378}, {"1970-01-01", 25569},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseIsoDate(c.date), c.serial) << c.date;
+        EXPECT_EQ(DaySerial(CalendarDay(c.serial)), c.serial) << c.date;
+    }
+}
+
+TEST(DaySerial, RejectsWhatIsNotAnIsoDate) {
+    for (const char* text :
+         {"2026-02-30", "2025-02-29", "2026-13-01", "2026-00-10", "2026-1-01", "26-12-22",
+          "2026/12/22", "2026-12-22x", "", "+026-12-22", "2026-12- 2"}) {
+        EXPECT_EQ(ParseIsoDate(text), std::nullopt) << text;
+    }
+}
+
+}  // namespace
+}  // namespace bz::standins
