@@ -1,19 +1,11 @@
 #include "standins/chart_host/study_library.h"
 
 #include "platform/platform.h"
+#include "standins/chart_host/system_path.h"
 
 namespace bz::chart_host {
 
-std::string LoaderPath(const std::string& path) {
-#if defined(_WIN32)
-    if (!path.empty() && path.front() == '/') {
-        std::string windows = "Z:" + path;
-        for (char& c : windows) c = c == '/' ? '\\' : c;
-        return windows;
-    }
-#endif
-    return path;
-}
+std::string LoaderPath(const std::string& path) { return SystemPath(path); }
 
 bool LoadStudyLibrary(const std::string& path, const std::string& study_name, StudyLibrary& library,
                       std::string& error) {

@@ -1,0 +1,64 @@
+// A chart as the host keeps it: its bars, its drawings and the study instances applied to it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/study_input.h"
+#include "standins/chart_host/bars.h"
+#include "standins/chart_host/chart_drawings.h"
+
+namespace bz::chart_host {
+
+// What a user sets on one instance; anything unset keeps the study's default.
+struct InstanceSettings {
+    std::optional<std::string> text_input;  // "User/Password/ZoneFile"
+    std::optional<std::uint32_t> color;     // Inputs element 0
+    std::optional<float> adjustment;        // Inputs element 1
+    std::optional<std::int32_t> remove_after_bar;
+};
+
+// One study on one chart. The host keeps its inputs and its storage for the instance's life.
+struct StudyInstance {
+    // The inputs' labels start as the host's empty text, held by the instance itself, so the
+    // instance stays where it was made.
+    StudyInstance(int id, InstanceSettings settings);
+    StudyInstance(const StudyInstance&) = delete;
+    StudyInstance& operator=(const StudyInstance&) = delete;
+    // Gives back the input labels that the study assigned.
+    ~StudyInstance();
+
+    int id;  // unique in the process, from 1
+    InstanceSettings settings;
+    std::string study_name, study_title, text_input_name;  // as the defaults call wrote them
+    std::vector<char> text_input = {'\0'};                 // NUL-terminated, kept for the calls
+    std::array<host::StudyInput, 2> inputs{};
+    // Per-instance storage: the first integer 0 for a new instance.
+    std::array<std::int32_t, 64> storage{};
+    // The host settings at bytes 4, 8, 16, 20 and 1312, kept as the study last wrote them.
+    std::array<std::int32_t, 5> host_settings{};
+    bool removed = false;
+    char empty_text[1] = {'\0'};
+
+    std::string TextInput() const { return text_input.data(); }
+};
+
+struct Chart {
+    Chart(std::int32_t number, std::string bars_name, Bars bars)
+        : number(number),
+          bars_name(std::move(bars_name)),
+          bars(std::move(bars)),
+          drawings(number) {}
+
+    std::int32_t number;  // from 1, in the order of the charts
+    std::string bars_name;
+    Bars bars;
+    ChartDrawings drawings;
+    std::vector<std::unique_ptr<StudyInstance>> instances;
+};
+
+}  // namespace bz::chart_host

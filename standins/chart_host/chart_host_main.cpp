@@ -1,0 +1,142 @@
+// chart_host: runs a study library on charts of bars and shows what it drew.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "standins/chart_host/atomic_file.h"
+#include "standins/chart_host/bars.h"
+#include "standins/chart_host/chart_session.h"
+#include "standins/chart_host/json_report.h"
+#include "standins/chart_host/login_mask.h"
+#include "standins/chart_host/number_text.h"
+#include "standins/chart_host/options.h"
+#include "standins/chart_host/study_library.h"
+#include "standins/chart_host/svg_chart.h"
+#include "standins/chart_host/system_path.h"
+
+namespace {
+
+using namespace bz::chart_host;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+int Fail(const std::string& error) {
+    std::fprintf(stderr, "chart_host: %s\n", error.c_str());
+    return 1;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// One legend line per instance: its inputs as the user set them, the password masked.
+std::vector<std::string> Legend(const Chart& chart) {
+    std::vector<std::string> lines;
+    for (const auto& instance : chart.instances) {
+        std::string line =
+            instance->study_name + " #" + std::to_string(instance->id) + ": " +
+            instance->text_input_name + " " + MaskLogin(instance->TextInput()) + ", " +
+            bz::host::HostStringText(instance->inputs[0].Name) + " " +
+            std::to_string(bz::host::InputInteger(instance->inputs[0])) + " (" +
+            ColorText(static_cast<std::uint32_t>(bz::host::InputInteger(instance->inputs[0]))) +
+            "), " + bz::host::HostStringText(instance->inputs[1].Name) + " " +
+            RealText(bz::host::InputReal(instance->inputs[1]));
+        if (instance->settings.remove_after_bar) {
+            line += ", removed after bar " + std::to_string(*instance->settings.remove_after_bar);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "chart_host: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    const Clock::time_point start = Clock::now();
+
+    // Every input is read and checked before anything is run or written.
+    for (ChartOptions& chart : options.charts) {
+        for (InstanceOptions& instance : chart.instances) {
+            if (!instance.login_file) continue;
+            std::string text;
+            if (!ReadLoginFile(*instance.login_file, text, error)) return Fail(error);
+            instance.settings.text_input = text;
+        }
+    }
+    std::vector<Bars> bars(options.charts.size());
+    for (std::size_t i = 0; i < options.charts.size(); ++i) {
+        if (!LoadBarsFile(options.charts[i].bars_file, bars[i], error)) return Fail(error);
+    }
+    const Clock::time_point bars_loaded = Clock::now();
+
+    StudyLibrary library;
+    if (!LoadStudyLibrary(options.study_library, options.study_name, library, error)) {
+        return Fail(error);
+    }
+    ChartSession session(library.study);
+    for (std::size_t i = 0; i < options.charts.size(); ++i) {
+        ChartOptions& chart_options = options.charts[i];
+        Chart& chart = session.AddChart(BaseName(chart_options.bars_file), std::move(bars[i]),
+                                        chart_options.drawings_in_use);
+        if (chart_options.instances.empty()) chart_options.instances.emplace_back();
+        for (InstanceOptions& instance : chart_options.instances) {
+            session.AddInstance(chart, instance.settings);
+        }
+    }
+    session.Run(options.recalculations);
+    const Clock::time_point study_run = Clock::now();
+
+    std::vector<std::string> svgs;
+    for (const auto& chart : session.charts()) {
+        svgs.push_back(ChartSvg(*chart, Legend(*chart), options.svg_size));
+    }
+    const Clock::time_point svg_made = Clock::now();
+    const std::string json =
+        DrawingReportJson({library.name, library.version, options.study_name}, session);
+
+    std::error_code made;
+    std::filesystem::create_directories(SystemPath(options.output_dir), made);
+    if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
+    const std::string folder = options.output_dir + "/";
+    for (std::size_t i = 0; i < svgs.size(); ++i) {
+        if (!WriteFileAtomically(folder + "chart-" + std::to_string(i + 1) + ".svg", svgs[i],
+                                 error)) {
+            return Fail(error);
+        }
+    }
+    if (!WriteFileAtomically(folder + "drawings.json", json, error)) return Fail(error);
+    const Clock::time_point written = Clock::now();
+
+    std::size_t bar_count = 0, days = 0, refused = 0, svg_bytes = 0;
+    for (const auto& chart : session.charts()) {
+        bar_count += chart->bars.size();
+        days += chart->bars.DayCount();
+    }
+    for (const auto& request : session.requests()) refused += request.refusal.empty() ? 0 : 1;
+    for (const auto& svg : svgs) svg_bytes += svg.size();
+    std::printf(
+        "chart_host: %zu chart%s, %zu bars, %zu days, %zu zones drawn (%zu drawing requests, "
+        "%zu refused), svg %zu bytes; time %.3f s (bars %.3f s, study %.3f s, svg %.3f s, "
+        "json and writing %.3f s)\n",
+        session.charts().size(), session.charts().size() == 1 ? "" : "s", bar_count, days,
+        session.ZonesOnCharts(), session.requests().size(), refused, svg_bytes,
+        Seconds(start, written), Seconds(start, bars_loaded), Seconds(bars_loaded, study_run),
+        Seconds(study_run, svg_made), Seconds(svg_made, written));
+    return 0;
+}

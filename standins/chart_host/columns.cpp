@@ -1,0 +1,25 @@
+#include "standins/chart_host/columns.h"
+
+#include <algorithm>
+
+namespace bz::chart_host {
+
+std::vector<Column> GatherColumns(const Bars& bars, std::size_t max_columns) {
+    const std::size_t count = std::min(bars.size(), std::max<std::size_t>(max_columns, 1));
+    std::vector<Column> columns;
+    columns.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t first = k * bars.size() / count;
+        const std::size_t end = (k + 1) * bars.size() / count;
+        Column column{
+            first, end, bars.open[first], bars.high[first], bars.low[first], bars.close[end - 1]};
+        for (std::size_t i = first + 1; i < end; ++i) {
+            column.high = std::max(column.high, bars.high[i]);
+            column.low = std::min(column.low, bars.low[i]);
+        }
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+}  // namespace bz::chart_host

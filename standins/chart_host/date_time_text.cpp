@@ -1,0 +1,80 @@
+#include "standins/chart_host/date_time_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "standins/common/day_serial.h"
+
+namespace bz::chart_host {
+namespace {
+
+bool Digits(std::string_view text, int& value) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
+}
+
+std::optional<double> ParseIso(std::string_view text) {
+    const std::optional<int> day = standins::ParseIsoDate(text.substr(0, 10));
+    if (!day) return std::nullopt;
+    if (text.size() == 10) return *day;
+
+    // Time of day: "HH:MM" with optional ":SS" and ".fraction".
+    std::string_view time = text.substr(11);
+    if ((text[10] != 'T' && text[10] != ' ') || time.size() < 5 || time[2] != ':') {
+        return std::nullopt;
+    }
+    int hours = 0, minutes = 0, seconds = 0;
+    if (!Digits(time.substr(0, 2), hours) || !Digits(time.substr(3, 2), minutes) || hours > 23 ||
+        minutes > 59) {
+        return std::nullopt;
+    }
+    time.remove_prefix(5);
+    std::int64_t fraction = 0, fraction_scale = 1;
+    if (!time.empty()) {
+        if (time.size() < 3 || time[0] != ':' || !Digits(time.substr(1, 2), seconds) ||
+            seconds > 59) {
+            return std::nullopt;
+        }
+        time.remove_prefix(3);
+        if (!time.empty()) {
+            if (time[0] != '.' || time.size() < 2 || time.size() > 10) return std::nullopt;
+            for (char c : time.substr(1)) {
+                if (c < '0' || c > '9') return std::nullopt;
+                fraction = fraction * 10 + (c - '0');
+                fraction_scale *= 10;
+            }
+        }
+    }
+    // The time of day in units of 1/fraction_scale s, exact; one division makes it days.
+    const std::int64_t units =
+        (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * fraction_scale + fraction;
+    return *day + static_cast<double>(units) / (86400.0 * static_cast<double>(fraction_scale));
+}
+
+}  // namespace
+
+std::optional<double> ParseDateTime(std::string_view text) {
+    if (text.size() >= 10 && text[4] == '-') return ParseIso(text);
+    double serial = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), serial);
+    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() ||
+        !std::isfinite(serial)) {
+        return std::nullopt;
+    }
+    return serial;
+}
+
+std::string DayText(double date_time) {
+    const auto date = standins::CalendarDay(static_cast<int>(std::floor(date_time)));
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+}  // namespace bz::chart_host

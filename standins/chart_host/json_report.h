@@ -1,0 +1,23 @@
+// The JSON list of every drawing request received, the same text on every build for the same run:
+// no paths, times or addresses, reals in their shortest round-trip form, fields of the drawing
+// record by their byte positions in the 32-bit layout.
+#pragma once
+
+#include <string>
+
+#include "standins/chart_host/chart_session.h"
+
+namespace bz::chart_host {
+
+struct LibraryIdentity {
+    std::string name;  // scdll_DLLName
+    std::int32_t version = 0;
+    std::string study;  // the study function's name, without its prefix
+};
+
+std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession& session);
+
+// Text as a JSON string literal.
+std::string JsonString(const std::string& text);
+
+}  // namespace bz::chart_host

@@ -1,0 +1,42 @@
+// The chart host's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standins/chart_host/chart.h"
+#include "standins/chart_host/svg_chart.h"
+
+namespace bz::chart_host {
+
+struct InstanceOptions {
+    InstanceSettings settings;              // all but the text input
+    std::optional<std::string> login_file;  // holds the "User/Password/ZoneFile" text
+};
+
+struct ChartOptions {
+    std::string bars_file;
+    std::vector<std::int32_t> drawings_in_use;
+    std::vector<InstanceOptions> instances;  // none given: one with the study's defaults
+};
+
+struct Options {
+    bool help = false;
+    std::string study_library;
+    std::string study_name = "BrackmoorZones";
+    std::string output_dir = ".";
+    int recalculations = 0;
+    SvgSize svg_size;
+    std::vector<ChartOptions> charts;
+};
+
+// Parses argv[1..]. On a mistake returns false and says which option and why in `error`.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+std::string HelpText();
+
+// The text of a login file: its first line, without the line end. "-" reads standard input.
+bool ReadLoginFile(const std::string& path, std::string& text, std::string& error);
+
+}  // namespace bz::chart_host

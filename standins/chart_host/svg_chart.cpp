@@ -1,0 +1,225 @@
+#include "standins/chart_host/svg_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "standins/chart_host/columns.h"
+#include "standins/chart_host/date_time_text.h"
+
+namespace bz::chart_host {
+namespace {
+
+constexpr int kLeft = 10, kRight = 80, kTop = 34, kBottom = 40, kLegendLine = 16;
+constexpr double kMinLabelGap = 84;  // pixels between date labels
+
+#if defined(__MINGW32__)
+#define BRK_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define BRK_PRINTF_FORMAT printf
+#endif
+void Append(std::string& out, const char* format, ...)
+    __attribute__((format(BRK_PRINTF_FORMAT, 2, 3)));
+void Append(std::string& out, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (length > 0) out.append(text, std::min<std::size_t>(length, sizeof text - 1));
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// Maps bar positions and prices to pixels of the plot area.
+struct Plot {
+    double left, top, width, height;
+    double bars;  // the x axis counts bars, as an intraday chart does: no gaps for nights
+    double low, high;
+
+    double X(double bar) const { return left + bar * width / bars; }
+    double Y(double price) const { return top + (high - price) * height / (high - low); }
+};
+
+double NiceStep(double span, int ticks) {
+    const double raw = span / ticks;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double nice : {1.0, 2.0, 2.5, 5.0}) {
+        if (nice * magnitude >= raw) return nice * magnitude;
+    }
+    return 10 * magnitude;
+}
+
+void PriceAxis(std::string& out, const Plot& plot) {
+    const double step = NiceStep(plot.high - plot.low, 8);
+    int decimals = 0;
+    while (decimals < 8) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6) break;
+        ++decimals;
+    }
+    out += "<g class=\"price-axis\" font-size=\"11\" fill=\"#444\">\n";
+    const double first = std::ceil(plot.low / step);
+    for (int k = 0; (first + k) * step <= plot.high; ++k) {
+        const double price = (first + k) * step;
+        const double y = plot.Y(price);
+        Append(out,
+               "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#e4e4e4\"/>"
+               "<text x=\"%.1f\" y=\"%.1f\">%.*f</text>\n",
+               plot.left, y, plot.left + plot.width, y, plot.left + plot.width + 6, y + 4, decimals,
+               price);
+    }
+    out += "</g>\n";
+}
+
+void DateAxis(std::string& out, const Chart& chart, const Plot& plot) {
+    const auto& times = chart.bars.date_times;
+    out += "<g class=\"date-axis\" font-size=\"11\" fill=\"#444\">\n";
+    double last_label = -1e9, last_line = -1e9;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (i > 0 && std::floor(times[i]) == std::floor(times[i - 1])) continue;
+        const double x = plot.X(static_cast<double>(i));
+        if (x - last_line >= 3) {
+            Append(out,
+                   "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#d0d0d0\" "
+                   "stroke-dasharray=\"2,3\"/>\n",
+                   x, plot.top, x, plot.top + plot.height);
+            last_line = x;
+        }
+        if (x - last_label >= kMinLabelGap) {
+            Append(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n", x + 2,
+                   plot.top + plot.height + 16, DayText(times[i]).c_str());
+            last_label = x;
+        }
+    }
+    out += "</g>\n";
+}
+
+void Candles(std::string& out, const Chart& chart, const Plot& plot) {
+    const std::vector<Column> columns =
+        GatherColumns(chart.bars, static_cast<std::size_t>(std::max(1.0, plot.width)));
+    out += "<g class=\"candles\">\n";
+    for (const Column& column : columns) {
+        const double x0 = plot.X(static_cast<double>(column.first));
+        const double x1 = plot.X(static_cast<double>(column.end));
+        const double body = std::max(1.0, (x1 - x0) * 0.7);
+        const double middle = (x0 + x1) / 2;
+        const char* color = column.close >= column.open ? "#2e7d32" : "#c62828";
+        const double top = plot.Y(std::max(column.open, column.close));
+        const double bottom = plot.Y(std::min(column.open, column.close));
+        Append(out,
+               "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"/>"
+               "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>\n",
+               middle, plot.Y(column.high), middle, plot.Y(column.low), color, middle - body / 2,
+               top, body, std::max(0.5, bottom - top), color);
+    }
+    out += "</g>\n";
+}
+
+// A drawing spans the bars whose date-times lie from its first date-time up to its second.
+void Zones(std::string& out, const Chart& chart, const Plot& plot) {
+    const auto& times = chart.bars.date_times;
+    out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
+    for (const ChartDrawing& drawing : chart.drawings.drawings()) {
+        if (drawing.owner == kNoStudyInstance) continue;
+        const DrawingRecord& r = drawing.record;
+        const double from = std::min(r.first_date_time, r.second_date_time);
+        const double to = std::max(r.first_date_time, r.second_date_time);
+        const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
+        const auto end = std::lower_bound(times.begin(), times.end(), to) - times.begin();
+        if (end <= first) continue;  // no bar of the chart in its time span
+        const double x = plot.X(static_cast<double>(first));
+        const double top = plot.Y(std::max(r.first_price, r.second_price));
+        const double bottom = plot.Y(std::min(r.first_price, r.second_price));
+        Append(out,
+               "<rect class=\"zone\" data-drawing=\"%d\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
+               "height=\"%.2f\" fill=\"%s\" fill-opacity=\"0.3\" stroke=\"%s\"/>\n",
+               r.drawing_number, x, top, plot.X(static_cast<double>(end)) - x,
+               std::max(0.0, bottom - top), ColorText(r.second_color).c_str(),
+               ColorText(r.first_color).c_str());
+    }
+    out += "</g>\n";
+}
+
+}  // namespace
+
+std::string ColorText(std::uint32_t color) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", color & 0xFFu, (color >> 8) & 0xFFu,
+                  (color >> 16) & 0xFFu);
+    return text;
+}
+
+std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend, SvgSize size) {
+    const int top = kTop + kLegendLine * static_cast<int>(legend.size());
+    Plot plot{kLeft,
+              static_cast<double>(top),
+              static_cast<double>(size.width - kLeft - kRight),
+              static_cast<double>(size.height - top - kBottom),
+              static_cast<double>(chart.bars.size()),
+              0,
+              0};
+    plot.width = std::max(1.0, plot.width);
+    plot.height = std::max(1.0, plot.height);
+    plot.low = *std::min_element(chart.bars.low.begin(), chart.bars.low.end());
+    plot.high = *std::max_element(chart.bars.high.begin(), chart.bars.high.end());
+    const double margin = plot.high > plot.low ? (plot.high - plot.low) * 0.05 : 1.0;
+    plot.low -= margin;
+    plot.high += margin;
+
+    std::string out;
+    out.reserve(512 * 1024);
+    Append(out,
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+           "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\">\n",
+           size.width, size.height, size.width, size.height);
+    Append(out,
+           "<defs><clipPath id=\"plot\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
+           "height=\"%.1f\"/></clipPath></defs>\n",
+           plot.left, plot.top, plot.width, plot.height);
+    Append(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n");
+    Append(out,
+           "<text x=\"%d\" y=\"20\" font-size=\"14\" font-weight=\"bold\">Chart %d: %s, %zu "
+           "bars, %zu days, %zu zones</text>\n",
+           kLeft, chart.number, Escaped(chart.bars_name).c_str(), chart.bars.size(),
+           chart.bars.DayCount(), chart.drawings.CountOwnedByStudies());
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        Append(out, "<text x=\"%d\" y=\"%d\" font-size=\"12\" fill=\"#333\">%s</text>\n", kLeft,
+               kTop + 4 + kLegendLine * static_cast<int>(i), Escaped(legend[i]).c_str());
+    }
+    Append(out,
+           "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
+           "stroke=\"#999\"/>\n",
+           plot.left, plot.top, plot.width, plot.height);
+    PriceAxis(out, plot);
+    DateAxis(out, chart, plot);
+    Candles(out, chart, plot);
+    Zones(out, chart, plot);
+    out += "</svg>\n";
+    return out;
+}
+
+}  // namespace bz::chart_host

@@ -1,0 +1,204 @@
+#include "standins/chart_host/chart_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "host/host_array.h"
+#include "platform/platform.h"
+#include "standins/chart_host/study_library.h"
+
+namespace bz::chart_host {
+namespace {
+
+// Two days of bars: `first` bars on day 45355, the rest on day 45356.
+Bars TwoDays(int first, int second) {
+    Bars bars;
+    for (int i = 0; i < first + second; ++i) {
+        bars.date_times.push_back((i < first ? 45355.4 : 45356.4) + i / 1440.0);
+        bars.open.push_back(100);
+        bars.high.push_back(101);
+        bars.low.push_back(99);
+        bars.close.push_back(100);
+        bars.volume.push_back(0);
+    }
+    return bars;
+}
+
+// The fixture study, loaded as a host loads a study library: by path, its exports by name.
+class FixtureStudy : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        ASSERT_TRUE(LoadStudyLibrary(BRK_FIXTURE_STUDY, "DayMarks", library, error)) << error;
+        const platform::Calls& calls = platform::SystemCalls();
+        platform::ModuleHandle module = calls.LoadLibraryA(LoaderPath(BRK_FIXTURE_STUDY).c_str());
+        call_log =
+            reinterpret_cast<const char* (*)()>(calls.GetProcAddress(module, "fixture_CallLog"));
+        clear_log = reinterpret_cast<void (*)()>(calls.GetProcAddress(module, "fixture_ClearLog"));
+        ASSERT_NE(call_log, nullptr);
+        ASSERT_NE(clear_log, nullptr);
+    }
+    void SetUp() override { clear_log(); }
+
+    static std::vector<std::string> Calls() {
+        std::vector<std::string> calls;
+        std::istringstream log(call_log());
+        for (std::string call; log >> call;) calls.push_back(call);
+        return calls;
+    }
+    static std::vector<std::int32_t> Numbers(const Chart& chart) {
+        std::vector<std::int32_t> numbers;
+        for (const auto& drawing : chart.drawings.drawings()) {
+            if (drawing.owner != kNoStudyInstance) numbers.push_back(drawing.record.drawing_number);
+        }
+        return numbers;
+    }
+
+    static inline StudyLibrary library;
+    static inline const char* (*call_log)() = nullptr;
+    static inline void (*clear_log)() = nullptr;
+};
+
+TEST_F(FixtureStudy, IsDrivenWithDefaultsThenEveryBarFromZeroThenTheLastCall) {
+    ChartSession session(library.study);
+    Chart& chart = session.AddChart("a.csv", TwoDays(2, 2));
+    StudyInstance& instance = session.AddInstance(chart);
+    session.Run(0);
+
+    // Each calculation call sees the instance's storage as the one before left it (first
+    // integer 0 when new); no call finds what an earlier one wrote into its record.
+    const std::vector<std::string> expected = {"d1",       "c1:0:0:1", "c1:1:1:1",
+                                               "c1:2:1:1", "c1:3:1:1", "l1:3:1:1"};
+    EXPECT_EQ(Calls(), expected);
+    EXPECT_EQ(instance.study_name, "DayMarks");
+    EXPECT_EQ(instance.text_input_name, "User/Password/ZoneFile");
+    EXPECT_EQ(instance.TextInput(), "fixture/hunter2/zones");
+    EXPECT_EQ(std::string(host::HostStringText(instance.inputs[0].Name)), "MarkColor");
+
+    // One mark at bar 0 and one where the second day begins, as the study asked.
+    ASSERT_EQ(session.requests().size(), 2u);
+    EXPECT_EQ(session.requests()[1].bar, 2);
+    EXPECT_EQ(session.requests()[1].record.first_date_time, 45356);
+    EXPECT_EQ(chart.drawings.drawings().size(), 2u);
+}
+
+TEST_F(FixtureStudy, GivesEachInstanceItsOwnStorageAndInputs) {
+    ChartSession session(library.study);
+    Chart& one = session.AddChart("a.csv", TwoDays(1, 1));
+    Chart& two = session.AddChart("b.csv", TwoDays(1, 1));
+    session.AddInstance(one, {std::nullopt, 0x00FF00u, 0.5f, std::nullopt});
+    session.AddInstance(one, {"u/p/z", std::nullopt, std::nullopt, std::nullopt});
+    session.AddInstance(two);
+    session.Run(0);
+
+    const std::vector<std::string> expected = {
+        "d1",       "d1",       "d2",                    // defaults calls, chart by chart
+        "c1:0:0:1", "c1:1:1:1", "c1:0:0:2", "c1:1:1:2",  // two instances on chart 1
+        "c2:0:0:3", "c2:1:1:3",                          // and one on chart 2
+        "l1:1:1:1", "l1:1:1:2", "l2:1:1:3"};
+    EXPECT_EQ(Calls(), expected);
+    const auto& requests = session.requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests[0].record.first_color, 0x00FF00u);
+    EXPECT_EQ(requests[0].record.first_price, 101.5f);
+    EXPECT_EQ(requests[2].record.first_color, 255u);
+    EXPECT_EQ(requests[2].record.first_price, 101.0f);
+    EXPECT_EQ(one.instances[1]->TextInput(), "u/p/z");
+    // Drawing numbers rise across the charts: the study counts for the whole process.
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_GT(requests[i].record.drawing_number, requests[i - 1].record.drawing_number);
+    }
+    EXPECT_EQ(requests[4].record.chart_number, 2);
+    EXPECT_EQ(session.ZonesOnCharts(), 6u);
+}
+
+TEST_F(FixtureStudy, ARecalculationDropsTheInstancesEarlierDrawingsFirst) {
+    ChartSession session(library.study);
+    Chart& chart = session.AddChart("a.csv", TwoDays(3, 3), {5, 6});
+    session.AddInstance(chart);
+    session.AddInstance(chart);
+    session.Run(2);
+
+    EXPECT_EQ(session.requests().size(), 2u * 2 * 3);
+    for (const auto& request : session.requests()) EXPECT_EQ(request.refusal, "");
+    // Each instance has its last calculation's two marks; the foreign numbers stay taken.
+    EXPECT_EQ(session.ZonesOnCharts(), 4u);
+    EXPECT_TRUE(chart.drawings.Exists(5));
+    EXPECT_TRUE(chart.drawings.Exists(6));
+    const std::vector<std::int32_t> numbers = Numbers(chart);
+    for (const auto& request : session.requests()) {
+        const bool kept = std::find(numbers.begin(), numbers.end(),
+                                    request.record.drawing_number) != numbers.end();
+        EXPECT_EQ(kept, request.calculation == 3) << request.record.drawing_number;
+        EXPECT_NE(request.record.drawing_number, 5);
+        EXPECT_NE(request.record.drawing_number, 6);
+    }
+}
+
+TEST_F(FixtureStudy, AnInstanceRemovedPartWayGetsItsLastCallThereAndLosesItsDrawings) {
+    ChartSession session(library.study);
+    Chart& chart = session.AddChart("a.csv", TwoDays(2, 2));
+    session.AddInstance(chart, {std::nullopt, std::nullopt, std::nullopt, 2});
+    session.AddInstance(chart);
+    session.Run(1);
+
+    std::vector<std::string> first_instance;
+    for (const std::string& call : Calls()) {
+        if (call.size() > 2 && call.back() == '1' && call[call.size() - 2] == ':') {
+            first_instance.push_back(call);
+        }
+    }
+    const std::vector<std::string> expected = {"c1:0:0:1", "c1:1:1:1", "c1:2:1:1", "l1:2:1:1"};
+    EXPECT_EQ(first_instance, expected);
+    EXPECT_TRUE(chart.instances[0]->removed);
+    EXPECT_EQ(session.ZonesOnCharts(), 2u);  // the second instance's marks only
+    for (const auto& drawing : chart.drawings.drawings()) EXPECT_EQ(drawing.owner, 2);
+}
+
+TEST_F(FixtureStudy, RequestsTheChartRefusesAreLoggedAndNotKept) {
+    const struct {
+        const char* text_input;
+        const char* refusal;
+        bool readable;
+    } cases[] = {
+        {"u/wrong-size/z", "RecordSize 12 is not the record's size", false},
+        {"u/wrong-version/z", "RecordVersion 1 is not 1764", true},
+        {"u/wrong-chart/z", "ChartNumber 101 is not this chart", true},
+    };
+    for (const auto& c : cases) {
+        ChartSession session(library.study);
+        Chart& chart = session.AddChart("a.csv", TwoDays(1, 1));
+        session.AddInstance(chart, {c.text_input, std::nullopt, std::nullopt, std::nullopt});
+        session.Run(0);
+        ASSERT_EQ(session.requests().size(), 2u) << c.text_input;
+        EXPECT_EQ(session.requests()[0].refusal, c.refusal);
+        EXPECT_EQ(session.requests()[0].readable, c.readable);
+        EXPECT_TRUE(chart.drawings.drawings().empty());
+    }
+}
+
+TEST_F(FixtureStudy, NumbersInUseOnTheChartAreAnsweredByDrawingExists) {
+    ChartSession session(library.study);
+    Chart& one = session.AddChart("a.csv", TwoDays(1, 0));
+    Chart& two = session.AddChart("b.csv", TwoDays(1, 0));
+    session.AddInstance(one);
+    session.AddInstance(two);
+    session.Run(0);
+    const std::int32_t first = session.requests()[0].record.drawing_number;
+
+    // The same study library again: its counter goes on from `first`. Numbers first + 1 and
+    // first + 2 are in use on the first chart, so its mark skips them.
+    ChartSession next(library.study);
+    Chart& busy = next.AddChart("a.csv", TwoDays(1, 0), {first + 1, first + 2, first + 5});
+    next.AddInstance(busy);
+    next.Run(0);
+    ASSERT_EQ(next.requests().size(), 1u);
+    EXPECT_EQ(next.requests()[0].refusal, "");
+    EXPECT_GT(next.requests()[0].record.drawing_number, first + 2);
+    EXPECT_EQ(two.drawings.drawings().size(), 1u);
+}
+
+}  // namespace
+}  // namespace bz::chart_host

@@ -1,0 +1,117 @@
+#include "standins/chart_host/svg_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace bz::chart_host {
+namespace {
+
+// Bars of one minute from 09:30, `per_day` a day, on consecutive days from 2024-03-04.
+Bars Minutes(int days, int per_day) {
+    Bars bars;
+    for (int d = 0; d < days; ++d) {
+        for (int m = 0; m < per_day; ++m) {
+            bars.date_times.push_back(45355 + d + (570.0 + m) / 1440);
+            bars.open.push_back(100);
+            bars.close.push_back(m % 2 == 0 ? 100.5 : 99.5);
+            bars.high.push_back(101);
+            bars.low.push_back(99);
+            bars.volume.push_back(0);
+        }
+    }
+    return bars;
+}
+
+host::DrawingRequest Zone(std::int32_t number, double day, float top, float bottom,
+                          std::uint32_t color) {
+    host::DrawingRequest request;
+    host::ResetDrawingRequest(request);
+    request.ChartNumber = 1;
+    request.DrawingNumber = number;
+    request.FirstDateTime = day;
+    request.SecondDateTime = day + 1;
+    request.FirstPrice = top;
+    request.SecondPrice = bottom;
+    request.FirstColor = request.SecondColor = color;
+    return request;
+}
+
+// The attributes of every element that starts with `start`, such as "<rect class=\"zone\"".
+std::vector<std::map<std::string, std::string>> Elements(const std::string& svg,
+                                                         const std::string& start) {
+    std::vector<std::map<std::string, std::string>> elements;
+    for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+        const std::string element = svg.substr(at, svg.find('>', at) - at);
+        std::map<std::string, std::string> attributes;
+        for (std::size_t equals = element.find("=\""); equals != std::string::npos;
+             equals = element.find("=\"", equals + 1)) {
+            const std::size_t name = element.rfind(' ', equals) + 1;
+            const std::size_t end = element.find('"', equals + 2);
+            attributes[element.substr(name, equals - name)] =
+                element.substr(equals + 2, end - equals - 2);
+        }
+        elements.push_back(attributes);
+    }
+    return elements;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(ColorText, PutsRedFirst) {
+    EXPECT_EQ(ColorText(255), "#ff0000");
+    EXPECT_EQ(ColorText(0x00FF00), "#00ff00");
+    EXPECT_EQ(ColorText(0xFF123456), "#563412");  // the top byte is not a colour
+}
+
+TEST(ChartSvg, DrawsEachZoneOverTheBarsOfItsDayBetweenItsPrices) {
+    Chart chart(1, "bars.csv", Minutes(4, 100));
+    ASSERT_EQ(chart.drawings.Add(Zone(2, 45356, 100.5f, 99.5f, 0xFF0000), 1), "");
+    ASSERT_EQ(chart.drawings.Add(Zone(3, 45358, 99.0f, 101.0f, 255), 1), "");  // top below bottom
+    chart.drawings.AddForeign(4);  // not a study's: nothing to draw
+    // 1400 wide: the plot runs from x 10 over 1310 pixels, 400 bars, so day 2 starts at bar 100.
+    const std::string svg = ChartSvg(chart, {"legend <one>"}, SvgSize{1400, 700});
+
+    const auto zones = Elements(svg, "<rect class=\"zone\"");
+    ASSERT_EQ(zones.size(), 2u);
+    auto number = [&](std::size_t zone, const char* name) {
+        return std::stod(zones[zone].at(name));
+    };
+    EXPECT_EQ(zones[0].at("data-drawing"), "2");
+    EXPECT_NEAR(number(0, "x"), 10 + 1310.0 * 100 / 400, 0.01);
+    EXPECT_NEAR(number(0, "width"), 1310.0 * 100 / 400, 0.01);
+    EXPECT_EQ(zones[0].at("fill"), "#0000ff");
+    EXPECT_EQ(zones[0].at("stroke"), "#0000ff");
+    EXPECT_EQ(zones[0].at("fill-opacity"), "0.3");
+    EXPECT_EQ(zones[1].at("data-drawing"), "3");
+    EXPECT_EQ(zones[1].at("fill"), "#ff0000");
+    EXPECT_NEAR(number(1, "x") + number(1, "width"), 10 + 1310.0, 0.01);
+    // Prices 98.9..101.1 over the plot's height: the zone of 99.5..100.5 takes 1/2.2 of it.
+    const double plot_height = 700 - (34 + 16) - 40;
+    EXPECT_NEAR(number(0, "height"), plot_height / 2.2, 0.01);
+    EXPECT_NEAR(number(0, "y"), 50 + plot_height * 0.6 / 2.2, 0.01);
+    EXPECT_NEAR(number(1, "height"), plot_height * 2 / 2.2, 0.01);
+
+    EXPECT_NE(svg.find("legend &lt;one&gt;"), std::string::npos);
+    for (const char* day : {"2024-03-04", "2024-03-05", "2024-03-06", "2024-03-07"}) {
+        EXPECT_NE(svg.find(day), std::string::npos) << day;
+    }
+}
+
+TEST(ChartSvg, AMillionBarsMakeOneCandlePerPixelColumn) {
+    Chart chart(1, "big.csv", Minutes(2500, 400));
+    const std::string svg = ChartSvg(chart, {}, SvgSize{1000, 500});
+    EXPECT_EQ(
+        Count(svg, "<line x1=") - Count(svg, "stroke=\"#e4e4e4\"") - Count(svg, "stroke-dasharray"),
+        1000u - 10 - 80);
+    EXPECT_LT(svg.size(), 400'000u);
+}
+
+}  // namespace
+}  // namespace bz::chart_host
