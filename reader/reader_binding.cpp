@@ -3,8 +3,6 @@
 namespace bz::reader {
 namespace {
 
-ReaderBinding process_binding{};
-
 template <typename Entry>
 Entry Lookup(platform::ModuleHandle module, const char* name) {
     return reinterpret_cast<Entry>(platform::Current().GetProcAddress(module, name));
@@ -12,10 +10,8 @@ Entry Lookup(platform::ModuleHandle module, const char* name) {
 
 }  // namespace
 
-ReaderBinding& ProcessReaderBinding() { return process_binding; }
-
 void LoadZoneReader() {
-    ReaderBinding& binding = process_binding;
+    ReaderBinding& binding = ProcessReaderBinding();
     binding.ReaderModule = platform::Current().LoadLibraryA(kZoneReaderPath);
     binding.LoadAttempted = true;
     if (binding.ReaderModule == nullptr) return;
@@ -32,6 +28,12 @@ void LoadZoneReader() {
                        binding.QLXZoneCount != nullptr && binding.QLXDateCount != nullptr &&
                        binding.QLXDate != nullptr && binding.QLXZoneBot != nullptr &&
                        binding.QLXZoneTop != nullptr;
+}
+
+bool LoadUnlessTried() {
+    ReaderBinding& binding = ProcessReaderBinding();
+    if (binding.ReaderModule == nullptr && !binding.LoadAttempted) LoadZoneReader();
+    return binding.Bound && binding.Complete;
 }
 
 }  // namespace bz::reader

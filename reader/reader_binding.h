@@ -14,8 +14,8 @@ struct ReaderBinding {
     platform::ModuleHandle ReaderModule;
     bool LoadAttempted;
     bool Bound;
-    // Set with `Bound` when all seven entry points were found. A library that lacks any of them
-    // is used as if it were not bound: nothing is opened, read or closed through it.
+    // Set with `Bound` when all seven entry points were found, and only then. A library that
+    // lacks any of them is used as if it were not bound: nothing is opened, read or closed.
     bool Complete;
     NewSlashEntry QLXNewSlash;
     DelEntry QLXDel;
@@ -27,16 +27,19 @@ struct ReaderBinding {
 };
 
 // The binding of this copy of the study library; all clear until the first load.
-ReaderBinding& ProcessReaderBinding();
+inline ReaderBinding process_reader_binding{};
+inline ReaderBinding& ProcessReaderBinding() { return process_reader_binding; }
 
 // Loads the library and looks up its entry points.
 void LoadZoneReader();
 
+// The load rule for a binding that is not (yet) usable: loads when no attempt was made yet.
+bool LoadUnlessTried();
+
 // Loads the library when no attempt was made yet; true when it is bound and may be called.
 inline bool ApplyLoadRule() {
-    ReaderBinding& binding = ProcessReaderBinding();
-    if (binding.ReaderModule == nullptr && !binding.LoadAttempted) LoadZoneReader();
-    return binding.Bound && binding.Complete;
+    // Bound with all seven entry points: the usual case, one test.
+    return ProcessReaderBinding().Complete || LoadUnlessTried();
 }
 
 }  // namespace bz::reader

@@ -11,11 +11,12 @@ namespace bz::study {
 // Date-times beyond that range, and NaN, give the lowest day, as the x86 conversion does, so that
 // they never start a new day.
 inline std::int32_t BarDay(double date_time) {
-    const double day = std::floor(date_time);
-    if (!(day >= -2147483648.0 && day < 2147483648.0)) {
+    if (!(date_time >= -2147483648.0 && date_time < 2147483648.0)) {
         return std::numeric_limits<std::int32_t>::min();
     }
-    return static_cast<std::int32_t>(day);
+    // Truncation, then one day down for a negative fraction: the floor, without a library call.
+    const auto day = static_cast<std::int32_t>(date_time);
+    return static_cast<double>(day) > date_time ? day - 1 : day;
 }
 
 // `value` narrowed to a 32-bit real, to the nearest representable value (beyond the largest one:

@@ -39,13 +39,40 @@ void OpenZoneSet(ZoneState& state, const host::HostString& text_input,
 }
 
 // The first bar, and every bar whose day is later than the day of the bar before it.
-bool StartsADay(host::StudyInterface& sc) {
+[[gnu::always_inline]] inline bool StartsADay(host::StudyInterface& sc) {
     const std::int32_t index = sc.BarIndex;
     const double now = host::HostArrayElement(sc.BarDateTimes, index);
     const std::int32_t previous_index =
         index > std::numeric_limits<std::int32_t>::min() ? index - 1 : -1;
     const double before = host::HostArrayElement(sc.BarDateTimes, previous_index);
     return BarDay(now) > BarDay(before) || index == 0;
+}
+
+// Steps 6 to 8: an instance whose open failed draws nothing; the others draw at day starts.
+[[gnu::always_inline]] inline void DrawIfADayStarts(host::StudyInterface& sc,
+                                                    const reader::ReaderBinding& reader,
+                                                    const ZoneState& state, std::int32_t color,
+                                                    float adjustment) {
+    if (state.OpenFailed != 0) return;
+    if (!StartsADay(sc)) return;
+    DrawDayZones(sc, reader, state, color, adjustment);
+}
+
+// A call that opens a zone set, or the last call: kept apart from the call for an ordinary bar,
+// which then needs no more than the checks and the day gate.
+[[gnu::noinline]] void RunOpeningOrLastCall(host::StudyInterface& sc,
+                                            const reader::ReaderBinding& reader, ZoneState& state,
+                                            std::int32_t color, float adjustment) {
+    if (state.Initialized == 0 || sc.BarIndex < 1) OpenZoneSet(state, sc.TextInput, reader);
+    if (sc.IsLastCall != 0) {
+        if (state.ReaderHandle >= 0) {
+            reader.QLXDel(state.ReaderHandle);
+            state.ReaderHandle = -1;
+        }
+        state.Initialized = 0;
+        return;
+    }
+    DrawIfADayStarts(sc, reader, state, color, adjustment);
 }
 
 }  // namespace
@@ -60,19 +87,11 @@ void RunStudyCall(host::StudyInterface& sc, host::StudyInput& color_input,
     const reader::ReaderBinding& reader = reader::ProcessReaderBinding();
     ZoneState& state = *static_cast<ZoneState*>(sc.InstanceStorage);
 
-    if (state.Initialized == 0 || sc.BarIndex < 1) OpenZoneSet(state, sc.TextInput, reader);
-
-    if (sc.IsLastCall != 0) {
-        if (state.ReaderHandle >= 0) {
-            reader.QLXDel(state.ReaderHandle);
-            state.ReaderHandle = -1;
-        }
-        state.Initialized = 0;
+    if (state.Initialized == 0 || sc.BarIndex < 1 || sc.IsLastCall != 0) {
+        RunOpeningOrLastCall(sc, reader, state, color, adjustment);
         return;
     }
-    if (state.OpenFailed != 0) return;
-    if (!StartsADay(sc)) return;
-    DrawDayZones(sc, reader, state, color, adjustment);
+    DrawIfADayStarts(sc, reader, state, color, adjustment);
 }
 
 }  // namespace bz::study

@@ -9,7 +9,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#define FAKE_READER_EXPORT extern "C"
+// Exported by the names in fake_reader.def; kept through whole-program optimisation.
+#define FAKE_READER_EXPORT extern "C" __attribute__((used, externally_visible))
 #else
 #include <dlfcn.h>
 #define FAKE_READER_EXPORT extern "C" __attribute__((visibility("default")))
