@@ -216,8 +216,8 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
            plot.left, plot.top, plot.width, plot.height);
     PriceAxis(out, plot);
     DateAxis(out, chart, plot);
+    Zones(out, chart, plot);  // beneath the candles, which stay readable through them
     Candles(out, chart, plot);
-    Zones(out, chart, plot);
     out += "</svg>\n";
     return out;
 }

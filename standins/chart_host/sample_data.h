@@ -1,0 +1,29 @@
+// Sample data made deterministically: trading days of one-minute bars as CSV, and a zone file for
+// the same days around each day's prices. The same seed gives the same bytes on every build.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bz::chart_host {
+
+struct SampleSpec {
+    int first_day = 0;           // day serial of the first calendar day; weekends are skipped
+    int days = 5;                // trading days
+    std::int64_t max_bars = -1;  // stops early at this many bars (-1: no limit)
+    int bars_per_day = 390;      // from 09:30, one a minute
+    std::int64_t start_cents = 10000;
+    std::uint64_t seed = 1;
+    int zones_per_day = 3;
+};
+
+struct SampleData {
+    std::string bars_csv;
+    std::string zone_file;  // "date,top1,bottom1,...", one row per trading day that has bars
+    std::int64_t bars = 0;
+    int days = 0;
+};
+
+SampleData MakeSampleData(const SampleSpec& spec);
+
+}  // namespace bz::chart_host
