@@ -1,0 +1,155 @@
+// The chart_host program as a user runs it, on the tests' fixture study.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "standins/chart_host/sample_data.h"
+#include "standins/chart_host/system_path.h"
+#include "standins/chart_host/tests/run_program.h"
+#include "standins/common/day_serial.h"
+
+namespace bz::chart_host {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+using testing::RunProgram;
+
+class HostProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::string(BRK_SCRATCH) + "/program/" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(SystemPath(folder_));
+        fs::create_directories(SystemPath(folder_));
+        SampleSpec spec;
+        spec.first_day = *standins::ParseIsoDate("2024-03-04");
+        spec.days = 3;
+        spec.bars_per_day = 60;
+        Write("bars.csv", MakeSampleData(spec).bars_csv);
+        spec.seed = 2;
+        spec.days = 2;
+        Write("other.csv", MakeSampleData(spec).bars_csv);
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(SystemPath(folder_ + "/" + name), std::ios::binary) << text;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream file(SystemPath(folder_ + "/" + name), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    bool Exists(const std::string& name) const {
+        return fs::exists(SystemPath(folder_ + "/" + name));
+    }
+
+    ProgramRun Host(std::vector<std::string> args) const {
+        args.insert(args.begin(),
+                    {"--study", SystemPath(BRK_FIXTURE_STUDY), "--study-name", "DayMarks"});
+        return RunProgram({BRK_CHART_HOST, args, SystemPath(folder_), "", {}});
+    }
+
+    std::string folder_;
+};
+
+TEST_F(HostProgram, WritesEachChartAndTheRequestsAndSumsUpInOneLine) {
+    Write("login.txt", "trader/s3cret-Pa55/zones\n");
+    const ProgramRun run = Host({"--chart", "bars.csv", "--instance", "--login-file", "login.txt",
+                                 "--color", "#00ff00", "--instance", "--adjustment", "0.25",
+                                 "--chart", "other.csv", "--output", "out"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+    EXPECT_EQ(run.out.rfind("chart_host: 2 charts, 300 bars, 5 days, 8 zones drawn (8 drawing "
+                            "requests, 0 refused)",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find(" s (bars "), std::string::npos);
+
+    const auto json = nlohmann::json::parse(Read("out/drawings.json"));
+    EXPECT_EQ(json["library"]["name"], "Fixture");
+    EXPECT_EQ(json["zones_drawn"], 8);
+    ASSERT_EQ(json["charts"].size(), 2u);
+    const auto& instances = json["charts"][0]["instances"];
+    EXPECT_EQ(instances[0]["text_input"], "trader/********/zones");
+    EXPECT_EQ(instances[0]["color"], 0x00FF00);
+    EXPECT_EQ(instances[1]["text_input"], "fixture/********/zones");
+    EXPECT_EQ(instances[1]["adjustment"], 0.25);
+    const auto& requests = json["requests"];
+    ASSERT_EQ(requests.size(), 8u);
+    EXPECT_EQ(requests[0]["first_color"], 0x00FF00);
+    EXPECT_EQ(requests[3]["first_price"], 101.25);
+    EXPECT_EQ(requests[3]["first_date_time"], 45355);
+    EXPECT_EQ(requests[3]["second_date_time"], 45356);
+    EXPECT_EQ(requests[7]["chart"], 2);
+    EXPECT_EQ(requests[7]["record_size"], 1016);
+    EXPECT_EQ(requests[7]["record_version"], 1764);
+    EXPECT_EQ(requests[7]["integers"]["284"], 12);
+
+    for (const char* svg : {"out/chart-1.svg", "out/chart-2.svg"}) {
+        EXPECT_NE(Read(svg).find("</svg>"), std::string::npos) << svg;
+    }
+    EXPECT_NE(Read("out/chart-1.svg").find("trader/********/zones"), std::string::npos);
+    // The password shows nowhere, and no temporary file is left.
+    for (const std::string& text : {run.out, run.err, Read("out/drawings.json"),
+                                    Read("out/chart-1.svg"), Read("out/chart-2.svg")}) {
+        EXPECT_EQ(text.find("s3cret"), std::string::npos);
+        EXPECT_EQ(text.find("hunter2"), std::string::npos);
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         fs::directory_iterator(SystemPath(folder_ + "/out"))) {
+        ++files;
+    }
+    EXPECT_EQ(files, 3u);
+}
+
+TEST_F(HostProgram, ABadBarsFileIsReportedWhereAndNothingIsWritten) {
+    Write("bad.csv", "2024-03-04T09:30,100,101,99,100\n2024-03-04T09:31,100,101,99\n");
+    ProgramRun run = Host({"--chart", "bars.csv", "--chart", "bad.csv", "--output", "out"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "chart_host: bad.csv:2: the row has 4 fields, needs "
+              "datetime,open,high,low,close[,volume]\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(Exists("out"));
+
+    // An earlier run's outputs stay as they were.
+    ASSERT_EQ(Host({"--chart", "bars.csv", "--output", "out"}).exit_code, 0);
+    const std::string json = Read("out/drawings.json");
+    run = Host({"--chart", "bars.csv", "--chart", "bad.csv", "--output", "out"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(Read("out/drawings.json"), json);
+    EXPECT_FALSE(Exists("out/chart-2.svg"));
+}
+
+TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
+    Write("login.txt", "u/wrong-version/z");
+    ProgramRun run = Host({"--chart", "bars.csv", "--login-file", "login.txt"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto json = nlohmann::json::parse(Read("drawings.json"));
+    ASSERT_EQ(json["requests"].size(), 3u);
+    EXPECT_EQ(json["requests"][0]["added"], false);
+    EXPECT_EQ(json["requests"][0]["refused"], "RecordVersion 1 is not 1764");
+    EXPECT_EQ(json["zones_drawn"], 0);
+    EXPECT_NE(run.out.find("0 zones drawn (3 drawing requests, 3 refused)"), std::string::npos);
+
+    run = Host({"--chart", "bars.csv", "--login-file", "none.txt"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "chart_host: none.txt: the login file cannot be opened\n");
+    run = Host({"--chart", "bars.csv", "--password", "x"});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "chart_host: unknown option --password (see --help)\n");
+    run = RunProgram({BRK_CHART_HOST, {"--help"}, SystemPath(folder_), "", {}});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out.rfind("usage: chart_host --study LIBRARY", 0), 0u);
+}
+
+}  // namespace
+}  // namespace bz::chart_host

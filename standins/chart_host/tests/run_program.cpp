@@ -1,0 +1,140 @@
+#include "standins/chart_host/tests/run_program.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "standins/chart_host/system_path.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace bz::chart_host::testing {
+namespace {
+
+// What a program printed, with Windows' text-mode line ends read as plain ones.
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream stream;
+    stream << file.rdbuf();
+    std::string text = stream.str();
+#if defined(_WIN32)
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+#endif
+    return text;
+}
+
+std::string CapturePath(const char* stream) {
+    static std::atomic<int> runs{0};
+#if defined(_WIN32)
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    return (std::filesystem::temp_directory_path() / ("chart_host_run_" + std::to_string(process) +
+                                                      "_" + std::to_string(runs++) + "_" + stream))
+        .string();
+}
+
+#if defined(_WIN32)
+// One argument as the C runtime splits a command line back.
+std::string Quoted(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+HANDLE Inheritable(const std::string& path, bool write) {
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+#endif
+
+}  // namespace
+
+ProgramRun RunProgram(const ProgramSpec& spec) {
+    ProgramRun run;
+    const std::string out_path = CapturePath("out"), err_path = CapturePath("err");
+#if defined(_WIN32)
+    const std::string program = SystemPath(spec.program);
+    std::string command = Quoted(program);
+    for (const std::string& arg : spec.args) command += " " + Quoted(arg);
+    HANDLE out = Inheritable(out_path, true), err = Inheritable(err_path, true);
+    HANDLE in = Inheritable(spec.input.empty() ? "NUL" : SystemPath(spec.input), false);
+    for (const auto& [name, value] : spec.environment)
+        SetEnvironmentVariableA(name.c_str(), value.c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, spec.directory.c_str(), &startup, &process);
+    for (const auto& [name, value] : spec.environment)
+        SetEnvironmentVariableA(name.c_str(), nullptr);
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (started) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        run.exit_code = static_cast<int>(code);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+#else
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open(spec.input.empty() ? "/dev/null" : spec.input.c_str(), O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0 || chdir(spec.directory.c_str()) != 0) {
+            _exit(127);
+        }
+        for (const auto& [name, value] : spec.environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(spec.program.c_str()));
+        for (const std::string& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(spec.program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.exit_code = WEXITSTATUS(status);
+    }
+#endif
+    run.out = ReadAll(out_path);
+    run.err = ReadAll(err_path);
+    std::error_code ignored;
+    std::filesystem::remove(out_path, ignored);
+    std::filesystem::remove(err_path, ignored);
+    return run;
+}
+
+}  // namespace bz::chart_host::testing
