@@ -18,7 +18,10 @@ std::string InstanceJson(const StudyInstance& instance) {
     out += ", \"adjustment\": " + RealText(host::InputReal(instance.inputs[1]));
     out += ", \"removed_after_bar\": ";
     out += instance.settings.remove_after_bar ? Int(*instance.settings.remove_after_bar) : "null";
-    return out + "}";
+    // The start of the instance's storage as the study left it.
+    out += ", \"storage\": [";
+    for (std::size_t i = 0; i < 6; ++i) out += (i == 0 ? "" : ", ") + Int(instance.storage[i]);
+    return out + "]}";
 }
 
 std::string ChartJson(const Chart& chart) {

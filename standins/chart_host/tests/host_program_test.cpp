@@ -81,6 +81,7 @@ TEST_F(HostProgram, WritesEachChartAndTheRequestsAndSumsUpInOneLine) {
     EXPECT_EQ(instances[0]["color"], 0x00FF00);
     EXPECT_EQ(instances[1]["text_input"], "fixture/********/zones");
     EXPECT_EQ(instances[1]["adjustment"], 0.25);
+    EXPECT_EQ(instances[1]["storage"], nlohmann::json::parse("[0, 2, 0, 0, 0, 0]"));
     const auto& requests = json["requests"];
     ASSERT_EQ(requests.size(), 8u);
     EXPECT_EQ(requests[0]["first_color"], 0x00FF00);

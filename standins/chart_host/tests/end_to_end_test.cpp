@@ -1,0 +1,328 @@
+// The whole road on the real artefacts: the chart_host program runs BrackmoorZones, which loads
+// BRKZoneReader from "\Brackmoor\" on the current drive, on sample bars and a zone file for them.
+// Under Wine the drives are letters of the prefix; natively BRACKMOOR_DRIVE_ROOT stands in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "standins/chart_host/sample_data.h"
+#include "standins/chart_host/system_path.h"
+#include "standins/chart_host/tests/run_program.h"
+#include "standins/common/day_serial.h"
+
+namespace bz::chart_host {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::ProgramRun;
+using testing::RunProgram;
+
+constexpr int kDays = 4;
+constexpr int kZonesPerDay = 3;
+
+struct Login {
+    std::string user, password, zone_file;
+};
+
+Login DefaultLogin() {
+    const std::string text = BRK_DEFAULT_LOGIN;
+    const std::size_t first = text.find('/'), last = text.rfind('/');
+    return {text.substr(0, first), text.substr(first + 1, last - first - 1), text.substr(last + 1)};
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream file(SystemPath(path), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Write(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(SystemPath(path)).parent_path());
+    std::ofstream(SystemPath(path), std::ios::binary) << text;
+}
+
+SampleSpec Sample() {
+    SampleSpec spec;
+    spec.first_day = *standins::ParseIsoDate("2024-03-04");
+    spec.days = kDays;
+    spec.bars_per_day = 120;
+    spec.zones_per_day = kZonesPerDay;
+    return spec;
+}
+
+// A drive: a folder, and how a program whose current directory is on it names that directory.
+struct Drive {
+    char letter;
+    std::string folder;
+    std::string Directory() const {
+#if defined(_WIN32)
+        return std::string(1, letter) + ":\\work";
+#else
+        return folder + "/work";
+#endif
+    }
+};
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    // Drives m and n hold the reader with a users file and a zone file; drive o holds none.
+    void SetUp() override {
+        scratch_ = std::string(BRK_SCRATCH) + "/end_to_end";
+        for (const Drive& drive : {kWithReader, kOtherDrive, kNoReader}) {
+            fs::remove_all(SystemPath(drive.folder + "/Brackmoor"));
+            fs::create_directories(SystemPath(drive.folder + "/work"));
+        }
+        const SampleData sample = MakeSampleData(Sample());
+        Write(scratch_ + "/bars.csv", sample.bars_csv);
+        zone_file_ = sample.zone_file;
+        for (const Drive& drive : {kWithReader, kOtherDrive}) InstallReader(drive);
+    }
+
+    void InstallReader(const Drive& drive) {
+        const std::string folder = drive.folder + "/Brackmoor";
+        fs::create_directories(SystemPath(folder + "/zones"));
+        fs::copy_file(SystemPath(BRK_READER_LIBRARY), SystemPath(folder + "/BRKZoneReader.dll"),
+                      fs::copy_options::overwrite_existing);
+        const Login login = DefaultLogin();
+        Write(folder + "/zones/" + login.zone_file + ".csv", zone_file_);
+        Write(scratch_ + "/password.txt", login.password + "\n");
+        const ProgramRun added =
+            RunProgram({BRK_ZONE_ADMIN,
+                        {"--folder", SystemPath(folder), "add-user", login.user, "--zones",
+                         login.zone_file, "--iterations", "1000"},
+                        SystemPath(scratch_),
+                        scratch_ + "/password.txt",
+                        {}});
+        ASSERT_EQ(added.exit_code, 0) << added.err;
+        fs::remove(SystemPath(scratch_ + "/password.txt"));
+        ASSERT_EQ(Read(folder + "/users.txt").find(login.password), std::string::npos);
+    }
+
+    // Runs the host on `drive` with the bars file for every --chart "bars"; writes to "out".
+    ProgramRun Host(const Drive& drive, std::vector<std::string> args) {
+        for (std::string& arg : args) {
+            if (arg == "bars") arg = SystemPath(scratch_ + "/bars.csv");
+        }
+        args.insert(args.begin(), {"--study", SystemPath(BRK_STUDY_LIBRARY), "--output",
+                                   SystemPath(drive.folder + "/work/out")});
+        fs::remove_all(SystemPath(drive.folder + "/work/out"));
+        return RunProgram({BRK_CHART_HOST,
+                           args,
+                           drive.Directory(),
+                           "",
+                           {{"BRACKMOOR_DRIVE_ROOT", drive.folder}}});
+    }
+    json Report(const Drive& drive) const {
+        return json::parse(Read(drive.folder + "/work/out/drawings.json"));
+    }
+
+    // The zone file's rows: day serial, then top and bottom of each zone.
+    std::vector<std::vector<double>> ZoneRows() const {
+        std::vector<std::vector<double>> rows;
+        std::istringstream lines(zone_file_);
+        std::string line;
+        std::getline(lines, line);  // header
+        while (std::getline(lines, line)) {
+            std::vector<double> row{
+                static_cast<double>(*standins::ParseIsoDate(line.substr(0, 10)))};
+            std::istringstream fields(line.substr(11));
+            for (std::string field; std::getline(fields, field, ',');)
+                row.push_back(std::stod(field));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    const Drive kWithReader{'m', std::string(BRK_SCRATCH) + "/drives/drive-m"};
+    const Drive kOtherDrive{'n', std::string(BRK_SCRATCH) + "/drives/drive-n"};
+    const Drive kNoReader{'o', std::string(BRK_SCRATCH) + "/drives/drive-o"};
+    std::string scratch_;
+    std::string zone_file_;
+};
+
+TEST_F(EndToEnd, DrawsTheZonesOfEachDayOfTheZoneFile) {
+    const ProgramRun run = Host(kWithReader, {"--chart", "bars"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("chart_host: 1 chart, 480 bars, 4 days, 12 zones drawn (12 drawing "
+                            "requests, 0 refused)",
+                            0),
+              0u)
+        << run.out;
+    const json report = Report(kWithReader);
+    const json& requests = report["requests"];
+    const auto rows = ZoneRows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kDays));
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(kDays * kZonesPerDay));
+    std::int64_t previous_number = 1;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const json& r = requests[i];
+        const auto& row = rows[i / kZonesPerDay];
+        const std::size_t zone = i % kZonesPerDay;
+        EXPECT_EQ(r["added"], true);
+        EXPECT_EQ(r["chart"], 1);
+        EXPECT_EQ(r["first_date_time"], row[0]) << i;
+        EXPECT_EQ(r["second_date_time"], row[0] + 1) << i;
+        EXPECT_EQ(r["first_price"].get<float>(), static_cast<float>(row[1 + 2 * zone])) << i;
+        EXPECT_EQ(r["second_price"].get<float>(), static_cast<float>(row[2 + 2 * zone])) << i;
+        EXPECT_EQ(r["first_color"], 255);
+        EXPECT_EQ(r["second_color"], 255);
+        EXPECT_EQ(r["record_size"], 1016);
+        EXPECT_EQ(r["record_version"], 1764);
+        EXPECT_EQ(r["integers"],
+                  json::parse(R"({"8": 0, "40": 0, "284": 12, "288": 1, "292": 3})"));
+        EXPECT_GT(r["drawing_number"].get<std::int64_t>(), previous_number);
+        previous_number = r["drawing_number"];
+    }
+    EXPECT_EQ(report["charts"][0]["drawings_on_chart"].size(), requests.size());
+    // Closed on the last call: no handle held, the counts of the last open kept.
+    EXPECT_EQ(report["charts"][0]["instances"][0]["storage"],
+              json::parse("[0, 0, -1, " + std::to_string(kDays) + ", 3, 0]"));
+
+    const std::string svg = Read(kWithReader.folder + "/work/out/chart-1.svg");
+    std::size_t zones = 0;
+    for (std::size_t at = svg.find("class=\"zone\""); at != std::string::npos;
+         at = svg.find("class=\"zone\"", at + 1)) {
+        ++zones;
+    }
+    EXPECT_EQ(zones, requests.size());
+    const Login login = DefaultLogin();
+    for (const std::string& text :
+         {run.out, run.err, svg, Read(kWithReader.folder + "/work/out/drawings.json")}) {
+        EXPECT_EQ(text.find(login.password), std::string::npos);
+    }
+    EXPECT_NE(svg.find(login.user + "/********/" + login.zone_file), std::string::npos);
+}
+
+TEST_F(EndToEnd, DrawsTheSameWithTheCurrentDirectoryOnAnotherDrive) {
+    ASSERT_EQ(Host(kWithReader, {"--chart", "bars"}).exit_code, 0);
+    const ProgramRun run = Host(kOtherDrive, {"--chart", "bars"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(Report(kOtherDrive)["zones_drawn"], kDays * kZonesPerDay);
+    EXPECT_EQ(Read(kOtherDrive.folder + "/work/out/drawings.json"),
+              Read(kWithReader.folder + "/work/out/drawings.json"));
+}
+
+TEST_F(EndToEnd, WithoutTheReaderNothingIsDrawnAndTheChartStillRenders) {
+    const ProgramRun run = Host(kNoReader, {"--chart", "bars"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json report = Report(kNoReader);
+    EXPECT_EQ(report["zones_drawn"], 0);
+    EXPECT_TRUE(report["requests"].empty());
+    EXPECT_EQ(report["charts"][0]["instances"][0]["storage"], json::parse("[0, 0, 0, 0, 0, 0]"));
+    const std::string svg = Read(kNoReader.folder + "/work/out/chart-1.svg");
+    EXPECT_NE(svg.find("<g class=\"candles\">\n<line"), std::string::npos);
+    EXPECT_EQ(svg.find("class=\"zone\""), std::string::npos);
+}
+
+TEST_F(EndToEnd, AWrongPasswordOpensNothingAndDrawsNothing) {
+    const Login login = DefaultLogin();
+    Write(kWithReader.folder + "/work/login.txt",
+          login.user + "/not-" + login.password + "/" + login.zone_file + "\n");
+    const ProgramRun run = Host(kWithReader, {"--chart", "bars", "--login-file", "login.txt"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json report = Report(kWithReader);
+    EXPECT_EQ(report["zones_drawn"], 0);
+    EXPECT_TRUE(report["requests"].empty());
+    const json& storage = report["charts"][0]["instances"][0]["storage"];
+    EXPECT_EQ(storage[1], 1);  // the open failed
+    EXPECT_LT(storage[2].get<int>(), 1);
+    EXPECT_EQ(report["charts"][0]["instances"][0]["text_input"],
+              login.user + "/********/" + login.zone_file);
+    EXPECT_EQ(Read(kWithReader.folder + "/work/out/drawings.json").find("not-"), std::string::npos);
+}
+
+TEST_F(EndToEnd, TwoChartsAndTwoInstancesNumberTheirDrawingsRisingAcrossCharts) {
+    const ProgramRun run =
+        Host(kWithReader, {"--chart", "bars", "--instance", "--instance", "--color", "#0000ff",
+                           "--adjustment", "0.5", "--chart", "bars"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json report = Report(kWithReader);
+    const json& requests = report["requests"];
+    const std::size_t per_instance = kDays * kZonesPerDay;
+    ASSERT_EQ(requests.size(), 3 * per_instance);
+    EXPECT_EQ(report["zones_drawn"], 3 * per_instance);
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_GT(requests[i]["drawing_number"], requests[i - 1]["drawing_number"]);
+    }
+    for (std::size_t i = 0; i < per_instance; ++i) {
+        const json& first = requests[i];
+        const json& second = requests[per_instance + i];
+        EXPECT_EQ(first["chart"], 1);
+        EXPECT_EQ(second["chart"], 1);
+        EXPECT_EQ(requests[2 * per_instance + i]["chart"], 2);
+        EXPECT_EQ(second["first_color"], 0xFF0000);
+        EXPECT_EQ(second["first_date_time"], first["first_date_time"]);
+        EXPECT_EQ(second["first_price"].get<float>(),
+                  static_cast<float>(static_cast<double>(first["first_price"].get<float>()) + 0.5))
+            << i;
+    }
+}
+
+TEST_F(EndToEnd, RecalculationsLeaveOneRectanglePerZoneOnTheChart) {
+    const ProgramRun run = Host(kWithReader, {"--chart", "bars", "--recalculations", "3"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json report = Report(kWithReader);
+    const std::size_t zones = kDays * kZonesPerDay;
+    EXPECT_EQ(report["requests"].size(), 4 * zones);
+    EXPECT_EQ(report["zones_drawn"], zones);
+    const json& on_chart = report["charts"][0]["drawings_on_chart"];
+    ASSERT_EQ(on_chart.size(), zones);
+    // What stays is the last calculation's, one rectangle per zone, none twice.
+    std::set<std::tuple<double, float, float>> rectangles;
+    for (std::size_t i = 3 * zones; i < 4 * zones; ++i) {
+        const json& r = report["requests"][i];
+        EXPECT_EQ(r["calculation"], 4);
+        EXPECT_EQ(r["drawing_number"], on_chart[i - 3 * zones]);
+        rectangles.insert({r["first_date_time"], r["first_price"], r["second_price"]});
+    }
+    EXPECT_EQ(rectangles.size(), zones);
+    // Each calculation from the first bar opened a zone set, and the last call closed the one held.
+    const json& storage = report["charts"][0]["instances"][0]["storage"];
+    EXPECT_EQ(storage, json::parse("[0, 0, -1, " + std::to_string(kDays) + ", 3, 0]"));
+}
+
+TEST_F(EndToEnd, AnInstanceRemovedPartWayKeepsNoDrawings) {
+    const ProgramRun run =
+        Host(kWithReader, {"--chart", "bars", "--instance", "--remove-after", "130", "--instance"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json report = Report(kWithReader);
+    const json& requests = report["requests"];
+    // The first instance drew days 1 and 2 (bar 120 starts day 2) before it went.
+    ASSERT_EQ(requests.size(), (2 + kDays) * kZonesPerDay);
+    for (std::size_t i = 0; i < 2 * kZonesPerDay; ++i) EXPECT_EQ(requests[i]["instance"], 1);
+    EXPECT_EQ(report["zones_drawn"], kDays * kZonesPerDay);
+    EXPECT_EQ(report["charts"][0]["instances"][0]["storage"][2], -1);
+}
+
+#if defined(BRK_NATIVE_JSON_DIR)
+// The 32-bit run of a scenario reports exactly what the native run of the same scenario did.
+TEST_F(EndToEnd, Writes32BitJsonByteForByteAsTheNativeRun) {
+    const std::string native = Read(std::string(BRK_NATIVE_JSON_DIR) + "/two_instances.json");
+    ASSERT_FALSE(native.empty()) << "the native suite has not run: no " BRK_NATIVE_JSON_DIR;
+    ASSERT_EQ(Host(kWithReader, {"--chart", "bars", "--instance", "--instance", "--color",
+                                 "#0000ff", "--adjustment", "0.35", "--chart", "bars"})
+                  .exit_code,
+              0);
+    EXPECT_EQ(Read(kWithReader.folder + "/work/out/drawings.json"), native);
+}
+#else
+// Kept for the 32-bit run to compare against.
+TEST_F(EndToEnd, WritesTheJsonThe32BitRunIsComparedWith) {
+    ASSERT_EQ(Host(kWithReader, {"--chart", "bars", "--instance", "--instance", "--color",
+                                 "#0000ff", "--adjustment", "0.35", "--chart", "bars"})
+                  .exit_code,
+              0);
+    const std::string json = Read(kWithReader.folder + "/work/out/drawings.json");
+    EXPECT_NE(json.find("\"zones_drawn\": 36"), std::string::npos);
+    Write(std::string(BRK_SCRATCH) + "/json/two_instances.json", json);
+}
+#endif
+
+}  // namespace
+}  // namespace bz::chart_host
