@@ -279,7 +279,8 @@ TEST_F(EndToEnd, RecalculationsLeaveOneRectanglePerZoneOnTheChart) {
         const json& r = report["requests"][i];
         EXPECT_EQ(r["calculation"], 4);
         EXPECT_EQ(r["drawing_number"], on_chart[i - 3 * zones]);
-        rectangles.insert({r["first_date_time"], r["first_price"], r["second_price"]});
+        rectangles.insert({r["first_date_time"].get<double>(), r["first_price"].get<float>(),
+                           r["second_price"].get<float>()});
     }
     EXPECT_EQ(rectangles.size(), zones);
     // Each calculation from the first bar opened a zone set, and the last call closed the one held.
