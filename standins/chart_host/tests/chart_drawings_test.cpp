@@ -106,5 +106,14 @@ TEST(ReadDrawingRequest, ReportsOtherHostWordsTheStudyChangedByTheirBytePosition
     EXPECT_EQ(record.integers, integers);
 }
 
+TEST(ReadDrawingRequest, CopiesTheTextsTheRequestOwns) {
+    host::DrawingRequest request = Zone(1, 2);
+    host::AssignHostString(request.SecondText, "zone 1");
+    const DrawingRecord record = ReadDrawingRequest(request);
+    host::DestroyDrawingRequest(request);  // the copy outlives the request
+    EXPECT_EQ(record.first_text, "");
+    EXPECT_EQ(record.second_text, "zone 1");
+}
+
 }  // namespace
 }  // namespace bz::chart_host
