@@ -36,8 +36,8 @@ bool Number(std::string_view text, Integer& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bz::chart_host::SampleSpec spec;
-    spec.first_day = *bz::standins::ParseIsoDate("2024-03-04");
+    bz::chart_host::SampleShape shape;
+    shape.first_day = *bz::standins::ParseIsoDate("2024-03-04");
     std::string bars_path, zones_path;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
@@ -58,19 +58,19 @@ int main(int argc, char** argv) {
         } else if (name == "--start") {
             const auto day = bz::standins::ParseIsoDate(value);
             good = day.has_value();
-            if (good) spec.first_day = *day;
+            if (good) shape.first_day = *day;
         } else if (name == "--days") {
-            good = Number(value, spec.days) && spec.days > 0;
+            good = Number(value, shape.days) && shape.days > 0;
         } else if (name == "--max-bars") {
-            good = Number(value, spec.max_bars) && spec.max_bars > 0;
+            good = Number(value, shape.max_bars) && shape.max_bars > 0;
         } else if (name == "--bars-per-day") {
-            good = Number(value, spec.bars_per_day) && spec.bars_per_day > 0 &&
-                   spec.bars_per_day <= 1440;
+            good = Number(value, shape.bars_per_day) && shape.bars_per_day > 0 &&
+                   shape.bars_per_day <= 1440;
         } else if (name == "--zones-per-day") {
-            good = Number(value, spec.zones_per_day) && spec.zones_per_day > 0 &&
-                   spec.zones_per_day <= 100;
+            good = Number(value, shape.zones_per_day) && shape.zones_per_day > 0 &&
+                   shape.zones_per_day <= 100;
         } else if (name == "--seed") {
-            good = Number(value, spec.seed);
+            good = Number(value, shape.seed);
         } else {
             std::fprintf(stderr, "make_sample_data: unknown option %s\n%s", name.c_str(), kUsage);
             return 2;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_data: --bars is missing\n%s", kUsage);
         return 2;
     }
-    const bz::chart_host::SampleData data = bz::chart_host::MakeSampleData(spec);
+    const bz::chart_host::SampleData data = bz::chart_host::MakeSampleData(shape);
     std::string error;
     if (!bz::chart_host::WriteFileAtomically(bars_path, data.bars_csv, error) ||
         (!zones_path.empty() &&

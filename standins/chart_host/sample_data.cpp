@@ -40,25 +40,25 @@ bool IsWeekend(int serial) {
 
 }  // namespace
 
-SampleData MakeSampleData(const SampleSpec& spec) {
+SampleData MakeSampleData(const SampleShape& shape) {
     SampleData data;
-    Random random{spec.seed};
-    std::int64_t price = std::max<std::int64_t>(spec.start_cents, 500);
+    Random random{shape.seed};
+    std::int64_t price = std::max<std::int64_t>(shape.start_cents, 500);
     data.bars_csv = "datetime,open,high,low,close,volume\n";
     data.zone_file = "date";
-    for (int z = 1; z <= spec.zones_per_day; ++z) {
+    for (int z = 1; z <= shape.zones_per_day; ++z) {
         data.zone_file += ",top" + std::to_string(z) + ",bottom" + std::to_string(z);
     }
     data.zone_file += "\n";
-    data.bars_csv.reserve(static_cast<std::size_t>(spec.days) * spec.bars_per_day * 48);
+    data.bars_csv.reserve(static_cast<std::size_t>(shape.days) * shape.bars_per_day * 48);
 
-    for (int serial = spec.first_day; data.days < spec.days; ++serial) {
+    for (int serial = shape.first_day; data.days < shape.days; ++serial) {
         if (IsWeekend(serial)) continue;
-        if (spec.max_bars >= 0 && data.bars >= spec.max_bars) break;
+        if (shape.max_bars >= 0 && data.bars >= shape.max_bars) break;
         const std::string day = DayText(serial);
         std::int64_t day_low = price, day_high = price;
-        for (int m = 0; m < spec.bars_per_day; ++m) {
-            if (spec.max_bars >= 0 && data.bars >= spec.max_bars) break;
+        for (int m = 0; m < shape.bars_per_day; ++m) {
+            if (shape.max_bars >= 0 && data.bars >= shape.max_bars) break;
             const std::int64_t open = price;
             const std::int64_t close = std::max<std::int64_t>(100, open + random.Step(12));
             const std::int64_t high =
@@ -86,8 +86,8 @@ SampleData MakeSampleData(const SampleSpec& spec) {
         // Bands spread over the day's range, each a fifth of its share.
         data.zone_file += day;
         const std::int64_t share =
-            std::max<std::int64_t>(5, (day_high - day_low) / std::max(1, spec.zones_per_day));
-        for (int z = 0; z < spec.zones_per_day; ++z) {
+            std::max<std::int64_t>(5, (day_high - day_low) / std::max(1, shape.zones_per_day));
+        for (int z = 0; z < shape.zones_per_day; ++z) {
             const std::int64_t bottom = day_low + z * share + share * 2 / 5;
             data.zone_file += ',';
             AppendCents(data.zone_file, bottom + share / 5 + 1);

@@ -7,7 +7,7 @@
 
 namespace bz::chart_host {
 
-struct SampleSpec {
+struct SampleShape {
     int first_day = 0;           // day serial of the first calendar day; weekends are skipped
     int days = 5;                // trading days
     std::int64_t max_bars = -1;  // stops early at this many bars (-1: no limit)
@@ -24,6 +24,6 @@ struct SampleData {
     int days = 0;
 };
 
-SampleData MakeSampleData(const SampleSpec& spec);
+SampleData MakeSampleData(const SampleShape& shape);
 
 }  // namespace bz::chart_host

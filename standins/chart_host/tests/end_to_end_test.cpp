@@ -47,13 +47,13 @@ void Write(const std::string& path, const std::string& text) {
     std::ofstream(SystemPath(path), std::ios::binary) << text;
 }
 
-SampleSpec Sample() {
-    SampleSpec spec;
-    spec.first_day = *standins::ParseIsoDate("2024-03-04");
-    spec.days = kDays;
-    spec.bars_per_day = 120;
-    spec.zones_per_day = kZonesPerDay;
-    return spec;
+SampleShape Sample() {
+    SampleShape shape;
+    shape.first_day = *standins::ParseIsoDate("2024-03-04");
+    shape.days = kDays;
+    shape.bars_per_day = 120;
+    shape.zones_per_day = kZonesPerDay;
+    return shape;
 }
 
 // A drive: a folder, and how a program whose current directory is on it names that directory.

@@ -25,14 +25,14 @@ class HostProgram : public ::testing::Test {
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(SystemPath(folder_));
         fs::create_directories(SystemPath(folder_));
-        SampleSpec spec;
-        spec.first_day = *standins::ParseIsoDate("2024-03-04");
-        spec.days = 3;
-        spec.bars_per_day = 60;
-        Write("bars.csv", MakeSampleData(spec).bars_csv);
-        spec.seed = 2;
-        spec.days = 2;
-        Write("other.csv", MakeSampleData(spec).bars_csv);
+        SampleShape shape;
+        shape.first_day = *standins::ParseIsoDate("2024-03-04");
+        shape.days = 3;
+        shape.bars_per_day = 60;
+        Write("bars.csv", MakeSampleData(shape).bars_csv);
+        shape.seed = 2;
+        shape.days = 2;
+        Write("other.csv", MakeSampleData(shape).bars_csv);
     }
 
     void Write(const std::string& name, const std::string& text) {

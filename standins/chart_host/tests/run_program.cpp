@@ -73,16 +73,16 @@ HANDLE Inheritable(const std::string& path, bool write) {
 
 }  // namespace
 
-ProgramRun RunProgram(const ProgramSpec& spec) {
+ProgramRun RunProgram(const ProgramCall& call) {
     ProgramRun run;
     const std::string out_path = CapturePath("out"), err_path = CapturePath("err");
 #if defined(_WIN32)
-    const std::string program = SystemPath(spec.program);
+    const std::string program = SystemPath(call.program);
     std::string command = Quoted(program);
-    for (const std::string& arg : spec.args) command += " " + Quoted(arg);
+    for (const std::string& arg : call.args) command += " " + Quoted(arg);
     HANDLE out = Inheritable(out_path, true), err = Inheritable(err_path, true);
-    HANDLE in = Inheritable(spec.input.empty() ? "NUL" : SystemPath(spec.input), false);
-    for (const auto& [name, value] : spec.environment)
+    HANDLE in = Inheritable(call.input.empty() ? "NUL" : SystemPath(call.input), false);
+    for (const auto& [name, value] : call.environment)
         SetEnvironmentVariableA(name.c_str(), value.c_str());
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -92,8 +92,8 @@ ProgramRun RunProgram(const ProgramSpec& spec) {
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, spec.directory.c_str(), &startup, &process);
-    for (const auto& [name, value] : spec.environment)
+                                        nullptr, call.directory.c_str(), &startup, &process);
+    for (const auto& [name, value] : call.environment)
         SetEnvironmentVariableA(name.c_str(), nullptr);
     CloseHandle(in);
     CloseHandle(out);
@@ -109,19 +109,19 @@ ProgramRun RunProgram(const ProgramSpec& spec) {
 #else
     const pid_t child = fork();
     if (child == 0) {
-        const int in = open(spec.input.empty() ? "/dev/null" : spec.input.c_str(), O_RDONLY);
+        const int in = open(call.input.empty() ? "/dev/null" : call.input.c_str(), O_RDONLY);
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || chdir(spec.directory.c_str()) != 0) {
+            dup2(err, 2) < 0 || chdir(call.directory.c_str()) != 0) {
             _exit(127);
         }
-        for (const auto& [name, value] : spec.environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : call.environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(spec.program.c_str()));
-        for (const std::string& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(const_cast<char*>(call.program.c_str()));
+        for (const std::string& arg : call.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(spec.program.c_str(), argv.data());
+        execv(call.program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;

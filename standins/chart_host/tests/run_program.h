@@ -13,7 +13,7 @@ struct ProgramRun {
     std::string out, err;
 };
 
-struct ProgramSpec {
+struct ProgramCall {
     std::string program;  // a path as CMake gives it (Linux); reached through Z: under Wine
     std::vector<std::string> args;
     std::string directory;  // the current directory, in this build's form ("M:\\x" under Wine)
@@ -22,6 +22,6 @@ struct ProgramSpec {
     std::vector<std::pair<std::string, std::string>> environment;
 };
 
-ProgramRun RunProgram(const ProgramSpec& spec);
+ProgramRun RunProgram(const ProgramCall& call);
 
 }  // namespace bz::chart_host::testing
