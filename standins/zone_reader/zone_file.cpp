@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "standins/common/day_serial.h"
+#include "standins/zone_reader/decimal.h"
 
 namespace bz::zone_reader {
 namespace {
@@ -137,22 +137,21 @@ class Parser {
         result_.table.zone_count = zone_count_;
     }
 
-    std::optional<double> ParseDate(const char* begin, const char* end) {
-        if (end - begin == 10 && begin[4] == '-' && begin[7] == '-') {
-            if (auto serial = bz::standins::ParseIsoDate(std::string_view(begin, 10))) {
-                return *serial;
-            }
-            Fail(begin, "date \"" + std::string(begin, end) + "\" is not a real YYYY-MM-DD date");
-            return std::nullopt;
-        }
-        return ParseNumber(begin, end, 0);
-    }
-
-    std::optional<double> ParseNumber(const char* begin, const char* end, std::size_t field) {
-        double value = 0;
-        const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
-        if (ec == std::errc{} && stop == end && std::isfinite(value)) return value;
+    // The slow road for a field that is not a simple decimal: ISO dates, other decimal forms,
+    // and every error.
+    [[gnu::noinline]] bool ParseFieldSlowly(const char* begin, const char* end, std::size_t field,
+                                            double& value) {
         const std::string text(begin, end);
+        if (field == 0 && end - begin == 10 && begin[4] == '-' && begin[7] == '-') {
+            if (const auto serial = bz::standins::ParseIsoDate(text)) {
+                value = *serial;
+                return true;
+            }
+            Fail(begin, "date \"" + text + "\" is not a real YYYY-MM-DD date");
+            return false;
+        }
+        const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
+        if (ec == std::errc{} && stop == end && std::isfinite(value)) return true;
         if (begin == end) {
             Fail(begin, FieldName(field) + " is empty");
         } else if (ec == std::errc::result_out_of_range) {
@@ -164,31 +163,38 @@ class Parser {
         } else {
             Fail(begin, FieldName(field) + " \"" + text + "\" is not a decimal number");
         }
-        return std::nullopt;
+        return false;
     }
 
     void ParseRow(const char* p, const char* line_end) {
         if (fields_ == 0) return;  // the header was refused; its error says so
+        std::vector<double>& prices = result_.table.prices;
+        const std::size_t price_start = prices.size();
         double date = 0;
-        const std::size_t price_start = result_.table.prices.size();
         bool ok = true;
         for (std::size_t field = 0; field < fields_; ++field) {
             const char* begin = SkipBlanks(p, line_end);
-            const char* comma = static_cast<const char*>(std::memchr(begin, ',', line_end - begin));
-            const char* field_end = comma == nullptr ? line_end : comma;
-            const char* value_end = field_end;
-            while (value_end != begin && IsBlank(value_end[-1])) --value_end;
-            const auto value =
-                field == 0 ? ParseDate(begin, value_end) : ParseNumber(begin, value_end, field);
-            if (!value) {
-                ok = false;
-                if (Stopped()) break;
-            } else if (field == 0) {
-                date = *value;
-            } else {
-                result_.table.prices.push_back(*value);
+            double value = 0;
+            // Where the field's value ends and what follows it (line end or comma).
+            const char* after = ReadSimpleDecimal(begin, line_end, value);
+            if (after != nullptr) after = SkipBlanks(after, line_end);
+            if (after == nullptr || (after != line_end && *after != ',')) {
+                const char* comma =
+                    static_cast<const char*>(std::memchr(begin, ',', line_end - begin));
+                after = comma == nullptr ? line_end : comma;
+                const char* value_end = after;
+                while (value_end != begin && IsBlank(value_end[-1])) --value_end;
+                if (!ParseFieldSlowly(begin, value_end, field, value)) {
+                    ok = false;
+                    if (Stopped()) break;
+                }
             }
-            if (comma == nullptr) {
+            if (field == 0) {
+                date = value;
+            } else {
+                prices.push_back(value);
+            }
+            if (after == line_end) {
                 if (field + 1 < fields_) {
                     Fail(line_end, "the row has " + std::to_string(field + 1) +
                                        " fields, the header has " + std::to_string(fields_));
@@ -196,17 +202,17 @@ class Parser {
                 }
                 break;
             }
-            p = comma + 1;
             if (field + 1 == fields_) {
-                Fail(comma,
+                Fail(after,
                      "the row has more than the header's " + std::to_string(fields_) + " fields");
                 ok = false;
             }
+            p = after + 1;
         }
         if (ok) {
             result_.table.dates.push_back(date);
         } else {
-            result_.table.prices.resize(price_start);
+            prices.resize(price_start);
         }
     }
 
