@@ -17,6 +17,33 @@ constexpr std::string_view kZonesFolder = "zones/";
 
 }  // namespace
 
+const char* OpenResultText(std::int32_t result) {
+    switch (result) {
+        case kBadLoginText:
+            return "the text is not user/password/zonefile";
+        case kBadZoneName:
+            return "the zone file name is not a plain name";
+        case kNoUsersFile:
+            return "no users file beside the reader";
+        case kBadUsersFile:
+            return "the users file is malformed";
+        case kLoginRefused:
+            return "unknown user or wrong password";
+        case kNotPermitted:
+            return "the user may not open that zone file";
+        case kNoZoneFile:
+            return "no such zone file, or it cannot be read";
+        case kBadZoneFile:
+            return "the zone file is malformed";
+        case kNoHandleLeft:
+            return "no handle left";
+        case kReaderFailure:
+            return "the reader failed (folder, memory or crypto)";
+        default:
+            return result >= 1 ? "open" : "failed";
+    }
+}
+
 Reader::Reader(std::string folder) : folder_(std::move(folder)) {
     std::array<std::uint8_t, 32> salt{};
     if (FillRandom(salt)) process_salt_ = salt;

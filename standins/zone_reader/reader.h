@@ -33,6 +33,9 @@ enum OpenFailure : std::int32_t {
     kReaderFailure = -10,  // no folder, no memory, crypto failure
 };
 
+// What a result of QLXNewSlash means, for people.
+const char* OpenResultText(std::int32_t result);
+
 inline constexpr std::size_t kMaxLoginTextLength = 1024;
 inline constexpr std::uint64_t kMaxZoneFileBytes = std::uint64_t{256} << 20;
 

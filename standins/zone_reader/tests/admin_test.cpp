@@ -201,6 +201,26 @@ TEST_F(AdminTest, ShowsTheDatesAndZonesOfAFile) {
     EXPECT_THAT(err.str(), HasSubstr("es.csv:2:13:"));
 }
 
+TEST_F(AdminTest, OpensThroughTheReaderLibraryInTheFolder) {
+    folder.WriteZoneFile("es", testing::kTwoDays);
+    ASSERT_EQ(AddUser("ann", "pa/ss", "es"), kExitOk);
+    EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "pa/ss"), kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("BRKZoneReader.dll: cannot be loaded"));
+
+    folder.CopyLibrary();
+    ASSERT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "pa/ss"), kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(),
+              "handle 1: 2 dates, 2 zones each\n"
+              "day\tdate\ttop1\tbottom1\ttop2\tbottom2\n"
+              "2026-12-22\t46378\t4712.25\t4710.5\t4700\t4690.75\n"
+              "2026-12-23\t46379\t4720\t4715\t4705.5\t4701\n");
+    EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "wrong"), kExitFailed);
+    EXPECT_EQ(err.str(), "open failed (-5): unknown user or wrong password\n");
+    EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "CON"}, "pa/ss"), kExitFailed);
+    EXPECT_EQ(err.str(), "open failed (-2): the zone file name is not a plain name\n");
+}
+
 TEST(ReplaceFileAtomically, ReplacesWholeOrLeavesTheOldFileAndNoTemporary) {
     testing::ReaderFolder folder;
     const std::string path = (folder.path() / "file.txt").string();

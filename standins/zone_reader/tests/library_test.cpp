@@ -19,21 +19,10 @@ using CountFunction = std::int32_t(BRK_READER_CALL*)(std::int32_t);
 using DateFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t);
 using PriceFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t, std::int32_t);
 
-std::filesystem::path BuiltLibrary() {
-    std::string path = BRK_ZONE_READER_LIBRARY;
-#if defined(_WIN32)
-    // The build's path is a Linux one; Wine maps drive Z: to the Linux root.
-    for (char& c : path) c = c == '/' ? '\\' : c;
-    if (path.front() == '\\') path = "Z:" + path;
-#endif
-    return path;
-}
-
 // One loaded copy of the library, in its own folder.
 struct LoadedReader {
     explicit LoadedReader(const testing::ReaderFolder& folder) {
-        const auto copy = folder.path() / "BRKZoneReader.dll";
-        std::filesystem::copy_file(BuiltLibrary(), copy);
+        const auto copy = folder.CopyLibrary();
         module = platform::SystemCalls().LoadLibraryA(copy.string().c_str());
         if (module == nullptr) return;
         new_slash = Find<NewSlashFunction>("QLXNewSlash");

@@ -9,6 +9,22 @@
 
 namespace bz::zone_reader::testing {
 
+std::filesystem::path BuiltReaderLibrary() {
+    std::string path = BRK_ZONE_READER_LIBRARY;
+#if defined(_WIN32)
+    // The build's path is a Linux one; Wine maps drive Z: to the Linux root.
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    if (path.front() == '\\') path = "Z:" + path;
+#endif
+    return path;
+}
+
+std::filesystem::path ReaderFolder::CopyLibrary() const {
+    const auto copy = path_ / "BRKZoneReader.dll";
+    std::filesystem::copy_file(BuiltReaderLibrary(), copy);
+    return copy;
+}
+
 ReaderFolder::ReaderFolder() {
     std::array<std::uint8_t, 8> random{};
     EXPECT_TRUE(FillRandom(random));

@@ -19,6 +19,9 @@ inline constexpr std::string_view kTwoDays =
     "2026-12-22,4712.25,4710.5,4700,4690.75\n"
     "2026-12-23,4720,4715,4705.5,4701\n";
 
+// The built BRKZoneReader library, as a path this process can open.
+std::filesystem::path BuiltReaderLibrary();
+
 class ReaderFolder {
   public:
     ReaderFolder();
@@ -38,6 +41,8 @@ class ReaderFolder {
     void WriteFile(const std::filesystem::path& relative, std::string_view text);
     // Moves the file's modification time by `seconds`, so that a stamp surely changes.
     void Touch(const std::filesystem::path& relative, int seconds);
+    // Puts a copy of the built library in the folder; returns its path.
+    std::filesystem::path CopyLibrary() const;
 
   private:
     std::filesystem::path path_;

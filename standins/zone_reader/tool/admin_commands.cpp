@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <ostream>
 
+#include "platform/platform.h"
 #include "standins/common/day_serial.h"
+#include "standins/zone_reader/entry_points.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/reader.h"
@@ -22,12 +24,14 @@ constexpr const char* kUsage =
     "  zone_admin [--folder DIR] set-zones NAME (--zones LIST | --all-zones)\n"
     "  zone_admin [--folder DIR] remove-user NAME\n"
     "  zone_admin [--folder DIR] list-users\n"
+    "  zone_admin [--folder DIR] open USER ZONEFILE\n"
     "  zone_admin check FILE...\n"
     "  zone_admin show FILE\n"
     "DIR is the folder of BRKZoneReader.dll (default: the current folder); its users file is\n"
     "DIR/users.txt and its zone files DIR/zones/NAME.csv. LIST is comma-separated zone file\n"
-    "names. add-user reads the password from the terminal without echo, or else the first line\n"
-    "of standard input; it replaces a user of the same name.\n";
+    "names. add-user and open read the password from the terminal without echo, or else the\n"
+    "first line of standard input; add-user replaces a user of the same name. open loads\n"
+    "DIR/BRKZoneReader.dll and shows what it serves to that login.\n";
 
 struct Options {
     std::string folder = ".";
@@ -71,6 +75,12 @@ std::string DayText(double date) {
     return text;
 }
 
+using NewSlashFunction = std::int32_t(BRK_READER_CALL*)(const char*);
+using DelFunction = void(BRK_READER_CALL*)(std::int32_t);
+using CountFunction = std::int32_t(BRK_READER_CALL*)(std::int32_t);
+using DateFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t);
+using PriceFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t, std::int32_t);
+
 class Admin {
   public:
     Admin(const PasswordSource& password, std::ostream& out, std::ostream& err)
@@ -95,6 +105,7 @@ class Admin {
         if (c == "list-users" && n == 0 && !options_.zones && !options_.iterations) {
             return ListUsers();
         }
+        if (c == "open" && n == 2 && !options_.zones && !options_.iterations) return Open();
         if (c == "check" && n >= 1 && !options_.zones && !options_.iterations) return Check();
         if (c == "show" && n == 1 && !options_.zones && !options_.iterations) return Show();
         err_ << "zone_admin: wrong arguments for \"" << c << "\"\n" << kUsage;
@@ -349,18 +360,70 @@ class Admin {
         const ZoneTable& table = parse->table;
         out_ << path << ": " << table.date_count() << " dates, " << table.zone_count
              << " zones each\n";
+        PrintTable(
+            table.date_count(), table.zone_count, [&](std::int32_t i) { return table.dates[i]; },
+            [&](std::int32_t i, std::int32_t z, int side) {
+                return table
+                    .prices[(static_cast<std::size_t>(i) * table.zone_count + z) * 2 + side];
+            });
+        return kExitOk;
+    }
+
+    template <typename DateOf, typename PriceOf>
+    void PrintTable(std::int32_t dates, std::int32_t zones, DateOf date, PriceOf price) {
         out_ << "day\tdate";
-        for (std::int32_t z = 1; z <= table.zone_count; ++z) {
-            out_ << "\ttop" << z << "\tbottom" << z;
-        }
+        for (std::int32_t z = 1; z <= zones; ++z) out_ << "\ttop" << z << "\tbottom" << z;
         out_ << '\n';
-        for (std::size_t i = 0; i < table.dates.size(); ++i) {
-            out_ << DayText(table.dates[i]) << '\t' << Number(table.dates[i]);
-            for (std::size_t p = 0; p < 2 * static_cast<std::size_t>(table.zone_count); ++p) {
-                out_ << '\t' << Number(table.prices[i * 2 * table.zone_count + p]);
+        for (std::int32_t i = 0; i < dates; ++i) {
+            out_ << DayText(date(i)) << '\t' << Number(date(i));
+            for (std::int32_t z = 0; z < zones; ++z) {
+                out_ << '\t' << Number(price(i, z, 0)) << '\t' << Number(price(i, z, 1));
             }
             out_ << '\n';
         }
+    }
+
+    // The reader in the folder, through its entry points, as the study would call it.
+    int Open() {
+        const std::string library = Join(options_.folder, "BRKZoneReader.dll");
+        const auto& system = platform::SystemCalls();
+        const platform::ModuleHandle module = system.LoadLibraryA(library.c_str());
+        if (module == nullptr) {
+            err_ << library << ": cannot be loaded\n";
+            return kExitFailed;
+        }
+        const auto entry = [&](const char* name) { return system.GetProcAddress(module, name); };
+        const auto new_slash = reinterpret_cast<NewSlashFunction>(entry("QLXNewSlash"));
+        const auto del = reinterpret_cast<DelFunction>(entry("QLXDel"));
+        const auto date_count = reinterpret_cast<CountFunction>(entry("QLXDateCount"));
+        const auto zone_count = reinterpret_cast<CountFunction>(entry("QLXZoneCount"));
+        const auto date = reinterpret_cast<DateFunction>(entry("QLXDate"));
+        const auto top = reinterpret_cast<PriceFunction>(entry("QLXZoneTop"));
+        const auto bottom = reinterpret_cast<PriceFunction>(entry("QLXZoneBot"));
+        if (!new_slash || !del || !date_count || !zone_count || !date || !top || !bottom) {
+            err_ << library << ": lacks the reader's entry points\n";
+            return kExitFailed;
+        }
+        const auto password = password_();
+        if (!password) {
+            err_ << "zone_admin: no password read (or the two entries differ)\n";
+            return kExitFailed;
+        }
+        const std::string text =
+            options_.operands[0] + "/" + *password + "/" + options_.operands[1];
+        const std::int32_t handle = new_slash(text.c_str());
+        if (handle < 1) {
+            err_ << "open failed (" << handle << "): " << OpenResultText(handle) << '\n';
+            return kExitFailed;
+        }
+        const std::int32_t dates = date_count(handle), zones = zone_count(handle);
+        out_ << "handle " << handle << ": " << dates << " dates, " << zones << " zones each\n";
+        PrintTable(
+            dates, zones, [&](std::int32_t i) { return date(handle, i); },
+            [&](std::int32_t i, std::int32_t z, int side) {
+                return side == 0 ? top(handle, i, z) : bottom(handle, i, z);
+            });
+        del(handle);
         return kExitOk;
     }
 
