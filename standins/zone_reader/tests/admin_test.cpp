@@ -217,8 +217,10 @@ TEST_F(AdminTest, OpensThroughTheReaderLibraryInTheFolder) {
               "2026-12-23\t46379\t4720\t4715\t4705.5\t4701\n");
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "wrong"), kExitFailed);
     EXPECT_EQ(err.str(), "open failed (-5): unknown user or wrong password\n");
-    EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "CON"}, "pa/ss"), kExitFailed);
-    EXPECT_EQ(err.str(), "open failed (-2): the zone file name is not a plain name\n");
+    EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "../es"}, "pa/ss"), kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("zone file \"../es\" cannot be served"));
+    EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "a/nn", "es"}, "pa/ss"), kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("user name \"a/nn\""));
 }
 
 TEST(ReplaceFileAtomically, ReplacesWholeOrLeavesTheOldFileAndNoTemporary) {

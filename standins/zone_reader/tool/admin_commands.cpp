@@ -385,6 +385,16 @@ class Admin {
 
     // The reader in the folder, through its entry points, as the study would call it.
     int Open() {
+        // Checked here: the reader would split a slash in either of them into the password.
+        if (const char* problem = UserNameProblem(options_.operands[0])) {
+            err_ << "zone_admin: user name \"" << options_.operands[0] << "\": " << problem << '\n';
+            return kExitFailed;
+        }
+        if (const char* problem = ZoneNameProblem(options_.operands[1])) {
+            err_ << "zone_admin: zone file \"" << options_.operands[1]
+                 << "\" cannot be served: " << problem << '\n';
+            return kExitFailed;
+        }
         const std::string library = Join(options_.folder, "BRKZoneReader.dll");
         const auto& system = platform::SystemCalls();
         const platform::ModuleHandle module = system.LoadLibraryA(library.c_str());
