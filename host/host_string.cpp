@@ -21,7 +21,8 @@ void ReleaseHostString(HostString& string) {
 
 void AssignHostString(HostString& string, const char* text) {
     const bool empty_text = text == nullptr || text[0] == '\0';
-    if (empty_text && string.OwnsText == 0 && string.Text == string.EmptyText) return;
+    // An empty string, owning nothing, is left exactly as it is.
+    if (empty_text && string.OwnsText == 0 && HostStringText(string)[0] == '\0') return;
     ReleaseHostString(string);
     if (empty_text) return;
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "host/host_string.h"
 
@@ -21,11 +23,21 @@ struct StudyInput {
 
 // The host's integer reading: a real input is converted, saturating; any other type is the
 // stored integer unchanged.
-std::int32_t InputInteger(const StudyInput& input);
+inline std::int32_t InputInteger(const StudyInput& input) {
+    if (input.ValueType != kValueTypeReal) return static_cast<std::int32_t>(input.Value);
+    const float real = std::bit_cast<float>(input.Value);
+    if (std::isnan(real)) return 0;
+    if (real >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (real < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(real);
+}
 
 // The host's real reading: a real input is the stored real unchanged; any other type is its
 // integer converted.
-float InputReal(const StudyInput& input);
+inline float InputReal(const StudyInput& input) {
+    if (input.ValueType == kValueTypeReal) return std::bit_cast<float>(input.Value);
+    return static_cast<float>(static_cast<std::int32_t>(input.Value));
+}
 
 inline void SetInputInteger(StudyInput& input, std::uint8_t type, std::int32_t value) {
     input.ValueType = type;

@@ -6,7 +6,8 @@
 #include "host/study_interface.h"
 
 #if defined(_WIN32)
-#define BRK_EXPORT  // exported by name through BrackmoorZones.def
+// Named in BrackmoorZones.def too, which keeps the export table to exactly these names.
+#define BRK_EXPORT __declspec(dllexport)
 #else
 #define BRK_EXPORT __attribute__((visibility("default")))
 #endif

@@ -72,12 +72,16 @@ TEST_F(HostStringAssignment, EmptyOrMissingTextLeavesTheEmptyTextOwningNothing) 
 }
 
 TEST_F(HostStringAssignment, AnAlreadyEmptyStringIsLeftUntouched) {
-    const HostString before = string;
-    AssignHostString(string, "");
-    AssignHostString(string, nullptr);
+    char host_empty[1] = {'\0'};
+    for (char* text : {empty_text, static_cast<char*>(nullptr), host_empty}) {
+        string = HostString{text, 0, 0, empty_text};
+        const HostString before = string;
+        AssignHostString(string, "");
+        AssignHostString(string, nullptr);
 
-    EXPECT_THAT(platform.log, IsEmpty());
-    EXPECT_EQ(std::memcmp(&string, &before, sizeof string), 0);
+        EXPECT_THAT(platform.log, IsEmpty());
+        EXPECT_EQ(std::memcmp(&string, &before, sizeof string), 0);
+    }
 }
 
 TEST_F(HostStringAssignment, AFailedAllocationLeavesTheStringEmpty) {

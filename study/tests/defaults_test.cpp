@@ -134,23 +134,28 @@ TEST_F(DefaultsCall, WithNoInputsBothLookupsYieldTheDefaultElement) {
     }
 }
 
+// Takes the inputs' data away from `host` and stands in as the operation that provides it.
 struct InputsProvider {
-    testkit::HostRecord* host;
-    bool supplies;
-    int calls = 0;
+    InputsProvider(testkit::HostRecord& record, bool supplies_data)
+        : host(record), supplies(supplies_data) {
+        host.sc.Inputs.Data = nullptr;
+        host.sc.Inputs.Provide = Provide;
+        host.sc.Inputs.ProvideContext = this;
+    }
 
     static void Provide(void* context) {
         auto* self = static_cast<InputsProvider*>(context);
         ++self->calls;
-        if (self->supplies) self->host->sc.Inputs.Data = self->host->inputs;
+        if (self->supplies) self->host.sc.Inputs.Data = self->host.inputs;
     }
+
+    testkit::HostRecord& host;
+    bool supplies;
+    int calls = 0;
 };
 
 TEST_F(DefaultsCall, AProvideThatSuppliesTheInputsIsCalledOnce) {
-    InputsProvider provider{&host, true};
-    host.sc.Inputs.Data = nullptr;
-    host.sc.Inputs.Provide = InputsProvider::Provide;
-    host.sc.Inputs.ProvideContext = &provider;
+    InputsProvider provider(host, true);
     scsf_BrackmoorZones(&host.sc);
 
     EXPECT_EQ(provider.calls, 1);
@@ -158,10 +163,7 @@ TEST_F(DefaultsCall, AProvideThatSuppliesTheInputsIsCalledOnce) {
 }
 
 TEST_F(DefaultsCall, AProvideThatSuppliesNothingIsCalledTwiceAndTheDefaultIsWritten) {
-    InputsProvider provider{&host, false};
-    host.sc.Inputs.Data = nullptr;
-    host.sc.Inputs.Provide = InputsProvider::Provide;
-    host.sc.Inputs.ProvideContext = &provider;
+    InputsProvider provider(host, false);
     scsf_BrackmoorZones(&host.sc);
 
     EXPECT_EQ(provider.calls, 2);

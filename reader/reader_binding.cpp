@@ -1,0 +1,39 @@
+#include "reader/reader_binding.h"
+
+namespace bz::reader {
+namespace {
+
+template <typename Entry>
+Entry Lookup(platform::ModuleHandle module, const char* name) {
+    return reinterpret_cast<Entry>(platform::Current().GetProcAddress(module, name));
+}
+
+}  // namespace
+
+void LoadZoneReader() {
+    ReaderBinding& binding = ProcessReaderBinding();
+    binding.ReaderModule = platform::Current().LoadLibraryA(kZoneReaderPath);
+    binding.LoadAttempted = true;
+    if (binding.ReaderModule == nullptr) return;
+
+    binding.QLXNewSlash = Lookup<NewSlashEntry>(binding.ReaderModule, "QLXNewSlash");
+    binding.QLXDel = Lookup<DelEntry>(binding.ReaderModule, "QLXDel");
+    binding.QLXZoneCount = Lookup<CountEntry>(binding.ReaderModule, "QLXZoneCount");
+    binding.QLXDateCount = Lookup<CountEntry>(binding.ReaderModule, "QLXDateCount");
+    binding.QLXDate = Lookup<DateEntry>(binding.ReaderModule, "QLXDate");
+    binding.QLXZoneBot = Lookup<PriceEntry>(binding.ReaderModule, "QLXZoneBot");
+    binding.QLXZoneTop = Lookup<PriceEntry>(binding.ReaderModule, "QLXZoneTop");
+    binding.Bound = true;
+    binding.Complete = binding.QLXNewSlash != nullptr && binding.QLXDel != nullptr &&
+                       binding.QLXZoneCount != nullptr && binding.QLXDateCount != nullptr &&
+                       binding.QLXDate != nullptr && binding.QLXZoneBot != nullptr &&
+                       binding.QLXZoneTop != nullptr;
+}
+
+bool LoadUnlessTried() {
+    ReaderBinding& binding = ProcessReaderBinding();
+    if (binding.ReaderModule == nullptr && !binding.LoadAttempted) LoadZoneReader();
+    return binding.Bound && binding.Complete;
+}
+
+}  // namespace bz::reader

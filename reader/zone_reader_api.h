@@ -1,0 +1,27 @@
+// The zone reader library's seven entry points, as the study calls them: the Windows API calling
+// convention on 32-bit Windows, every argument 32 bits wide.
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define BZ_READER_CALL __stdcall
+#else
+#define BZ_READER_CALL
+#endif
+
+namespace bz::reader {
+
+// A zone set's handle: 1 or more when an open succeeded, 0 or less when it failed.
+using ReaderHandle = std::int32_t;
+
+// `text` is valid for the call only; the reader copies what it keeps.
+using NewSlashEntry = ReaderHandle(BZ_READER_CALL*)(const char* text);
+// Whatever it returns is ignored.
+using DelEntry = void(BZ_READER_CALL*)(ReaderHandle handle);
+using CountEntry = std::int32_t(BZ_READER_CALL*)(ReaderHandle handle);
+using DateEntry = double(BZ_READER_CALL*)(ReaderHandle handle, std::int32_t date_index);
+using PriceEntry = double(BZ_READER_CALL*)(ReaderHandle handle, std::int32_t date_index,
+                                           std::int32_t zone_index);
+
+}  // namespace bz::reader

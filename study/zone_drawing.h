@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/study_interface.h"
+#include "reader/reader_binding.h"
+#include "study/zone_state.h"
+
+namespace bz::study {
+
+// Draws every zone of every reader date that falls on the day of the bar at `sc.BarIndex`, each
+// as a rectangle over the whole day, both prices shifted by `adjustment`. Allocates nothing.
+void DrawDayZones(host::StudyInterface& sc, const reader::ReaderBinding& reader,
+                  const ZoneState& state, std::int32_t color, float adjustment);
+
+}  // namespace bz::study
