@@ -187,6 +187,7 @@ BENCHMARK(BM_FirstLoginAtDefaultCost)->Unit(benchmark::kMillisecond);
 // Prints the table as usual, then the ratio of an open to the bare read.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
