@@ -1,0 +1,218 @@
+// Figures of the zone reader, through the built library's own entry points: opening a large zone
+// file against only reading its bytes and finding its line ends, repeat opens, lookups, and the
+// first login at the default cost.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/platform.h"
+#include "standins/zone_reader/entry_points.h"
+#include "standins/zone_reader/file_access.h"
+#include "standins/zone_reader/password_hash.h"
+#include "standins/zone_reader/reader.h"
+#include "standins/zone_reader/users_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace bz::zone_reader;
+
+constexpr int kDates = 100'000;
+constexpr int kZones = 10;
+
+using NewSlashFunction = std::int32_t (*)(const char*);
+using DelFunction = void (*)(std::int32_t);
+using DateFunction = double (*)(std::int32_t, std::int32_t);
+using PriceFunction = double (*)(std::int32_t, std::int32_t, std::int32_t);
+
+// A reader folder with a copy of the library, a login at the default cost and two zone files:
+// "large" (kDates dates of kZones zones) and "small".
+struct Site {
+    Site() {
+        folder = fs::temp_directory_path() / ("brk-zone-reader-bench-" + std::to_string(getpid()));
+        fs::create_directories(folder / "zones");
+        UsersFile users;
+        UserRecord user{"ann", true, {}, *HashPassword("pa/ss", kDefaultIterations)};
+        users.Put(user);
+        std::ofstream(folder / kUsersFileName) << users.Format();
+        WriteLargeFile();
+        std::ofstream(folder / "zones" / "small.csv") << "date,top1,bottom1\n2026-12-22,2,1\n";
+        fs::copy_file(BRK_ZONE_READER_LIBRARY, folder / "BRKZoneReader.dll");
+        module = bz::platform::SystemCalls().LoadLibraryA((folder / "BRKZoneReader.dll").c_str());
+        new_slash = Find<NewSlashFunction>("QLXNewSlash");
+        del = Find<DelFunction>("QLXDel");
+        date = Find<DateFunction>("QLXDate");
+        zone_top = Find<PriceFunction>("QLXZoneTop");
+        if (new_slash == nullptr || del == nullptr || date == nullptr || zone_top == nullptr) {
+            std::fprintf(stderr, "cannot load %s\n", BRK_ZONE_READER_LIBRARY);
+            std::exit(1);
+        }
+    }
+    ~Site() { fs::remove_all(folder); }
+
+    template <typename Function>
+    Function Find(const char* name) {
+        return reinterpret_cast<Function>(bz::platform::SystemCalls().GetProcAddress(module, name));
+    }
+
+    void WriteLargeFile() {
+        std::string text = "date";
+        for (int z = 1; z <= kZones; ++z) {
+            text += ",top" + std::to_string(z) + ",bottom" + std::to_string(z);
+        }
+        text += '\n';
+        const char* fractions[] = {"", ".25", ".5", ".75", ".1", ".05"};
+        for (int i = 0; i < kDates; ++i) {
+            text += std::to_string(36528 + i);  // from 2000-01-03 onwards, as day numbers
+            for (int z = 0; z < 2 * kZones; ++z) {
+                const unsigned mixed = static_cast<unsigned>(i) * 2654435761u + z * 40503u;
+                text += ',' + std::to_string(1000 + (mixed >> 8) % 4000) + fractions[mixed % 6];
+            }
+            text += '\n';
+        }
+        std::ofstream(large_path(), std::ios::binary) << text;
+        bytes = text.size();
+    }
+
+    std::string large_path() const { return (folder / "zones" / "large.csv").string(); }
+
+    fs::path folder;
+    std::size_t bytes = 0;
+    bz::platform::ModuleHandle module = nullptr;
+    NewSlashFunction new_slash = nullptr;
+    DelFunction del = nullptr;
+    DateFunction date = nullptr;
+    PriceFunction zone_top = nullptr;
+};
+
+Site& TheSite() {
+    static Site site;
+    return site;
+}
+
+// What an open cannot do without: read the bytes and find where each line ends.
+void BM_ReadLargeFileAndFindLineEnds(benchmark::State& state) {
+    Site& site = TheSite();
+    const std::string path = site.large_path();
+    for (auto _ : state) {
+        const auto stamp = StampOf(path);
+        const auto bytes = ReadFileBytes(path, stamp->size);
+        const std::string_view view = bytes->view();
+        std::size_t lines = 0;
+        for (const char* p = view.data();
+             const void* end = std::memchr(p, '\n', view.data() + view.size() - p);
+             p = static_cast<const char*>(end) + 1) {
+            ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
+}
+BENCHMARK(BM_ReadLargeFileAndFindLineEnds)->Unit(benchmark::kMillisecond);
+
+// A known login opening the large file after it changed: read, parsed, laid out, closed.
+void BM_OpenLargeFileChanged(benchmark::State& state) {
+    Site& site = TheSite();
+    const std::string path = site.large_path();
+    site.del(site.new_slash("ann/pa/ss/large"));  // the login is verified once, outside
+    const auto modified = fs::last_write_time(path);
+    int change = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::last_write_time(path, modified + std::chrono::seconds(++change));
+        state.ResumeTiming();
+        const std::int32_t handle = site.new_slash("ann/pa/ss/large");
+        if (handle < 1) state.SkipWithError("open failed");
+        site.del(handle);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
+}
+BENCHMARK(BM_OpenLargeFileChanged)->Unit(benchmark::kMillisecond);
+
+// The open a study makes on every calculation: known login, unchanged file.
+void BM_RepeatOpenOfCachedLargeFile(benchmark::State& state) {
+    Site& site = TheSite();
+    site.del(site.new_slash("ann/pa/ss/large"));
+    for (auto _ : state) {
+        const std::int32_t handle = site.new_slash("ann/pa/ss/large");
+        if (handle < 1) state.SkipWithError("open failed");
+        site.del(handle);
+    }
+}
+BENCHMARK(BM_RepeatOpenOfCachedLargeFile)->Unit(benchmark::kMicrosecond);
+
+void BM_QLXDate(benchmark::State& state) {
+    Site& site = TheSite();
+    const std::int32_t handle = site.new_slash("ann/pa/ss/large");
+    std::int32_t index = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(site.date(handle, index));
+        index = index + 1 == kDates ? 0 : index + 1;
+    }
+    site.del(handle);
+}
+BENCHMARK(BM_QLXDate);
+
+void BM_QLXZoneTop(benchmark::State& state) {
+    Site& site = TheSite();
+    const std::int32_t handle = site.new_slash("ann/pa/ss/large");
+    std::int32_t index = 0, zone = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(site.zone_top(handle, index, zone));
+        if (++zone == kZones) {
+            zone = 0;
+            index = index + 1 == kDates ? 0 : index + 1;
+        }
+    }
+    site.del(handle);
+}
+BENCHMARK(BM_QLXZoneTop);
+
+// A process's first open of a login: the full password hash at the default cost.
+void BM_FirstLoginAtDefaultCost(benchmark::State& state) {
+    Site& site = TheSite();
+    for (auto _ : state) {
+        Reader reader{(site.folder / "").string()};
+        if (reader.Open("ann/pa/ss/small") < 1) state.SkipWithError("open failed");
+    }
+    state.counters["iterations"] = kDefaultIterations;
+}
+BENCHMARK(BM_FirstLoginAtDefaultCost)->Unit(benchmark::kMillisecond);
+
+// Prints the table as usual, then the ratio of an open to the bare read.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto open = seconds_.find("BM_OpenLargeFileChanged");
+        const auto read = seconds_.find("BM_ReadLargeFileAndFindLineEnds");
+        if (open != seconds_.end() && read != seconds_.end() && read->second > 0) {
+            std::printf(
+                "open of %d dates x %d zones / read and find line ends: %.2f (goal: at most 3)\n",
+                kDates, kZones, open->second / read->second);
+        }
+    }
+
+  private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TheSite();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}

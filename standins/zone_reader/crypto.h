@@ -1,0 +1,20 @@
+// The platform's own crypto, behind three calls: CNG (bcrypt) on Windows, libcrypto natively.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace bz::zone_reader {
+
+// PBKDF2 with HMAC-SHA256. Fills `key` entirely; false when the platform refuses.
+bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
+                      std::uint32_t iterations, std::span<std::uint8_t> key);
+
+// Bytes from the platform's cryptographic random generator; false when it fails.
+bool FillRandom(std::span<std::uint8_t> bytes);
+
+// Equal contents, compared in time that depends on the length only.
+bool ConstantTimeEqual(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+
+}  // namespace bz::zone_reader

@@ -1,0 +1,19 @@
+// The open text "user/password/zonefile": the user before the first slash, the zone file after
+// the last one, the password everything between (so a password may hold slashes).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace bz::zone_reader {
+
+struct LoginText {
+    std::string_view user;
+    std::string_view password;
+    std::string_view zone_file;
+};
+
+// nullopt when the text has fewer than two slashes. The parts view into `text`.
+std::optional<LoginText> SplitLoginText(std::string_view text);
+
+}  // namespace bz::zone_reader

@@ -1,0 +1,30 @@
+// Salted password hashes: PBKDF2-HMAC-SHA256 with its iteration count. The password itself is
+// never kept.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace bz::zone_reader {
+
+// The cost of a new hash: a first login stays within a quarter of a second on the 32-bit target.
+inline constexpr std::uint32_t kDefaultIterations = 100'000;
+inline constexpr std::uint32_t kMaxIterations = 10'000'000;
+
+struct PasswordHash {
+    std::uint32_t iterations = 0;
+    std::array<std::uint8_t, 16> salt{};
+    std::array<std::uint8_t, 32> key{};
+    bool operator==(const PasswordHash&) const = default;
+};
+
+// A hash of `password` under a fresh random salt; nullopt when the platform's crypto fails or
+// the iteration count is outside 1..kMaxIterations.
+std::optional<PasswordHash> HashPassword(std::string_view password, std::uint32_t iterations);
+
+// Whether `password` gives `hash`, compared in constant time.
+bool PasswordMatches(std::string_view password, const PasswordHash& hash);
+
+}  // namespace bz::zone_reader

@@ -1,0 +1,120 @@
+#include "standins/zone_reader/zone_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace bz::zone_reader {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+ZoneFileParse ParseAll(std::string_view text) {
+    return ParseZoneFile(text, ErrorLimit::kReportAll);
+}
+
+TEST(ZoneFile, ReadsDatesAndZonesInFileOrder) {
+    const auto parse = ParseAll(
+        "\xEF\xBB\xBF# Zones of the week\r\n"
+        "Date, TOP1 ,bottom1,top2,Bottom2\r\n"
+        "\r\n"
+        "2026-12-22,4712.25,4710.5,4700,4690.75\r\n"
+        "   # a comment line between rows\r\n"
+        "  46377 ,\t-1.5, -2.25 ,0,0\r\n"
+        "45000.75,1,2,3,4");
+    ASSERT_THAT(parse.errors, testing::IsEmpty());
+    EXPECT_EQ(parse.table.zone_count, 2);
+    EXPECT_THAT(parse.table.dates, ElementsAre(46378.0, 46377.0, 45000.75));
+    EXPECT_THAT(parse.table.prices,
+                ElementsAre(4712.25, 4710.5, 4700, 4690.75, -1.5, -2.25, 0, 0, 1, 2, 3, 4));
+}
+
+TEST(ZoneFile, AHeaderAloneIsAFileWithoutDates) {
+    for (std::string_view text : {"date,top1,bottom1", "date,top1,bottom1\n\n# none yet\n"}) {
+        const auto parse = ParseAll(text);
+        EXPECT_THAT(parse.errors, testing::IsEmpty()) << text;
+        EXPECT_EQ(parse.table.zone_count, 1);
+        EXPECT_EQ(parse.table.date_count(), 0);
+    }
+}
+
+TEST(ZoneFile, SaysWhereEachMalformedRowGoesWrong) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        std::int64_t line, column;
+        const char* message;
+    } cases[] = {
+        {"", 1, 1, "no header row"},
+        {"\xEF\xBB\xBF# only a comment\n\n", 1, 1, "no header row"},
+        {"day,top1,bottom1\n", 1, 1, "the first row must be the header"},
+        {"2026-12-22,1,2\n", 1, 1, "the first row must be the header"},
+        {"date, top1,bottom2\n", 1, 12, "header field 3 must be \"bottom1\""},
+        {"date,top1\n", 1, 10, "a top without its bottom"},
+        {"date\n", 1, 5, "names no zone"},
+        {"date,top1,bottom1\n2026-02-30,1,2\n", 2, 1, "not a real YYYY-MM-DD date"},
+        {"date,top1,bottom1\n2026/12/22,1,2\n", 2, 1, "neither YYYY-MM-DD nor a number of days"},
+        {"date,top1,bottom1\n,1,2\n", 2, 1, "date is empty"},
+        {"date,top1,bottom1\n2026-12-22,abc,2\n", 2, 12, "top of zone 1 \"abc\" is not a decimal"},
+        {"date,top1,bottom1\n2026-12-22,1,1e5\n", 2, 14,
+         "bottom of zone 1 \"1e5\" is not a decimal"},
+        {"date,top1,bottom1\n2026-12-22,1.5x,2\n", 2, 12, "\"1.5x\" is not a decimal"},
+        {"date,top1,bottom1\n2026-12-22,1,\n", 2, 14, "bottom of zone 1 is empty"},
+        {"date,top1,bottom1\n2026-12-22,nan,2\n", 2, 12, "\"nan\" is not a finite number"},
+        {"date,top1,bottom1\n2026-12-22,1,inf\n", 2, 14, "\"inf\" is not a finite number"},
+        {"date,top1,bottom1\n2026-12-22,-infinity,1\n", 2, 12, "not a finite number"},
+        {"date,top1,bottom1\nnan,1,2\n", 2, 1, "date \"nan\" is not a finite number"},
+        {"date,top1,bottom1\n2026-12-22,1" + std::string(400, '0') + ",2\n", 2, 12,
+         "is out of range"},
+        {"date,top1,bottom1\n2026-12-22,1\n", 2, 13, "the row has 2 fields, the header has 3"},
+        {"date,top1,bottom1\n2026-12-22\n", 2, 11, "the row has 1 fields, the header has 3"},
+        {"date,top1,bottom1\n2026-12-22,1,2,3\n", 2, 15, "more than the header's 3 fields"},
+        {"date,top1,bottom1\n2026-12-22,1,2,\n", 2, 15, "more than the header's 3 fields"},
+        {"date,top1,bottom1\n2026-12-22,1\r,2\n", 2, 12, "is not a decimal"},
+        {"date,top1,bottom1\r\n2026-12-22,1,2\r\n\r\n# x\r\n2026-12-23,1,\0\r\n"s, 5, 14,
+         "is not a decimal"},
+    };
+    for (const auto& c : cases) {
+        const auto parse = ParseAll(c.text);
+        ASSERT_EQ(parse.errors.size(), 1u) << c.text;
+        EXPECT_EQ(parse.errors[0].line, c.line) << c.text;
+        EXPECT_EQ(parse.errors[0].column, c.column) << c.text;
+        EXPECT_THAT(parse.errors[0].message, HasSubstr(c.message)) << c.text;
+    }
+}
+
+TEST(ZoneFile, ReportsEveryErrorOrStopsAtTheFirst) {
+    const std::string text =
+        "date,top1,bottom1,top2,bottom2\n"
+        "2026-12-22,1,2,3,4\n"
+        "2026-12-23,\xC3\xA9,x,3,4\n"  // a two-byte character counts as one column
+        "2026-12-24,1,2\n"
+        "2026-12-25,1,2,3,4\n";
+    const auto all = ParseAll(text);
+    ASSERT_EQ(all.errors.size(), 3u);
+    EXPECT_EQ(all.errors[0].line, 3);
+    EXPECT_EQ(all.errors[0].column, 12);
+    EXPECT_EQ(all.errors[1].line, 3);
+    EXPECT_EQ(all.errors[1].column, 14);
+    EXPECT_EQ(all.errors[2].line, 4);
+    EXPECT_THAT(all.errors[2].message, HasSubstr("the row has 3 fields, the header has 5"));
+    // The good rows are all kept, the bad ones leave nothing behind.
+    EXPECT_THAT(all.table.dates, ElementsAre(46378.0, 46381.0));
+    EXPECT_EQ(all.table.prices.size(), 8u);
+
+    const auto first = ParseZoneFile(text, ErrorLimit::kStopAtFirst);
+    ASSERT_EQ(first.errors.size(), 1u);
+    EXPECT_EQ(first.errors[0].column, 12);
+}
+
+TEST(ZoneFile, KeepsRepeatedAndUnorderedDates) {
+    const auto parse =
+        ParseAll("date,top1,bottom1\n2026-12-23,5,6\n2026-12-22,1,2\n2026-12-23,3,4\n");
+    ASSERT_THAT(parse.errors, testing::IsEmpty());
+    EXPECT_THAT(parse.table.dates, ElementsAre(46379.0, 46378.0, 46379.0));
+}
+
+}  // namespace
+}  // namespace bz::zone_reader

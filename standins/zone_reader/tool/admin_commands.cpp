@@ -1,0 +1,453 @@
+#include "standins/zone_reader/tool/admin_commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "platform/platform.h"
+#include "standins/common/day_serial.h"
+#include "standins/zone_reader/entry_points.h"
+#include "standins/zone_reader/file_access.h"
+#include "standins/zone_reader/plain_name.h"
+#include "standins/zone_reader/reader.h"
+#include "standins/zone_reader/tool/atomic_file.h"
+#include "standins/zone_reader/users_file.h"
+#include "standins/zone_reader/zone_file.h"
+
+namespace bz::zone_reader {
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  zone_admin [--folder DIR] add-user NAME (--zones LIST | --all-zones) [--iterations N]\n"
+    "  zone_admin [--folder DIR] set-zones NAME (--zones LIST | --all-zones)\n"
+    "  zone_admin [--folder DIR] remove-user NAME\n"
+    "  zone_admin [--folder DIR] list-users\n"
+    "  zone_admin [--folder DIR] open USER ZONEFILE\n"
+    "  zone_admin check FILE...\n"
+    "  zone_admin show FILE\n"
+    "DIR is the folder of BRKZoneReader.dll (default: the current folder); its users file is\n"
+    "DIR/users.txt and its zone files DIR/zones/NAME.csv. LIST is comma-separated zone file\n"
+    "names. add-user and open read the password from the terminal without echo, or else the\n"
+    "first line of standard input; add-user replaces a user of the same name. open loads\n"
+    "DIR/BRKZoneReader.dll and shows what it serves to that login.\n";
+
+struct Options {
+    std::string folder = ".";
+    std::string command;
+    std::vector<std::string> operands;
+    std::optional<std::string> zones;  // "*" for --all-zones
+    std::optional<std::uint32_t> iterations;
+};
+
+#if defined(_WIN32)
+constexpr const char* kSeparator = "\\";
+#else
+constexpr const char* kSeparator = "/";
+#endif
+
+std::string Join(const std::string& folder, std::string_view name) {
+    const char last = folder.empty() ? '/' : folder.back();
+    return folder + (last == '/' || last == '\\' ? "" : kSeparator) + std::string(name);
+}
+
+void PrintErrors(std::ostream& err, const std::string& file, const std::vector<FileError>& errors) {
+    for (const FileError& e : errors) {
+        err << file << ':' << e.line << ':' << e.column << ": " << e.message << '\n';
+    }
+}
+
+std::string Number(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// The ISO date of the day a study would draw this date on (rounded to the nearest day).
+std::string DayText(double date) {
+    const double day = std::round(date);
+    if (!(day >= -693593 && day <= 2958465)) return "?";  // 0001-01-01 to 9999-12-31
+    const auto calendar = bz::standins::CalendarDay(static_cast<int>(day));
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(calendar.year()),
+                  static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()));
+    return text;
+}
+
+using NewSlashFunction = std::int32_t(BRK_READER_CALL*)(const char*);
+using DelFunction = void(BRK_READER_CALL*)(std::int32_t);
+using CountFunction = std::int32_t(BRK_READER_CALL*)(std::int32_t);
+using DateFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t);
+using PriceFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t, std::int32_t);
+
+class Admin {
+  public:
+    Admin(const PasswordSource& password, std::ostream& out, std::ostream& err)
+        : password_(password), out_(out), err_(err) {}
+
+    int Run(const std::vector<std::string>& args) {
+        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+            out_ << kUsage;
+            return kExitOk;
+        }
+        if (!ParseOptions(args)) {
+            err_ << kUsage;
+            return kExitUsage;
+        }
+        const auto& c = options_.command;
+        const std::size_t n = options_.operands.size();
+        if (c == "add-user" && n == 1 && options_.zones) return AddUser();
+        if (c == "set-zones" && n == 1 && options_.zones && !options_.iterations) return SetZones();
+        if (c == "remove-user" && n == 1 && !options_.zones && !options_.iterations) {
+            return RemoveUser();
+        }
+        if (c == "list-users" && n == 0 && !options_.zones && !options_.iterations) {
+            return ListUsers();
+        }
+        if (c == "open" && n == 2 && !options_.zones && !options_.iterations) return Open();
+        if (c == "check" && n >= 1 && !options_.zones && !options_.iterations) return Check();
+        if (c == "show" && n == 1 && !options_.zones && !options_.iterations) return Show();
+        err_ << "zone_admin: wrong arguments for \"" << c << "\"\n" << kUsage;
+        return kExitUsage;
+    }
+
+  private:
+    bool ParseOptions(const std::vector<std::string>& args) {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            const bool has_value = i + 1 < args.size();
+            if (arg == "--folder" && has_value) {
+                options_.folder = args[++i];
+            } else if (arg == "--zones" && has_value && !options_.zones) {
+                options_.zones = args[++i];
+                if (*options_.zones == "*") {
+                    err_ << "zone_admin: use --all-zones for every zone file\n";
+                    return false;
+                }
+            } else if (arg == "--all-zones" && !options_.zones) {
+                options_.zones = "*";
+            } else if (arg == "--iterations" && has_value) {
+                std::uint32_t value = 0;
+                const std::string& text = args[++i];
+                const auto [end, ec] =
+                    std::from_chars(text.data(), text.data() + text.size(), value);
+                if (ec != std::errc{} || end != text.data() + text.size() || value == 0 ||
+                    value > kMaxIterations) {
+                    err_ << "zone_admin: --iterations takes a whole number from 1 to "
+                         << kMaxIterations << '\n';
+                    return false;
+                }
+                options_.iterations = value;
+            } else if (arg.starts_with("--")) {
+                err_ << "zone_admin: unknown option " << arg
+                     << (arg.starts_with("--pass") ? " (passwords are never taken from the command "
+                                                     "line; they are read from the terminal or "
+                                                     "standard input)"
+                                                   : "")
+                     << '\n';
+                return false;
+            } else if (options_.command.empty()) {
+                options_.command = arg;
+            } else {
+                options_.operands.push_back(arg);
+            }
+        }
+        return !options_.command.empty();
+    }
+
+    std::string UsersPath() const { return Join(options_.folder, kUsersFileName); }
+
+    // The users file as it stands (empty when there is none yet); nullopt after reporting why it
+    // cannot be used.
+    std::optional<UsersFile> LoadUsers(bool must_exist) {
+        const std::string path = UsersPath();
+        const auto stamp = StampOf(path);
+        if (!stamp) {
+            if (!must_exist) return UsersFile{};
+            err_ << path << ": no users file\n";
+            return std::nullopt;
+        }
+        const auto bytes = ReadFileBytes(path, stamp->size);
+        if (!bytes) {
+            err_ << path << ": cannot be read\n";
+            return std::nullopt;
+        }
+        UsersFileParse parse = ParseUsersFile(bytes->view());
+        if (!parse.errors.empty()) {
+            PrintErrors(err_, path, parse.errors);
+            err_ << path << ": left unchanged; mend these lines first\n";
+            return std::nullopt;
+        }
+        return std::move(parse.file);
+    }
+
+    bool SaveUsers(const UsersFile& users) {
+        std::string error;
+        if (!ReplaceFileAtomically(UsersPath(), users.Format(), error)) {
+            err_ << "zone_admin: " << error << '\n';
+            return false;
+        }
+        return true;
+    }
+
+    // Sets the user's zone files from --zones or --all-zones; false after reporting a bad name.
+    bool ApplyZones(UserRecord& user) {
+        user.all_zones = *options_.zones == "*";
+        user.zones.clear();
+        if (user.all_zones) return true;
+        std::string_view list = *options_.zones;
+        while (!list.empty()) {
+            const auto comma = list.find(',');
+            const std::string_view name = list.substr(0, comma);
+            if (const char* problem = ZoneNameProblem(name)) {
+                err_ << "zone_admin: zone file \"" << name << "\" cannot be served: " << problem
+                     << '\n';
+                return false;
+            }
+            user.zones.emplace_back(name);
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+            if (list.empty()) {
+                err_ << "zone_admin: the zone list ends with a comma\n";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    int AddUser() {
+        UserRecord user;
+        user.name = options_.operands[0];
+        if (const char* problem = UserNameProblem(user.name)) {
+            err_ << "zone_admin: user name \"" << user.name << "\": " << problem << '\n';
+            return kExitFailed;
+        }
+        if (!ApplyZones(user)) return kExitFailed;
+        auto users = LoadUsers(false);
+        if (!users) return kExitFailed;
+        const auto password = password_();
+        if (!password) {
+            err_ << "zone_admin: no password read (or the two entries differ)\n";
+            return kExitFailed;
+        }
+        if (password->empty()) {
+            err_ << "zone_admin: the password is empty\n";
+            return kExitFailed;
+        }
+        const auto hash = HashPassword(*password, options_.iterations.value_or(kDefaultIterations));
+        if (!hash) {
+            err_ << "zone_admin: the system's crypto could not hash the password\n";
+            return kExitFailed;
+        }
+        user.password = *hash;
+        const bool replaced = users->Find(user.name) != nullptr;
+        users->Put(std::move(user));
+        if (!SaveUsers(*users)) return kExitFailed;
+        out_ << (replaced ? "replaced" : "added") << " user " << options_.operands[0] << " in "
+             << UsersPath() << '\n';
+        return kExitOk;
+    }
+
+    int SetZones() {
+        auto users = LoadUsers(true);
+        if (!users) return kExitFailed;
+        const UserRecord* found = users->Find(options_.operands[0]);
+        if (found == nullptr) {
+            err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
+            return kExitFailed;
+        }
+        UserRecord user = *found;
+        if (!ApplyZones(user)) return kExitFailed;
+        users->Put(std::move(user));
+        if (!SaveUsers(*users)) return kExitFailed;
+        out_ << "set the zone files of " << options_.operands[0] << '\n';
+        return kExitOk;
+    }
+
+    int RemoveUser() {
+        auto users = LoadUsers(true);
+        if (!users) return kExitFailed;
+        if (!users->Remove(options_.operands[0])) {
+            err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
+            return kExitFailed;
+        }
+        if (!SaveUsers(*users)) return kExitFailed;
+        out_ << "removed user " << options_.operands[0] << '\n';
+        return kExitOk;
+    }
+
+    int ListUsers() {
+        const auto users = LoadUsers(true);
+        if (!users) return kExitFailed;
+        for (const UserRecord* user : users->Users()) {
+            out_ << user->name << ": ";
+            if (user->all_zones) {
+                out_ << "all zone files";
+            } else if (user->zones.empty()) {
+                out_ << "no zone files";
+            } else {
+                for (std::size_t i = 0; i < user->zones.size(); ++i) {
+                    out_ << (i == 0 ? "" : ", ") << user->zones[i];
+                }
+            }
+            out_ << " (" << user->password.iterations << " iterations)\n";
+        }
+        return kExitOk;
+    }
+
+    // The file parsed with every error reported; nullopt when it cannot be read at all.
+    std::optional<ZoneFileParse> ParseFile(const std::string& path) {
+        const auto stamp = StampOf(path);
+        if (!stamp) {
+            err_ << path << ": no such file\n";
+            return std::nullopt;
+        }
+        if (stamp->size > kMaxZoneFileBytes) {
+            err_ << path << ": larger than the reader takes (" << (kMaxZoneFileBytes >> 20)
+                 << " MiB)\n";
+            return std::nullopt;
+        }
+        const auto bytes = ReadFileBytes(path, stamp->size);
+        if (!bytes) {
+            err_ << path << ": cannot be read\n";
+            return std::nullopt;
+        }
+        return ParseZoneFile(bytes->view(), ErrorLimit::kReportAll);
+    }
+
+    // Why the reader would not serve a file of this name, or an empty text.
+    static std::string NameProblem(const std::string& path) {
+        const auto separator = path.find_last_of("/\\");
+        const std::string file = separator == std::string::npos ? path : path.substr(separator + 1);
+        if (!file.ends_with(".csv")) return "the reader serves only files named NAME.csv";
+        const std::string name = file.substr(0, file.size() - 4);
+        if (const char* problem = ZoneNameProblem(name)) {
+            return "the reader cannot serve \"" + name + "\": " + problem;
+        }
+        return {};
+    }
+
+    int Check() {
+        int status = kExitOk;
+        for (const std::string& path : options_.operands) {
+            const std::string name_problem = NameProblem(path);
+            if (!name_problem.empty()) err_ << path << ": " << name_problem << '\n';
+            const auto parse = ParseFile(path);
+            if (parse) PrintErrors(err_, path, parse->errors);
+            if (!parse || !parse->errors.empty() || !name_problem.empty()) {
+                err_ << path << ": not usable";
+                if (parse && !parse->errors.empty())
+                    err_ << " (" << parse->errors.size() << " errors)";
+                err_ << '\n';
+                status = kExitFailed;
+                continue;
+            }
+            out_ << path << ": usable, " << parse->table.date_count() << " dates, "
+                 << parse->table.zone_count << " zones each\n";
+        }
+        return status;
+    }
+
+    int Show() {
+        const std::string& path = options_.operands[0];
+        const auto parse = ParseFile(path);
+        if (!parse) return kExitFailed;
+        if (!parse->errors.empty()) {
+            PrintErrors(err_, path, parse->errors);
+            return kExitFailed;
+        }
+        const ZoneTable& table = parse->table;
+        out_ << path << ": " << table.date_count() << " dates, " << table.zone_count
+             << " zones each\n";
+        PrintTable(
+            table.date_count(), table.zone_count, [&](std::int32_t i) { return table.dates[i]; },
+            [&](std::int32_t i, std::int32_t z, int side) {
+                return table
+                    .prices[(static_cast<std::size_t>(i) * table.zone_count + z) * 2 + side];
+            });
+        return kExitOk;
+    }
+
+    template <typename DateOf, typename PriceOf>
+    void PrintTable(std::int32_t dates, std::int32_t zones, DateOf date, PriceOf price) {
+        out_ << "day\tdate";
+        for (std::int32_t z = 1; z <= zones; ++z) out_ << "\ttop" << z << "\tbottom" << z;
+        out_ << '\n';
+        for (std::int32_t i = 0; i < dates; ++i) {
+            out_ << DayText(date(i)) << '\t' << Number(date(i));
+            for (std::int32_t z = 0; z < zones; ++z) {
+                out_ << '\t' << Number(price(i, z, 0)) << '\t' << Number(price(i, z, 1));
+            }
+            out_ << '\n';
+        }
+    }
+
+    // The reader in the folder, through its entry points, as the study would call it.
+    int Open() {
+        // Checked here: the reader would split a slash in either of them into the password.
+        if (const char* problem = UserNameProblem(options_.operands[0])) {
+            err_ << "zone_admin: user name \"" << options_.operands[0] << "\": " << problem << '\n';
+            return kExitFailed;
+        }
+        if (const char* problem = ZoneNameProblem(options_.operands[1])) {
+            err_ << "zone_admin: zone file \"" << options_.operands[1]
+                 << "\" cannot be served: " << problem << '\n';
+            return kExitFailed;
+        }
+        const std::string library = Join(options_.folder, "BRKZoneReader.dll");
+        const auto& system = platform::SystemCalls();
+        const platform::ModuleHandle module = system.LoadLibraryA(library.c_str());
+        if (module == nullptr) {
+            err_ << library << ": cannot be loaded\n";
+            return kExitFailed;
+        }
+        const auto entry = [&](const char* name) { return system.GetProcAddress(module, name); };
+        const auto new_slash = reinterpret_cast<NewSlashFunction>(entry("QLXNewSlash"));
+        const auto del = reinterpret_cast<DelFunction>(entry("QLXDel"));
+        const auto date_count = reinterpret_cast<CountFunction>(entry("QLXDateCount"));
+        const auto zone_count = reinterpret_cast<CountFunction>(entry("QLXZoneCount"));
+        const auto date = reinterpret_cast<DateFunction>(entry("QLXDate"));
+        const auto top = reinterpret_cast<PriceFunction>(entry("QLXZoneTop"));
+        const auto bottom = reinterpret_cast<PriceFunction>(entry("QLXZoneBot"));
+        if (!new_slash || !del || !date_count || !zone_count || !date || !top || !bottom) {
+            err_ << library << ": lacks the reader's entry points\n";
+            return kExitFailed;
+        }
+        const auto password = password_();
+        if (!password) {
+            err_ << "zone_admin: no password read (or the two entries differ)\n";
+            return kExitFailed;
+        }
+        const std::string text =
+            options_.operands[0] + "/" + *password + "/" + options_.operands[1];
+        const std::int32_t handle = new_slash(text.c_str());
+        if (handle < 1) {
+            err_ << "open failed (" << handle << "): " << OpenResultText(handle) << '\n';
+            return kExitFailed;
+        }
+        const std::int32_t dates = date_count(handle), zones = zone_count(handle);
+        out_ << "handle " << handle << ": " << dates << " dates, " << zones << " zones each\n";
+        PrintTable(
+            dates, zones, [&](std::int32_t i) { return date(handle, i); },
+            [&](std::int32_t i, std::int32_t z, int side) {
+                return side == 0 ? top(handle, i, z) : bottom(handle, i, z);
+            });
+        del(handle);
+        return kExitOk;
+    }
+
+    const PasswordSource& password_;
+    std::ostream& out_;
+    std::ostream& err_;
+    Options options_;
+};
+
+}  // namespace
+
+int RunAdmin(const std::vector<std::string>& args, const PasswordSource& password,
+             std::ostream& out, std::ostream& err) {
+    return Admin(password, out, err).Run(args);
+}
+
+}  // namespace bz::zone_reader

@@ -1,0 +1,24 @@
+// The commands of zone_admin, the tool that keeps the reader's users file and checks zone files.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bz::zone_reader {
+
+// Asked for a password when a command needs one; nullopt when none could be read.
+using PasswordSource = std::function<std::optional<std::string>()>;
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // bad input, a zone file not usable, a user not found
+inline constexpr int kExitUsage = 2;
+
+// Runs one command line (without the program name); what it reports goes to `out`, errors to
+// `err`. Returns the exit code.
+int RunAdmin(const std::vector<std::string>& args, const PasswordSource& password,
+             std::ostream& out, std::ostream& err);
+
+}  // namespace bz::zone_reader

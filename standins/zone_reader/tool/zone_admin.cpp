@@ -1,0 +1,16 @@
+// zone_admin: keeps the zone reader's users file and checks and shows zone files.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "standins/zone_reader/tool/admin_commands.h"
+#include "standins/zone_reader/tool/password_input.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const bool terminal = bz::zone_reader::StandardInputIsTerminal();
+    const bz::zone_reader::PasswordSource password = [terminal] {
+        return bz::zone_reader::ReadPassword(std::cin, std::cerr, terminal);
+    };
+    return bz::zone_reader::RunAdmin(args, password, std::cout, std::cerr);
+}

@@ -1,0 +1,234 @@
+#include "standins/zone_reader/zone_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "standins/common/day_serial.h"
+#include "standins/zone_reader/decimal.h"
+
+namespace bz::zone_reader {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+const char* SkipBlanks(const char* p, const char* end) {
+    while (p != end && IsBlank(*p)) ++p;
+    return p;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != b[i]) return false;
+    }
+    return true;
+}
+
+// What a field holds, for messages: "date", "top of zone 2", "bottom of zone 2".
+std::string FieldName(std::size_t field) {
+    if (field == 0) return "date";
+    return std::string(field % 2 == 1 ? "top" : "bottom") + " of zone " +
+           std::to_string((field + 1) / 2);
+}
+
+class Parser {
+  public:
+    Parser(std::string_view bytes, ErrorLimit limit) : bytes_(bytes), limit_(limit) {
+        if (bytes_.starts_with(kByteOrderMark)) bytes_.remove_prefix(kByteOrderMark.size());
+    }
+
+    ZoneFileParse Run() {
+        const char* p = bytes_.data();
+        const char* const end = p + bytes_.size();
+        bool have_header = false;
+        while (p != end && !Stopped()) {
+            const char* line_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            const char* next = line_end == nullptr ? end : line_end + 1;
+            if (line_end == nullptr) line_end = end;
+            if (line_end != p && line_end[-1] == '\r') --line_end;
+            ++line_number_;
+            line_start_ = p;
+            const char* first = SkipBlanks(p, line_end);
+            if (first != line_end && *first != '#') {
+                if (have_header) {
+                    ParseRow(p, line_end);
+                } else {
+                    ParseHeader(std::string_view(p, line_end - p));
+                    have_header = true;
+                    Reserve(next - p, end - next);
+                }
+            }
+            p = next;
+        }
+        if (!have_header && result_.errors.empty()) {
+            line_start_ = bytes_.data();
+            line_number_ = 1;
+            Fail(bytes_.data(), "the file has no header row \"date,top1,bottom1,...\"");
+        }
+        return std::move(result_);
+    }
+
+  private:
+    bool Stopped() const { return limit_ == ErrorLimit::kStopAtFirst && !result_.errors.empty(); }
+
+    void Fail(const char* at, std::string message) {
+        std::int64_t column = 1;
+        for (const char* c = line_start_; c < at; ++c) {
+            if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) ++column;
+        }
+        result_.errors.push_back({line_number_, column, std::move(message)});
+    }
+
+    // A data row is rarely shorter than the header, so this guess at the row count saves
+    // regrowing the arrays and stays within a small multiple of the file's size.
+    void Reserve(std::ptrdiff_t header_length, std::ptrdiff_t rest) {
+        if (zone_count_ == 0) return;
+        const auto rows = static_cast<std::size_t>(rest / header_length + 1);
+        result_.table.dates.reserve(rows);
+        result_.table.prices.reserve(rows * 2 * static_cast<std::size_t>(zone_count_));
+    }
+
+    void ParseHeader(std::string_view line) {
+        std::size_t field = 0;
+        std::size_t start = 0;
+        bool ok = true;
+        while (true) {
+            const std::size_t comma = line.find(',', start);
+            const std::string_view raw =
+                line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
+            const std::string_view name = Trim(raw);
+            const std::string expected =
+                field == 0 ? "date"
+                           : (field % 2 == 1 ? "top" : "bottom") + std::to_string((field + 1) / 2);
+            if (!EqualsIgnoringCase(name, expected)) {
+                const char* at = SkipBlanks(raw.data(), raw.data() + raw.size());
+                Fail(at, field == 0 ? "the first row must be the header \"date,top1,bottom1,...\""
+                                    : "header field " + std::to_string(field + 1) + " must be \"" +
+                                          expected + "\"");
+                ok = false;
+                break;
+            }
+            ++field;
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+        if (ok && field % 2 == 0) {
+            Fail(line.data() + line.size(),
+                 "the header ends with a top without its bottom (\"bottom" +
+                     std::to_string(field / 2) + "\")");
+            ok = false;
+        } else if (ok && field < 3) {
+            Fail(line.data() + line.size(), "the header names no zone (\"top1,bottom1\")");
+            ok = false;
+        }
+        fields_ = ok ? field : 0;
+        zone_count_ = ok ? static_cast<std::int32_t>((field - 1) / 2) : 0;
+        result_.table.zone_count = zone_count_;
+    }
+
+    // The slow road for a field that is not a simple decimal: ISO dates, other decimal forms,
+    // and every error.
+    [[gnu::noinline]] bool ParseFieldSlowly(const char* begin, const char* end, std::size_t field,
+                                            double& value) {
+        const std::string text(begin, end);
+        if (field == 0 && end - begin == 10 && begin[4] == '-' && begin[7] == '-') {
+            if (const auto serial = bz::standins::ParseIsoDate(text)) {
+                value = *serial;
+                return true;
+            }
+            Fail(begin, "date \"" + text + "\" is not a real YYYY-MM-DD date");
+            return false;
+        }
+        const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
+        if (ec == std::errc{} && stop == end && std::isfinite(value)) return true;
+        if (begin == end) {
+            Fail(begin, FieldName(field) + " is empty");
+        } else if (ec == std::errc::result_out_of_range) {
+            Fail(begin, FieldName(field) + " \"" + text + "\" is out of range");
+        } else if (ec == std::errc{} && stop == end) {
+            Fail(begin, FieldName(field) + " \"" + text + "\" is not a finite number");
+        } else if (field == 0) {
+            Fail(begin, "date \"" + text + "\" is neither YYYY-MM-DD nor a number of days");
+        } else {
+            Fail(begin, FieldName(field) + " \"" + text + "\" is not a decimal number");
+        }
+        return false;
+    }
+
+    void ParseRow(const char* p, const char* line_end) {
+        if (fields_ == 0) return;  // the header was refused; its error says so
+        std::vector<double>& prices = result_.table.prices;
+        const std::size_t price_start = prices.size();
+        double date = 0;
+        bool ok = true;
+        for (std::size_t field = 0; field < fields_; ++field) {
+            const char* begin = SkipBlanks(p, line_end);
+            double value = 0;
+            // Where the field's value ends and what follows it (line end or comma).
+            const char* after = ReadSimpleDecimal(begin, line_end, value);
+            if (after != nullptr) after = SkipBlanks(after, line_end);
+            if (after == nullptr || (after != line_end && *after != ',')) {
+                const char* comma =
+                    static_cast<const char*>(std::memchr(begin, ',', line_end - begin));
+                after = comma == nullptr ? line_end : comma;
+                const char* value_end = after;
+                while (value_end != begin && IsBlank(value_end[-1])) --value_end;
+                if (!ParseFieldSlowly(begin, value_end, field, value)) {
+                    ok = false;
+                    if (Stopped()) break;
+                }
+            }
+            if (field == 0) {
+                date = value;
+            } else {
+                prices.push_back(value);
+            }
+            if (after == line_end) {
+                if (field + 1 < fields_) {
+                    Fail(line_end, "the row has " + std::to_string(field + 1) +
+                                       " fields, the header has " + std::to_string(fields_));
+                    ok = false;
+                }
+                break;
+            }
+            if (field + 1 == fields_) {
+                Fail(after,
+                     "the row has more than the header's " + std::to_string(fields_) + " fields");
+                ok = false;
+            }
+            p = after + 1;
+        }
+        if (ok) {
+            result_.table.dates.push_back(date);
+        } else {
+            prices.resize(price_start);
+        }
+    }
+
+    std::string_view bytes_;
+    ErrorLimit limit_;
+    ZoneFileParse result_;
+    std::int64_t line_number_ = 0;
+    const char* line_start_ = nullptr;
+    std::size_t fields_ = 0;
+    std::int32_t zone_count_ = 0;
+};
+
+}  // namespace
+
+ZoneFileParse ParseZoneFile(std::string_view bytes, ErrorLimit limit) {
+    return Parser(bytes, limit).Run();
+}
+
+}  // namespace bz::zone_reader
