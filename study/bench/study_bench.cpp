@@ -145,6 +145,7 @@ BENCHMARK(BM_WholePass)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     // Keeps each benchmark's time: the median when it ran repeatedly, else its one run.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
