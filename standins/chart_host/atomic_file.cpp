@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "standins/chart_host/system_path.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
@@ -38,7 +38,7 @@ bool FlushToDisk(std::FILE* file) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string& error) {
-    const std::string target = SystemPath(path);
+    const std::string target = standins::SystemPath(path);
     const std::string temporary = target + ".tmp" + std::to_string(ProcessId());
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "standins/chart_host/date_time_text.h"
-#include "standins/chart_host/system_path.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
@@ -136,7 +136,7 @@ bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bar
 }
 
 bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
-    std::ifstream file(SystemPath(path), std::ios::binary);
+    std::ifstream file(standins::SystemPath(path), std::ios::binary);
     if (!file) {
         error = path + ": cannot be opened";
         return false;

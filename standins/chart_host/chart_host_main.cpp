@@ -14,7 +14,7 @@
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
-#include "standins/chart_host/system_path.h"
+#include "standins/common/system_path.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         DrawingReportJson({library.name, library.version, options.study_name}, session);
 
     std::error_code made;
-    std::filesystem::create_directories(SystemPath(options.output_dir), made);
+    std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
     const std::string folder = options.output_dir + "/";
     for (std::size_t i = 0; i < svgs.size(); ++i) {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string_view>
 
-#include "standins/chart_host/system_path.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
@@ -233,7 +233,7 @@ bool ReadLoginFile(const std::string& path, std::string& text, std::string& erro
     std::ifstream file;
     std::istream* in = &std::cin;
     if (path != "-") {
-        file.open(SystemPath(path), std::ios::binary);
+        file.open(standins::SystemPath(path), std::ios::binary);
         if (!file) {
             error = path + ": the login file cannot be opened";
             return false;

@@ -1,11 +1,11 @@
 #include "standins/chart_host/study_library.h"
 
 #include "platform/platform.h"
-#include "standins/chart_host/system_path.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 
-std::string LoaderPath(const std::string& path) { return SystemPath(path); }
+std::string LoaderPath(const std::string& path) { return standins::SystemPath(path); }
 
 bool LoadStudyLibrary(const std::string& path, const std::string& study_name, StudyLibrary& library,
                       std::string& error) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/plain_name.h"
 
 namespace bz::zone_reader {
@@ -39,16 +40,6 @@ std::string EncodeHex(const std::array<std::uint8_t, N>& bytes) {
         text += kHexDigits[byte & 15];
     }
     return text;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace

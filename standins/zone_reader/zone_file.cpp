@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "standins/common/day_serial.h"
+#include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/decimal.h"
 
 namespace bz::zone_reader {
@@ -23,16 +24,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i]) return false;
-    }
-    return true;
 }
 
 // What a field holds, for messages: "date", "top of zone 2", "bottom of zone 2".

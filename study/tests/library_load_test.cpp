@@ -7,6 +7,7 @@
 
 #include "host/study_interface.h"
 #include "platform/platform.h"
+#include "standins/common/system_path.h"
 #include "testkit/host_record.h"
 
 namespace {
@@ -15,15 +16,7 @@ using NameFunction = const char* (*)();
 using VersionFunction = std::int32_t (*)();
 using StudyFunction = void (*)(bz::host::StudyInterface*);
 
-std::string LibraryPath() {
-    std::string path = BRK_STUDY_LIBRARY;
-#if defined(_WIN32)
-    // The build's path is a Linux one; Wine maps drive Z: to the Linux root.
-    for (char& c : path) c = c == '/' ? '\\' : c;
-    if (path.front() == '\\') path = "Z:" + path;
-#endif
-    return path;
-}
+std::string LibraryPath() { return bz::standins::SystemPath(BRK_STUDY_LIBRARY); }
 
 class StudyLibrary : public testing::Test {
   protected:

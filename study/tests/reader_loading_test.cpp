@@ -11,6 +11,7 @@
 #include "host/study_interface.h"
 #include "platform/platform.h"
 #include "reader/zone_reader_api.h"
+#include "standins/common/system_path.h"
 #include "study/tests/fake_reader/fake_reader_zones.h"
 #include "testkit/host_record.h"
 #include "testkit/recording_chart.h"
@@ -26,20 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string WindowsPath(std::string path) {
-#if defined(_WIN32)
-    for (char& c : path) c = c == '/' ? '\\' : c;
-    if (!path.empty() && path.front() == '\\') path = "Z:" + path;
-#endif
-    return path;
-}
-
 // Makes `drive` the current drive, with the reader library in its \Brackmoor folder.
 void PutReaderOnDrive(char drive) {
 #if defined(_WIN32)
     const std::string root = std::string(1, drive) + ":\\";
     fs::create_directories(root + "Brackmoor");
-    fs::copy_file(WindowsPath(BRK_FAKE_READER), root + "Brackmoor\\BRKZoneReader.dll",
+    fs::copy_file(standins::SystemPath(BRK_FAKE_READER), root + "Brackmoor\\BRKZoneReader.dll",
                   fs::copy_options::overwrite_existing);
     fs::create_directories(root + "bz-work\\charts");
     ASSERT_TRUE(SetCurrentDirectoryA((root + "bz-work\\charts").c_str()));
@@ -60,7 +53,7 @@ class StudyWithReaderLibrary : public testing::TestWithParam<char> {
         PutReaderOnDrive(GetParam());
         const auto& calls = platform::SystemCalls();
         platform::ModuleHandle study_library =
-            calls.LoadLibraryA(WindowsPath(BRK_STUDY_LIBRARY).c_str());
+            calls.LoadLibraryA(standins::SystemPath(BRK_STUDY_LIBRARY).c_str());
         ASSERT_NE(study_library, nullptr);
         study = reinterpret_cast<StudyFunction>(
             calls.GetProcAddress(study_library, "scsf_BrackmoorZones"));

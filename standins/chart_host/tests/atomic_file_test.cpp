@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "standins/chart_host/system_path.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 
 std::string Scratch(const std::string& name) {
     const std::string folder = std::string(BRK_SCRATCH) + "/atomic_file/" + name;
-    fs::remove_all(SystemPath(folder));
-    fs::create_directories(SystemPath(folder));
+    fs::remove_all(standins::SystemPath(folder));
+    fs::create_directories(standins::SystemPath(folder));
     return folder;
 }
 
 std::string Read(const std::string& path) {
-    std::ifstream file(SystemPath(path), std::ios::binary);
+    std::ifstream file(standins::SystemPath(path), std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -37,7 +37,8 @@ TEST(WriteFileAtomically, WritesAndReplacesWholeLeavingNoTemporaryFile) {
     ASSERT_TRUE(WriteFileAtomically(path, binary, error)) << error;
     EXPECT_EQ(Read(path), binary);
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(SystemPath(folder))) ++files;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(standins::SystemPath(folder)))
+        ++files;
     EXPECT_EQ(files, 1u);
 }
 
@@ -48,12 +49,13 @@ TEST(WriteFileAtomically, AFailureSaysWhereAndLeavesTheOldFile) {
     EXPECT_EQ(error.rfind(folder + "/missing/out.svg: cannot be written", 0), 0u) << error;
 
     // A folder in the way of the rename: the write fails and the folder stays.
-    fs::create_directories(SystemPath(folder + "/taken/inner"));
+    fs::create_directories(standins::SystemPath(folder + "/taken/inner"));
     EXPECT_FALSE(WriteFileAtomically(folder + "/taken", "x", error));
     EXPECT_EQ(error.rfind(folder + "/taken: cannot be replaced", 0), 0u) << error;
-    EXPECT_TRUE(fs::is_directory(SystemPath(folder + "/taken/inner")));
+    EXPECT_TRUE(fs::is_directory(standins::SystemPath(folder + "/taken/inner")));
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(SystemPath(folder))) ++files;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(standins::SystemPath(folder)))
+        ++files;
     EXPECT_EQ(files, 1u);
 }
 

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "standins/chart_host/sample_data.h"
-#include "standins/chart_host/system_path.h"
 #include "standins/chart_host/tests/run_program.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
@@ -36,15 +36,15 @@ Login DefaultLogin() {
 }
 
 std::string Read(const std::string& path) {
-    std::ifstream file(SystemPath(path), std::ios::binary);
+    std::ifstream file(standins::SystemPath(path), std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
 void Write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(SystemPath(path)).parent_path());
-    std::ofstream(SystemPath(path), std::ios::binary) << text;
+    fs::create_directories(fs::path(standins::SystemPath(path)).parent_path());
+    std::ofstream(standins::SystemPath(path), std::ios::binary) << text;
 }
 
 SampleShape Sample() {
@@ -75,8 +75,8 @@ class EndToEnd : public ::testing::Test {
     void SetUp() override {
         scratch_ = std::string(BRK_SCRATCH) + "/end_to_end";
         for (const Drive& drive : {kWithReader, kOtherDrive, kNoReader}) {
-            fs::remove_all(SystemPath(drive.folder + "/Brackmoor"));
-            fs::create_directories(SystemPath(drive.folder + "/work"));
+            fs::remove_all(standins::SystemPath(drive.folder + "/Brackmoor"));
+            fs::create_directories(standins::SystemPath(drive.folder + "/work"));
         }
         const SampleData sample = MakeSampleData(Sample());
         Write(scratch_ + "/bars.csv", sample.bars_csv);
@@ -86,32 +86,33 @@ class EndToEnd : public ::testing::Test {
 
     void InstallReader(const Drive& drive) {
         const std::string folder = drive.folder + "/Brackmoor";
-        fs::create_directories(SystemPath(folder + "/zones"));
-        fs::copy_file(SystemPath(BRK_READER_LIBRARY), SystemPath(folder + "/BRKZoneReader.dll"),
+        fs::create_directories(standins::SystemPath(folder + "/zones"));
+        fs::copy_file(standins::SystemPath(BRK_READER_LIBRARY),
+                      standins::SystemPath(folder + "/BRKZoneReader.dll"),
                       fs::copy_options::overwrite_existing);
         const Login login = DefaultLogin();
         Write(folder + "/zones/" + login.zone_file + ".csv", zone_file_);
         Write(scratch_ + "/password.txt", login.password + "\n");
         const ProgramRun added =
             RunProgram({BRK_ZONE_ADMIN,
-                        {"--folder", SystemPath(folder), "add-user", login.user, "--zones",
-                         login.zone_file, "--iterations", "1000"},
-                        SystemPath(scratch_),
+                        {"--folder", standins::SystemPath(folder), "add-user", login.user,
+                         "--zones", login.zone_file, "--iterations", "1000"},
+                        standins::SystemPath(scratch_),
                         scratch_ + "/password.txt",
                         {}});
         ASSERT_EQ(added.exit_code, 0) << added.err;
-        fs::remove(SystemPath(scratch_ + "/password.txt"));
+        fs::remove(standins::SystemPath(scratch_ + "/password.txt"));
         ASSERT_EQ(Read(folder + "/users.txt").find(login.password), std::string::npos);
     }
 
     // Runs the host on `drive` with the bars file for every --chart "bars"; writes to "out".
     ProgramRun Host(const Drive& drive, std::vector<std::string> args) {
         for (std::string& arg : args) {
-            if (arg == "bars") arg = SystemPath(scratch_ + "/bars.csv");
+            if (arg == "bars") arg = standins::SystemPath(scratch_ + "/bars.csv");
         }
-        args.insert(args.begin(), {"--study", SystemPath(BRK_STUDY_LIBRARY), "--output",
-                                   SystemPath(drive.folder + "/work/out")});
-        fs::remove_all(SystemPath(drive.folder + "/work/out"));
+        args.insert(args.begin(), {"--study", standins::SystemPath(BRK_STUDY_LIBRARY), "--output",
+                                   standins::SystemPath(drive.folder + "/work/out")});
+        fs::remove_all(standins::SystemPath(drive.folder + "/work/out"));
         return RunProgram({BRK_CHART_HOST,
                            args,
                            drive.Directory(),

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "standins/chart_host/sample_data.h"
-#include "standins/chart_host/system_path.h"
 #include "standins/chart_host/tests/run_program.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
@@ -23,8 +23,8 @@ class HostProgram : public ::testing::Test {
     void SetUp() override {
         folder_ = std::string(BRK_SCRATCH) + "/program/" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(SystemPath(folder_));
-        fs::create_directories(SystemPath(folder_));
+        fs::remove_all(standins::SystemPath(folder_));
+        fs::create_directories(standins::SystemPath(folder_));
         SampleShape shape;
         shape.first_day = *standins::ParseIsoDate("2024-03-04");
         shape.days = 3;
@@ -36,22 +36,22 @@ class HostProgram : public ::testing::Test {
     }
 
     void Write(const std::string& name, const std::string& text) {
-        std::ofstream(SystemPath(folder_ + "/" + name), std::ios::binary) << text;
+        std::ofstream(standins::SystemPath(folder_ + "/" + name), std::ios::binary) << text;
     }
     std::string Read(const std::string& name) const {
-        std::ifstream file(SystemPath(folder_ + "/" + name), std::ios::binary);
+        std::ifstream file(standins::SystemPath(folder_ + "/" + name), std::ios::binary);
         std::ostringstream text;
         text << file.rdbuf();
         return text.str();
     }
     bool Exists(const std::string& name) const {
-        return fs::exists(SystemPath(folder_ + "/" + name));
+        return fs::exists(standins::SystemPath(folder_ + "/" + name));
     }
 
     ProgramRun Host(std::vector<std::string> args) const {
-        args.insert(args.begin(),
-                    {"--study", SystemPath(BRK_FIXTURE_STUDY), "--study-name", "DayMarks"});
-        return RunProgram({BRK_CHART_HOST, args, SystemPath(folder_), "", {}});
+        args.insert(args.begin(), {"--study", standins::SystemPath(BRK_FIXTURE_STUDY),
+                                   "--study-name", "DayMarks"});
+        return RunProgram({BRK_CHART_HOST, args, standins::SystemPath(folder_), "", {}});
     }
 
     std::string folder_;
@@ -105,7 +105,7 @@ TEST_F(HostProgram, WritesEachChartAndTheRequestsAndSumsUpInOneLine) {
     }
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry :
-         fs::directory_iterator(SystemPath(folder_ + "/out"))) {
+         fs::directory_iterator(standins::SystemPath(folder_ + "/out"))) {
         ++files;
     }
     EXPECT_EQ(files, 3u);
@@ -147,7 +147,7 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
     run = Host({"--chart", "bars.csv", "--password", "x"});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "chart_host: unknown option --password (see --help)\n");
-    run = RunProgram({BRK_CHART_HOST, {"--help"}, SystemPath(folder_), "", {}});
+    run = RunProgram({BRK_CHART_HOST, {"--help"}, standins::SystemPath(folder_), "", {}});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out.rfind("usage: chart_host --study LIBRARY", 0), 0u);
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "standins/chart_host/system_path.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
@@ -132,9 +132,10 @@ TEST(ParseOptions, HelpNamesEveryOption) {
 
 TEST(ReadLoginFile, TakesTheFirstLineWithoutItsEnd) {
     const std::string folder = std::string(BRK_SCRATCH) + "/login_file";
-    std::filesystem::create_directories(SystemPath(folder));
+    std::filesystem::create_directories(standins::SystemPath(folder));
     const std::string path = folder + "/login.txt";
-    std::ofstream(SystemPath(path), std::ios::binary) << "user/pass word/zones\r\nsecond line\n";
+    std::ofstream(standins::SystemPath(path), std::ios::binary)
+        << "user/pass word/zones\r\nsecond line\n";
     std::string text, error;
     ASSERT_TRUE(ReadLoginFile(path, text, error)) << error;
     EXPECT_EQ(text, "user/pass word/zones");

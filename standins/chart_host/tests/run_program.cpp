@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "standins/chart_host/system_path.h"
+#include "standins/common/system_path.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -77,11 +77,11 @@ ProgramRun RunProgram(const ProgramCall& call) {
     ProgramRun run;
     const std::string out_path = CapturePath("out"), err_path = CapturePath("err");
 #if defined(_WIN32)
-    const std::string program = SystemPath(call.program);
+    const std::string program = standins::SystemPath(call.program);
     std::string command = Quoted(program);
     for (const std::string& arg : call.args) command += " " + Quoted(arg);
     HANDLE out = Inheritable(out_path, true), err = Inheritable(err_path, true);
-    HANDLE in = Inheritable(call.input.empty() ? "NUL" : SystemPath(call.input), false);
+    HANDLE in = Inheritable(call.input.empty() ? "NUL" : standins::SystemPath(call.input), false);
     for (const auto& [name, value] : call.environment)
         SetEnvironmentVariableA(name.c_str(), value.c_str());
     STARTUPINFOA startup{};

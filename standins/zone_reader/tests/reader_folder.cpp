@@ -5,18 +5,13 @@
 #include <array>
 #include <fstream>
 
+#include "standins/common/system_path.h"
 #include "standins/zone_reader/crypto.h"
 
 namespace bz::zone_reader::testing {
 
 std::filesystem::path BuiltReaderLibrary() {
-    std::string path = BRK_ZONE_READER_LIBRARY;
-#if defined(_WIN32)
-    // The build's path is a Linux one; Wine maps drive Z: to the Linux root.
-    for (char& c : path) c = c == '/' ? '\\' : c;
-    if (path.front() == '\\') path = "Z:" + path;
-#endif
-    return path;
+    return bz::standins::SystemPath(BRK_ZONE_READER_LIBRARY);
 }
 
 std::filesystem::path ReaderFolder::CopyLibrary() const {

@@ -1,6 +1,6 @@
-#include "standins/chart_host/system_path.h"
+#include "standins/common/system_path.h"
 
-namespace bz::chart_host {
+namespace bz::standins {
 
 std::string SystemPath(const std::string& path) {
 #if defined(_WIN32)
@@ -13,4 +13,4 @@ std::string SystemPath(const std::string& path) {
     return path;
 }
 
-}  // namespace bz::chart_host
+}  // namespace bz::standins
