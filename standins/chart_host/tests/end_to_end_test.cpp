@@ -182,8 +182,7 @@ TEST_F(EndToEnd, DrawsTheZonesOfEachDayOfTheZoneFile) {
     }
     EXPECT_EQ(report["charts"][0]["drawings_on_chart"].size(), requests.size());
     // Closed on the last call: no handle held, the counts of the last open kept.
-    EXPECT_EQ(report["charts"][0]["instances"][0]["storage"],
-              json::parse("[0, 0, -1, " + std::to_string(kDays) + ", 3, 0]"));
+    EXPECT_EQ(report["charts"][0]["instances"][0]["storage"], json::array({0, 0, -1, kDays, 3, 0}));
 
     const std::string svg = Read(kWithReader.folder + "/work/out/chart-1.svg");
     std::size_t zones = 0;
@@ -286,7 +285,7 @@ TEST_F(EndToEnd, RecalculationsLeaveOneRectanglePerZoneOnTheChart) {
     EXPECT_EQ(rectangles.size(), zones);
     // Each calculation from the first bar opened a zone set, and the last call closed the one held.
     const json& storage = report["charts"][0]["instances"][0]["storage"];
-    EXPECT_EQ(storage, json::parse("[0, 0, -1, " + std::to_string(kDays) + ", 3, 0]"));
+    EXPECT_EQ(storage, json::array({0, 0, -1, kDays, 3, 0}));
 }
 
 TEST_F(EndToEnd, AnInstanceRemovedPartWayKeepsNoDrawings) {

@@ -79,7 +79,10 @@ ProgramRun RunProgram(const ProgramCall& call) {
 #if defined(_WIN32)
     const std::string program = standins::SystemPath(call.program);
     std::string command = Quoted(program);
-    for (const std::string& arg : call.args) command += " " + Quoted(arg);
+    for (const std::string& arg : call.args) {
+        command += ' ';
+        command += Quoted(arg);
+    }
     HANDLE out = Inheritable(out_path, true), err = Inheritable(err_path, true);
     HANDLE in = Inheritable(call.input.empty() ? "NUL" : standins::SystemPath(call.input), false);
     for (const auto& [name, value] : call.environment)
