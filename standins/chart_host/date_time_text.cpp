@@ -10,14 +10,6 @@
 namespace bz::chart_host {
 namespace {
 
-bool Digits(std::string_view text, int& value) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
-}
-
 std::optional<double> ParseIso(std::string_view text) {
     const std::optional<int> day = standins::ParseIsoDate(text.substr(0, 10));
     if (!day) return std::nullopt;
@@ -29,15 +21,15 @@ std::optional<double> ParseIso(std::string_view text) {
         return std::nullopt;
     }
     int hours = 0, minutes = 0, seconds = 0;
-    if (!Digits(time.substr(0, 2), hours) || !Digits(time.substr(3, 2), minutes) || hours > 23 ||
-        minutes > 59) {
+    if (!standins::ParseDigits(time.substr(0, 2), hours) ||
+        !standins::ParseDigits(time.substr(3, 2), minutes) || hours > 23 || minutes > 59) {
         return std::nullopt;
     }
     time.remove_prefix(5);
     std::int64_t fraction = 0, fraction_scale = 1;
     if (!time.empty()) {
-        if (time.size() < 3 || time[0] != ':' || !Digits(time.substr(1, 2), seconds) ||
-            seconds > 59) {
+        if (time.size() < 3 || time[0] != ':' ||
+            !standins::ParseDigits(time.substr(1, 2), seconds) || seconds > 59) {
             return std::nullopt;
         }
         time.remove_prefix(3);

@@ -13,7 +13,6 @@ std::chrono::year_month_day CalendarDay(int serial) {
     return std::chrono::year_month_day{kSerialEpoch + std::chrono::days{serial}};
 }
 
-namespace {
 bool ParseDigits(std::string_view text, int& value) {
     if (text.empty()) return false;
     for (char c : text) {
@@ -21,7 +20,6 @@ bool ParseDigits(std::string_view text, int& value) {
     }
     return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
 }
-}  // namespace
 
 std::optional<int> ParseIsoDate(std::string_view text) {
     int year = 0, month = 0, day = 0;

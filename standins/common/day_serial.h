@@ -17,6 +17,9 @@ std::optional<int> DaySerial(std::chrono::year_month_day date);
 // The calendar day of a serial.
 std::chrono::year_month_day CalendarDay(int serial);
 
+// `text`, when it is nothing but decimal digits that fit an int, as that int.
+bool ParseDigits(std::string_view text, int& value);
+
 // "YYYY-MM-DD", exactly, as a serial; nullopt when malformed or not a real date.
 std::optional<int> ParseIsoDate(std::string_view text);
 
