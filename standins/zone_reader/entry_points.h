@@ -28,3 +28,14 @@ BRK_READER_API double BRK_READER_CALL QLXZoneTop(std::int32_t handle, std::int32
 BRK_READER_API double BRK_READER_CALL QLXZoneBot(std::int32_t handle, std::int32_t date_index,
                                                  std::int32_t zone_index);
 }
+
+namespace bz::zone_reader {
+
+// The entry points as a program that loads the library by name calls them.
+using NewSlashFunction = std::int32_t(BRK_READER_CALL*)(const char*);
+using DelFunction = void(BRK_READER_CALL*)(std::int32_t);
+using CountFunction = std::int32_t(BRK_READER_CALL*)(std::int32_t);
+using DateFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t);
+using PriceFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t, std::int32_t);
+
+}  // namespace bz::zone_reader

@@ -25,11 +25,6 @@ using namespace bz::zone_reader;
 constexpr int kDates = 100'000;
 constexpr int kZones = 10;
 
-using NewSlashFunction = std::int32_t (*)(const char*);
-using DelFunction = void (*)(std::int32_t);
-using DateFunction = double (*)(std::int32_t, std::int32_t);
-using PriceFunction = double (*)(std::int32_t, std::int32_t, std::int32_t);
-
 // A reader folder with a copy of the library, a login at the default cost and two zone files:
 // "large" (kDates dates of kZones zones) and "small".
 struct Site {

@@ -13,12 +13,6 @@
 namespace bz::zone_reader {
 namespace {
 
-using NewSlashFunction = std::int32_t(BRK_READER_CALL*)(const char*);
-using DelFunction = void(BRK_READER_CALL*)(std::int32_t);
-using CountFunction = std::int32_t(BRK_READER_CALL*)(std::int32_t);
-using DateFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t);
-using PriceFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t, std::int32_t);
-
 // One loaded copy of the library, in its own folder.
 struct LoadedReader {
     explicit LoadedReader(const testing::ReaderFolder& folder) {

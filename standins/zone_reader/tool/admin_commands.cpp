@@ -75,12 +75,6 @@ std::string DayText(double date) {
     return text;
 }
 
-using NewSlashFunction = std::int32_t(BRK_READER_CALL*)(const char*);
-using DelFunction = void(BRK_READER_CALL*)(std::int32_t);
-using CountFunction = std::int32_t(BRK_READER_CALL*)(std::int32_t);
-using DateFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t);
-using PriceFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t, std::int32_t);
-
 class Admin {
   public:
     Admin(const PasswordSource& password, std::ostream& out, std::ostream& err)
