@@ -1,4 +1,5 @@
 // chart_host: runs a study library on charts of bars and shows what it drew.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "standins/chart_host/atomic_file.h"
 #include "standins/chart_host/bars.h"
+#include "standins/chart_host/chart_page.h"
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
@@ -14,6 +16,7 @@
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
+#include "standins/chart_host/date_time_text.h"
 #include "standins/common/system_path.h"
 
 namespace {
@@ -102,11 +105,39 @@ int main(int argc, char** argv) {
     session.Run(options.recalculations);
     const Clock::time_point study_run = Clock::now();
 
-    std::vector<std::string> svgs;
+    // Every output's name and text, made before any is written.
+    std::vector<std::pair<std::string, std::string>> outputs;
+    std::size_t svg_bytes = 0, page_bytes = 0;
     for (const auto& chart : session.charts()) {
-        svgs.push_back(ChartSvg(*chart, Legend(*chart), options.svg_size));
+        const std::string name = "chart-" + std::to_string(chart->number);
+        if (!options.write_svg) continue;
+        const BarRange range = DaysRange(chart->bars, options.svg_from_day, options.svg_to_day);
+        if (range.end == range.first) {
+            return Fail(name + ": no bars on the days from " +
+                        (options.svg_from_day ? DayText(*options.svg_from_day) : "the first") +
+                        " to " + (options.svg_to_day ? DayText(*options.svg_to_day) : "the last"));
+        }
+        outputs.emplace_back(name + ".svg", ChartSvg(*chart, Legend(*chart), options.svg_size, range));
+        svg_bytes += outputs.back().second.size();
     }
     const Clock::time_point svg_made = Clock::now();
+    for (const auto& chart : session.charts()) {
+        if (!options.write_page) continue;
+        PageCounts counts;
+        for (const auto& request : session.requests()) {
+            const auto& instances = chart->instances;
+            if (std::none_of(instances.begin(), instances.end(),
+                             [&](const auto& i) { return i->id == request.instance; })) {
+                continue;
+            }
+            ++counts.requests;
+            counts.refused += request.refusal.empty() ? 0 : 1;
+        }
+        outputs.emplace_back("chart-" + std::to_string(chart->number) + ".html",
+                             ChartPage(*chart, Legend(*chart), counts));
+        page_bytes += outputs.back().second.size();
+    }
+    const Clock::time_point page_made = Clock::now();
     const std::string json =
         DrawingReportJson({library.name, library.version, options.study_name}, session);
 
@@ -114,29 +145,25 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
     const std::string folder = options.output_dir + "/";
-    for (std::size_t i = 0; i < svgs.size(); ++i) {
-        if (!WriteFileAtomically(folder + "chart-" + std::to_string(i + 1) + ".svg", svgs[i],
-                                 error)) {
-            return Fail(error);
-        }
+    for (const auto& [name, text] : outputs) {
+        if (!WriteFileAtomically(folder + name, text, error)) return Fail(error);
     }
     if (!WriteFileAtomically(folder + "drawings.json", json, error)) return Fail(error);
     const Clock::time_point written = Clock::now();
 
-    std::size_t bar_count = 0, days = 0, refused = 0, svg_bytes = 0;
+    std::size_t bar_count = 0, days = 0, refused = 0;
     for (const auto& chart : session.charts()) {
         bar_count += chart->bars.size();
         days += chart->bars.DayCount();
     }
     for (const auto& request : session.requests()) refused += request.refusal.empty() ? 0 : 1;
-    for (const auto& svg : svgs) svg_bytes += svg.size();
     std::printf(
         "chart_host: %zu chart%s, %zu bars, %zu days, %zu zones drawn (%zu drawing requests, "
-        "%zu refused), svg %zu bytes; time %.3f s (bars %.3f s, study %.3f s, svg %.3f s, "
-        "json and writing %.3f s)\n",
+        "%zu refused), svg %zu bytes, page %zu bytes; time %.3f s (bars %.3f s, study %.3f s, "
+        "svg %.3f s, page %.3f s, json and writing %.3f s)\n",
         session.charts().size(), session.charts().size() == 1 ? "" : "s", bar_count, days,
-        session.ZonesOnCharts(), session.requests().size(), refused, svg_bytes,
+        session.ZonesOnCharts(), session.requests().size(), refused, svg_bytes, page_bytes,
         Seconds(start, written), Seconds(start, bars_loaded), Seconds(bars_loaded, study_run),
-        Seconds(study_run, svg_made), Seconds(svg_made, written));
+        Seconds(study_run, svg_made), Seconds(svg_made, page_made), Seconds(page_made, written));
     return 0;
 }
