@@ -10,13 +10,13 @@
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_page.h"
 #include "standins/chart_host/chart_session.h"
+#include "standins/chart_host/date_time_text.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/number_text.h"
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
-#include "standins/chart_host/date_time_text.h"
 #include "standins/common/system_path.h"
 
 namespace {
@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
                         (options.svg_from_day ? DayText(*options.svg_from_day) : "the first") +
                         " to " + (options.svg_to_day ? DayText(*options.svg_to_day) : "the last"));
         }
-        outputs.emplace_back(name + ".svg", ChartSvg(*chart, Legend(*chart), options.svg_size, range));
+        outputs.emplace_back(name + ".svg",
+                             ChartSvg(*chart, Legend(*chart), options.svg_size, range));
         svg_bytes += outputs.back().second.size();
     }
     const Clock::time_point svg_made = Clock::now();

@@ -23,9 +23,9 @@ std::string Title(const Chart& chart) {
 std::string SummaryText(const Chart& chart, PageCounts counts) {
     return Int(static_cast<std::int64_t>(chart.bars.size())) + " bars, " +
            Int(static_cast<std::int64_t>(chart.bars.DayCount())) + " days, " +
-           Int(static_cast<std::int64_t>(chart.drawings.CountOwnedByStudies())) +
-           " zones drawn (" + Int(static_cast<std::int64_t>(counts.requests)) +
-           " drawing requests, " + Int(static_cast<std::int64_t>(counts.refused)) + " refused)";
+           Int(static_cast<std::int64_t>(chart.drawings.CountOwnedByStudies())) + " zones drawn (" +
+           Int(static_cast<std::int64_t>(counts.requests)) + " drawing requests, " +
+           Int(static_cast<std::int64_t>(counts.refused)) + " refused)";
 }
 
 // Each day as [serial, its first bar].
@@ -34,8 +34,11 @@ std::string DaysJson(const Bars& bars) {
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const double day = std::floor(bars.date_times[i]);
         if (i > 0 && day == std::floor(bars.date_times[i - 1])) continue;
-        out += (out.size() > 1 ? "," : "") + std::string("[") +
-               Int(static_cast<std::int64_t>(day)) + "," + Int(static_cast<std::int64_t>(i)) + "]";
+        out += out.size() > 1 ? ",[" : "[";
+        out += Int(static_cast<std::int64_t>(day));
+        out += ',';
+        out += Int(static_cast<std::int64_t>(i));
+        out += ']';
     }
     return out + "]";
 }
@@ -51,15 +54,27 @@ std::string ZonesJson(const Chart& chart) {
         const double from = std::min(r.first_date_time, r.second_date_time);
         const double to = std::max(r.first_date_time, r.second_date_time);
         const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
-        const auto end = std::max(first, std::lower_bound(times.begin(), times.end(), to) - times.begin());
-        out += std::string(out.size() > 1 ? ",\n" : "\n") + "{\"n\": " + Int(r.drawing_number) +
-               ", \"i\": " + Int(drawing.owner) + ", \"day\": " + ScriptString(DayText(from)) +
-               ", \"from\": " + RealText(r.first_date_time) +
-               ", \"to\": " + RealText(r.second_date_time) +
-               ", \"p1\": " + RealText(r.first_price) + ", \"p2\": " + RealText(r.second_price) +
-               ", \"fill\": " + ScriptString(ColorText(r.second_color)) +
-               ", \"line\": " + ScriptString(ColorText(r.first_color)) + ", \"b0\": " + Int(first) +
-               ", \"b1\": " + Int(end) + "}";
+        const auto end =
+            std::max(first, std::lower_bound(times.begin(), times.end(), to) - times.begin());
+        out += out.size() > 1 ? ",\n" : "\n";
+        const std::pair<const char*, std::string> fields[] = {
+            {"{\"n\": ", Int(r.drawing_number)},
+            {", \"i\": ", Int(drawing.owner)},
+            {", \"day\": ", ScriptString(DayText(from))},
+            {", \"from\": ", RealText(r.first_date_time)},
+            {", \"to\": ", RealText(r.second_date_time)},
+            {", \"p1\": ", RealText(r.first_price)},
+            {", \"p2\": ", RealText(r.second_price)},
+            {", \"fill\": ", ScriptString(ColorText(r.second_color))},
+            {", \"line\": ", ScriptString(ColorText(r.first_color))},
+            {", \"b0\": ", Int(first)},
+            {", \"b1\": ", Int(end)},
+        };
+        for (const auto& [name, value] : fields) {
+            out += name;
+            out += value;
+        }
+        out += '}';
     }
     return out + "]";
 }
@@ -67,8 +82,11 @@ std::string ZonesJson(const Chart& chart) {
 std::string InstancesJson(const Chart& chart, const std::vector<std::string>& legend) {
     std::string out = "[";
     for (std::size_t i = 0; i < chart.instances.size(); ++i) {
-        out += std::string(i == 0 ? "" : ", ") + "{\"id\": " + Int(chart.instances[i]->id) +
-               ", \"label\": " + ScriptString(i < legend.size() ? legend[i] : "") + "}";
+        out += i == 0 ? "{\"id\": " : ", {\"id\": ";
+        out += Int(chart.instances[i]->id);
+        out += ", \"label\": ";
+        out += ScriptString(i < legend.size() ? legend[i] : "");
+        out += '}';
     }
     return out + "]";
 }
@@ -76,9 +94,11 @@ std::string InstancesJson(const Chart& chart, const std::vector<std::string>& le
 std::string LegendHtml(const Chart& chart, const std::vector<std::string>& legend) {
     std::string out = "<ul id=\"legend\">\n";
     for (std::size_t i = 0; i < chart.instances.size(); ++i) {
-        out += "<li><label><input type=\"checkbox\" checked data-instance=\"" +
-               Int(chart.instances[i]->id) + "\"> " +
-               HtmlText(i < legend.size() ? legend[i] : "") + "</label></li>\n";
+        out += "<li><label><input type=\"checkbox\" checked data-instance=\"";
+        out += Int(chart.instances[i]->id);
+        out += "\"> ";
+        out += HtmlText(i < legend.size() ? legend[i] : "");
+        out += "</label></li>\n";
     }
     return out + "</ul>\n";
 }
@@ -93,11 +113,12 @@ std::string ChartPage(const Chart& chart, const std::vector<std::string>& legend
 
     std::string out;
     out.reserve(bars.bytes.size() * 4 / 3 + 256 * 1024);
-    out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           // Everything the page needs is in it: nothing may be fetched.
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-           "script-src 'unsafe-inline'; style-src 'unsafe-inline'\">\n";
+    out +=
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        // Everything the page needs is in it: nothing may be fetched.
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "script-src 'unsafe-inline'; style-src 'unsafe-inline'\">\n";
     out += "<title>" + title + "</title>\n<style>\n";
     out += assets.library_style;
     out += "\n";
@@ -105,16 +126,17 @@ std::string ChartPage(const Chart& chart, const std::vector<std::string>& legend
     out += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p id=\"summary\">" +
            HtmlText(SummaryText(chart, counts)) + "</p>\n</header>\n";
     out += LegendHtml(chart, legend);
-    out += "<div id=\"toolbar\">"
-           "<button id=\"zoom-in\" title=\"Zoom in (+)\">+</button>"
-           "<button id=\"zoom-out\" title=\"Zoom out (-)\">&minus;</button>"
-           "<button id=\"whole\" title=\"The whole chart (Home)\">Whole chart</button>"
-           "<label>Day <input type=\"date\" id=\"day\"></label>"
-           "<button id=\"fit-day\">Fit day</button>"
-           "<span id=\"status\"></span></div>\n"
-           "<div id=\"chart\"></div>\n<div id=\"tip\" hidden></div>\n"
-           "<p id=\"help\">Wheel or pinch: zoom. Drag or arrow keys: pan. + and &minus;: zoom. "
-           "Double-click a day: fit it. Hover a zone: its details.</p>\n";
+    out +=
+        "<div id=\"toolbar\">"
+        "<button id=\"zoom-in\" title=\"Zoom in (+)\">+</button>"
+        "<button id=\"zoom-out\" title=\"Zoom out (-)\">&minus;</button>"
+        "<button id=\"whole\" title=\"The whole chart (Home)\">Whole chart</button>"
+        "<label>Day <input type=\"date\" id=\"day\"></label>"
+        "<button id=\"fit-day\">Fit day</button>"
+        "<span id=\"status\"></span></div>\n"
+        "<div id=\"chart\"></div>\n<div id=\"tip\" hidden></div>\n"
+        "<p id=\"help\">Wheel or pinch: zoom. Drag or arrow keys: pan. + and &minus;: zoom. "
+        "Double-click a day: fit it. Hover a zone: its details.</p>\n";
     out += "<script type=\"application/json\" id=\"brk-data\">\n{\"chart\": " + Int(chart.number) +
            ", \"title\": " + ScriptString(Title(chart)) +
            ",\n\"instances\": " + InstancesJson(chart, legend) +

@@ -25,8 +25,8 @@ class ColumnWriter {
             largest = std::max(largest, std::abs(v));
         }
         const char* type = !integral || !FitsInt32(largest) ? "f64"
-                           : largest <= 32767                ? "i16"
-                                                             : "i32";
+                           : largest <= 32767               ? "i16"
+                                                            : "i32";
         while (bytes_.size() % 8 != 0) bytes_ += '\0';
         const std::size_t offset = bytes_.size();
         for (double v : values) {
@@ -35,7 +35,8 @@ class ColumnWriter {
                 std::memcpy(&bits, &v, sizeof bits);
                 Put(bits, 8);
             } else {
-                Put(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)), type[1] == '1' ? 2 : 4);
+                Put(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)),
+                    type[1] == '1' ? 2 : 4);
             }
         }
         return std::string("{\"type\": \"") + type + "\", \"offset\": " + std::to_string(offset) +

@@ -232,7 +232,8 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
            kLeft, chart.number, Escaped(chart.bars_name).c_str(), chart.bars.size(),
            chart.bars.DayCount(), chart.drawings.CountOwnedByStudies());
     if (range.end > range.first && (range.first > 0 || range.end < chart.bars.size())) {
-        Append(out, "<text class=\"shown\" x=\"%.1f\" y=\"20\" font-size=\"12\" text-anchor=\"end\">"
+        Append(out,
+               "<text class=\"shown\" x=\"%.1f\" y=\"20\" font-size=\"12\" text-anchor=\"end\">"
                "%s to %s</text>\n",
                plot.left + plot.width, DayText(chart.bars.date_times[range.first]).c_str(),
                DayText(chart.bars.date_times[range.end - 1]).c_str());

@@ -31,9 +31,14 @@ std::string ScriptText(const std::string& page, const std::string& start) {
 
 TEST(Base64, EncodesAsTheStandardDoes) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-        {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {std::string("\xFF\x00\xFE", 3), "/wD+"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xFF\x00\xFE", 3), "/wD+"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(Base64(bytes), text) << text;
 }
@@ -79,12 +84,14 @@ class ChartPageTest : public ::testing::Test {
     }
 
     Chart chart_;
-    const std::string legend_ = "Zones #7: User/Password/ZoneFile </script><img src=x onerror=alert(1)>";
+    const std::string legend_ =
+        "Zones #7: User/Password/ZoneFile </script><img src=x onerror=alert(1)>";
 };
 
 TEST_F(ChartPageTest, HoldsEveryZoneAsTheRequestCarriedItWithTheBarsItSpans) {
     const std::string page = ChartPage(chart_, {legend_}, PageCounts{5, 1});
-    const json data = json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
+    const json data =
+        json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
     EXPECT_EQ(data["chart"], 2);
     EXPECT_EQ(data["days"], json::parse("[[45355, 0], [45356, 50], [45357, 100]]"));
     ASSERT_EQ(data["zones"].size(), 2u);  // the foreign drawing is no zone
@@ -95,7 +102,8 @@ TEST_F(ChartPageTest, HoldsEveryZoneAsTheRequestCarriedItWithTheBarsItSpans) {
     EXPECT_EQ(data["instances"], json::parse(R"([{"id": 7, "label": ")" +
                                              std::string("Zones #7: User/Password/ZoneFile "
                                                          "\\u003c/script\\u003e\\u003cimg src=x "
-                                                         "onerror=alert(1)\\u003e") + "\"}]"));
+                                                         "onerror=alert(1)\\u003e") +
+                                             "\"}]"));
     EXPECT_EQ(data["instances"][0]["label"], legend_);
     EXPECT_NE(page.find("150 bars, 3 days, 2 zones drawn (5 drawing requests, 1 refused)"),
               std::string::npos);
@@ -110,8 +118,9 @@ TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {
     EXPECT_EQ(Count(page, "</script"), 4u);  // data, bars, library, page script
     EXPECT_EQ(Count(page, "<img"), 0u);
     EXPECT_EQ(Count(page, "<title>Chart 2: a&lt;b&gt;&amp;.csv</title>"), 1u);
-    EXPECT_EQ(Count(page, "Zones #7: User/Password/ZoneFile &lt;/script&gt;&lt;img src=x "
-                          "onerror=alert(1)&gt;</label>"),
+    EXPECT_EQ(Count(page,
+                    "Zones #7: User/Password/ZoneFile &lt;/script&gt;&lt;img src=x "
+                    "onerror=alert(1)&gt;</label>"),
               1u);
 }
 
@@ -122,8 +131,8 @@ TEST_F(ChartPageTest, CarriesTheLibraryWithItsLicenceAndFetchesNothing) {
     EXPECT_NE(page.find("content=\"default-src 'none'; script-src 'unsafe-inline'; "
                         "style-src 'unsafe-inline'\""),
               std::string::npos);
-    for (const char* fetch :
-         {"<script src", "<link", "<img", "<iframe", "url(", "@import", "fetch(", "XMLHttpRequest"}) {
+    for (const char* fetch : {"<script src", "<link", "<img", "<iframe", "url(", "@import",
+                              "fetch(", "XMLHttpRequest"}) {
         EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
     }
 }

@@ -302,7 +302,8 @@ TEST_F(EndToEnd, AnInstanceRemovedPartWayKeepsNoDrawings) {
 }
 
 #if defined(BRK_NATIVE_JSON_DIR)
-// The 32-bit run of a scenario reports and pages exactly what the native run of the same scenario did.
+// The 32-bit run of a scenario reports and pages exactly what the native run of the same scenario
+// did.
 TEST_F(EndToEnd, Writes32BitJsonAndPagesByteForByteAsTheNativeRun) {
     const std::string native = Read(std::string(BRK_NATIVE_JSON_DIR) + "/two_instances.json");
     ASSERT_FALSE(native.empty()) << "the native suite has not run: no " BRK_NATIVE_JSON_DIR;
@@ -312,7 +313,8 @@ TEST_F(EndToEnd, Writes32BitJsonAndPagesByteForByteAsTheNativeRun) {
               0);
     EXPECT_EQ(Read(kWithReader.folder + "/work/out/drawings.json"), native);
     for (const std::string page : {"chart-1.html", "chart-2.html"}) {
-        const std::string native_page = Read(std::string(BRK_NATIVE_JSON_DIR) + "/two_instances-" + page);
+        const std::string native_page =
+            Read(std::string(BRK_NATIVE_JSON_DIR) + "/two_instances-" + page);
         ASSERT_FALSE(native_page.empty()) << page;
         // Whole, not compared with EXPECT_EQ: a difference would print megabytes.
         EXPECT_TRUE(Read(kWithReader.folder + "/work/out/" + page) == native_page) << page;

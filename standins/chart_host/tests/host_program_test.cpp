@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -144,8 +143,8 @@ TEST_F(HostProgram, WritesThePagesAndPicturesAskedFor) {
 }
 
 TEST_F(HostProgram, PicturesTheDaysAskedForOrSaysThereAreNone) {
-    ProgramRun run = Host({"--chart", "bars.csv", "--from", "2024-03-05", "--to", "2024-03-05",
-                           "--output", "out"});
+    ProgramRun run = Host(
+        {"--chart", "bars.csv", "--from", "2024-03-05", "--to", "2024-03-05", "--output", "out"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string svg = Read("out/chart-1.svg");
     EXPECT_NE(svg.find("2024-03-05 to 2024-03-05"), std::string::npos);

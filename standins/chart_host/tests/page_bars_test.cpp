@@ -45,7 +45,9 @@ std::vector<double> Column(const PageBars& encoded, const json& column) {
 // read from a file) and volumes in steps of `volume_step`.
 Bars Sample(std::size_t count, std::size_t per_day, double ticks_per_unit, double volume_step) {
     Bars bars;
-    const auto price = [&](double ticks) { return (4700 * ticks_per_unit + ticks) / ticks_per_unit; };
+    const auto price = [&](double ticks) {
+        return (4700 * ticks_per_unit + ticks) / ticks_per_unit;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         const double day = 45355 + static_cast<double>(i / per_day);
         bars.date_times.push_back(day + (570.0 + static_cast<double>(i % per_day)) / 1440);
@@ -82,8 +84,8 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
         std::size_t count;
         double ticks_per_unit, volume_step;
     };
-    for (const Case& c : {Case{1000, 4, 100}, Case{1001, 100, 0.5}, Case{3, 1, 0},
-                          Case{600, 4, 1e9}}) {
+    for (const Case& c :
+         {Case{1000, 4, 100}, Case{1001, 100, 0.5}, Case{3, 1, 0}, Case{600, 4, 1e9}}) {
         SCOPED_TRACE(c.count);
         const Bars bars = Sample(c.count, 390, c.ticks_per_unit, c.volume_step);
         const PageBars encoded = EncodePageBars(bars, 100);

@@ -127,8 +127,8 @@ TEST(ChartSvg, ShowsTheDaysOfARangeAloneWithTheirZones) {
     const struct {
         std::optional<int> from, to;
         std::size_t first, end;
-    } ranges[] = {{{}, {}, 0, 500},        {45359, {}, 400, 500}, {{}, 45355, 0, 100},
-                  {45340, 45355, 0, 100},  {45360, 45370, 500, 500}, {45000, 45100, 0, 0}};
+    } ranges[] = {{{}, {}, 0, 500},       {45359, {}, 400, 500},    {{}, 45355, 0, 100},
+                  {45340, 45355, 0, 100}, {45360, 45370, 500, 500}, {45000, 45100, 0, 0}};
     for (const auto& r : ranges) {
         const BarRange got = DaysRange(chart.bars, r.from, r.to);
         EXPECT_EQ(got.first, r.first);
