@@ -163,10 +163,11 @@
     ctx.rect(left, top, width, height);
     ctx.clip();
 
-    // Day boundaries, no closer together than three pixels.
+    // Day boundaries, while days are at least eight pixels apart on average.
     ctx.beginPath();
     let lastLine = -Infinity;
-    for (let d = dayOfBar(Math.floor(view.min)); d < days.length && days[d][1] < view.max; d++) {
+    const dense = width / ratio < 8 * (dayOfBar(Math.min(n - 1, Math.floor(view.max))) - dayOfBar(Math.floor(view.min)));
+    for (let d = dayOfBar(Math.floor(view.min)); !dense && d < days.length && days[d][1] < view.max; d++) {
       const px = Math.round(x(days[d][1])) + 0.5;
       if (days[d][1] < view.min || px - lastLine < 3 * ratio) continue;
       ctx.moveTo(px, top);
@@ -260,28 +261,40 @@
   const labels = new Map();
   function timeSplits(u, axis, min, max) {
     labels.clear();
-    const splits = [];
-    if (n === 0) return splits;
+    if (n === 0) return [];
     const perBar = (u.bbox.width / uPlot.pxRatio) / (max - min), gap = 90;
+    const px = (at) => (at - min) * perBar;
+    const firstDay = dayOfBar(Math.max(0, Math.floor(min)));
+    // Day starts first, as many as fit.
+    const marks = [];
+    for (let d = firstDay, last = -Infinity; d < days.length && days[d][1] <= max; d++) {
+      const at = days[d][1];
+      if (at < min || px(at) - last < gap) continue;
+      marks.push(at);
+      labels.set(at, dateText(days[d][0]));
+      last = px(at);
+    }
+    // Then times of day at a whole number of bars from each day's start, clear of every label.
+    const splits = marks.slice();
     const stride = [1, 2, 5, 10, 15, 30, 60, 120, 240, 480].find((s) => s * perBar >= gap);
-    let lastX = -Infinity;
-    const add = (at, text) => {
-      const px = (at - min) * perBar;
-      if (at < min || at > max || px - lastX < gap) return;
-      splits.push(at);
-      labels.set(at, text);
-      lastX = px;
-    };
-    for (let d = dayOfBar(Math.max(0, Math.floor(min))); d < days.length && days[d][1] < max; d++) {
+    if (stride === undefined) return splits;
+    let next = 0, lastTime = -Infinity;
+    for (let d = firstDay; d < days.length && days[d][1] < max; d++) {
       const first = days[d][1], end = dayEnd(d);
-      add(first, dateText(days[d][0]));
-      if (stride === undefined) continue;
       const start = first + stride * Math.max(1, Math.ceil((min - first) / stride));
       for (let b = start; b < end && b < max; b += stride) {
-        if ((end - b) * perBar >= gap / 2) add(b + 0.5, timeText(b));
+        const at = b + 0.5, x = px(at);
+        while (next < marks.length && marks[next] <= at) next++;
+        const before = next > 0 ? px(marks[next - 1]) : -Infinity;
+        const after = next < marks.length ? px(marks[next]) : Infinity;
+        if (x - before < gap || after - x < gap || x - lastTime < gap || at > max) continue;
+        // Without a day start to its left, the first time says its day too.
+        labels.set(at, (next === 0 && lastTime === -Infinity ? dateText(days[d][0]) + ' ' : '') + timeText(b));
+        splits.push(at);
+        lastTime = x;
       }
     }
-    return splits;
+    return splits.sort((a, b) => a - b);
   }
 
   // --- The page around the plot ---------------------------------------------------------------
@@ -307,7 +320,10 @@
         grid: { show: false } },
       { scale: 'y', side: 1, size: 72, grid: { stroke: '#eeeeee', width: 1 } },
     ],
-    cursor: { drag: { x: false, y: false, setScale: false }, points: { show: false } },
+    // The page's own handlers zoom, pan and fit days; uPlot's drag-to-zoom and double-click reset
+    // stay off.
+    cursor: { drag: { x: false, y: false, setScale: false }, points: { show: false },
+              bind: { dblclick: () => null } },
     legend: { show: false },
     padding: [12, 8, 0, 40],
     hooks: { draw: [draw] },
