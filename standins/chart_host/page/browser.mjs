@@ -49,6 +49,7 @@ export function programs(bin) {
 // A drive folder with the reader, a users file holding `login` and a zone file for the sample
 // bars; the bars themselves beside it. Returns the paths.
 export function makeSampleChart({ bin, folder, login, sampleArgs }) {
+  folder = path.resolve(folder);
   const p = programs(bin);
   const [user, ...rest] = login.split('/');
   const zoneFile = rest.pop();
@@ -70,7 +71,7 @@ export function makeSampleChart({ bin, folder, login, sampleArgs }) {
 export function runChartHost({ bin, drive, bars, output, extra = [] }) {
   const p = programs(bin);
   return run(p.chartHost, ['--study', p.study, '--chart', path.resolve(bars), '--output', path.resolve(output), ...extra],
-    { cwd: path.join(drive, 'work'), env: { ...process.env, BRACKMOOR_DRIVE_ROOT: drive } }).trim();
+    { cwd: path.join(drive, 'work'), env: { ...process.env, BRACKMOOR_DRIVE_ROOT: path.resolve(drive) } }).trim();
 }
 
 // Opens `file` and collects what went wrong on the way: console errors, script errors, dialogs

@@ -55,6 +55,9 @@ try {
     return median(times);
   }
   const n = await page.evaluate(() => window.brkChart.barCount);
+  const days = await page.evaluate(() => window.brkChart.days.length);
+  const zoned = await page.evaluate(() => new Set(window.brkChart.zones.map((z) => z.day)).size);
+  if (zoned !== days) throw new Error(`zones on ${zoned} of ${days} days: the study did not find its zone file`);
   const middle = Math.floor(n / 2);
   const candles = async (view) => page.evaluate(async ([min, max]) => {
     window.brkChart.setView(min, max);
