@@ -1,7 +1,7 @@
-// Texts on their way into the chart page. Every text from outside (file names, the login's user
-// and zone file, the study's names and labels) passes through CleanPageText once, inside the two
-// escapes below, so the page holds only valid UTF-8 without control characters, and no text can
-// end an element or a script.
+// Texts on their way into the chart page (and the SVG). Every text from outside (file names, the
+// login's user and zone file, the study's names and labels) passes through CleanPageText once,
+// inside the two escapes below, so the outputs hold only valid UTF-8 without control characters,
+// and no text can end an element or a script.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ namespace bz::chart_host {
 // every C0 control character (tab, line ends included) a space.
 std::string CleanPageText(std::string_view raw);
 
-// The clean text for HTML element content or a quoted attribute: & < > " ' as character references.
+// The clean text for HTML or XML element content or a quoted attribute: & < > " ' as character references.
 std::string HtmlText(std::string_view raw);
 
 // The clean text as a JSON string literal that is safe inside a <script> element: besides JSON's

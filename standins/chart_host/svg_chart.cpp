@@ -7,6 +7,7 @@
 
 #include "standins/chart_host/columns.h"
 #include "standins/chart_host/date_time_text.h"
+#include "standins/chart_host/page_text.h"
 
 namespace bz::chart_host {
 namespace {
@@ -28,29 +29,6 @@ void Append(std::string& out, const char* format, ...) {
     const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (length > 0) out.append(text, std::min<std::size_t>(length, sizeof text - 1));
-}
-
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 // Maps bar positions and prices to pixels of the plot area.
@@ -229,7 +207,7 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     Append(out,
            "<text x=\"%d\" y=\"20\" font-size=\"14\" font-weight=\"bold\">Chart %d: %s, %zu "
            "bars, %zu days, %zu zones</text>\n",
-           kLeft, chart.number, Escaped(chart.bars_name).c_str(), chart.bars.size(),
+           kLeft, chart.number, HtmlText(chart.bars_name).c_str(), chart.bars.size(),
            chart.bars.DayCount(), chart.drawings.CountOwnedByStudies());
     if (range.end > range.first && (range.first > 0 || range.end < chart.bars.size())) {
         Append(out,
@@ -240,7 +218,7 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     }
     for (std::size_t i = 0; i < legend.size(); ++i) {
         Append(out, "<text x=\"%d\" y=\"%d\" font-size=\"12\" fill=\"#333\">%s</text>\n", kLeft,
-               kTop + 4 + kLegendLine * static_cast<int>(i), Escaped(legend[i]).c_str());
+               kTop + 4 + kLegendLine * static_cast<int>(i), HtmlText(legend[i]).c_str());
     }
     Append(out,
            "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
