@@ -146,6 +146,25 @@ try {
     await settle(page);
     assert.equal(await page.$eval('#tip', (e) => e.hidden), true, 'a hidden zone still shows');
   });
+  await check('a two-finger pinch zooms about its middle', async () => {
+    await page.evaluate(() => window.brkChart.setView(0, window.brkChart.barCount));
+    await settle(page);
+    const box = await (await page.$('#chart .u-over')).boundingBox();
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    const cdp = await page.createCDPSession();
+    const touch = (type, spread) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: type === 'touchEnd' ? [] : [{ x: x - spread, y, id: 1 }, { x: x + spread, y, id: 2 }],
+    });
+    await touch('touchStart', 50);
+    for (const spread of [80, 120, 150]) await touch('touchMove', spread);
+    await touch('touchEnd', 0);
+    await settle(page);
+    const bars = report.charts[0].bars;
+    const view = await page.evaluate(() => window.brkChart.view());
+    // Fingers three times as far apart: a third of the bars, about the same middle.
+    assert.ok(Math.abs(view.max - view.min - bars / 3) < 1, JSON.stringify(view));
+    assert.ok(Math.abs((view.min + view.max) / 2 - bars / 2) < bars / 100, JSON.stringify(view));
+  });
   await page.close();
 
   // The first slash of a login ends its user, so the name below cannot be a user whole: its
