@@ -146,6 +146,20 @@ try {
     await settle(page);
     assert.equal(await page.$eval('#tip', (e) => e.hidden), true, 'a hidden zone still shows');
   });
+  await check('dragging pans by the distance dragged', async () => {
+    await page.evaluate(() => window.brkChart.setView(500, 1000));
+    await settle(page);
+    const box = await (await page.$('#chart .u-over')).boundingBox();
+    await page.mouse.move(box.x + box.width * 0.6, box.y + 50);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.4, box.y + 60, { steps: 5 });
+    await page.mouse.up();
+    await settle(page);
+    const view = await page.evaluate(() => window.brkChart.view());
+    // A fifth of the plot's width to the left: a fifth of the 500 bars later.
+    assert.ok(Math.abs(view.min - 600) < 1 && Math.abs(view.max - 1100) < 1, JSON.stringify(view));
+  });
+
   await check('a two-finger pinch zooms about its middle', async () => {
     await page.evaluate(() => window.brkChart.setView(0, window.brkChart.barCount));
     await settle(page);
