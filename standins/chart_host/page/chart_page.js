@@ -346,14 +346,20 @@
     return 'Drawing ' + z.n + '\nDay ' + z.day + '\nTop ' + z.top + '\nBottom ' + z.bottom +
       '\nInstance ' + (instances.get(z.instance)?.label ?? '#' + z.instance);
   }
+  // Pointer positions in the plot area, whichever of its children the event came from.
+  const local = (event) => {
+    const box = plot.over.getBoundingClientRect();
+    return { x: event.clientX - box.left, y: event.clientY - box.top };
+  };
   function hover(event) {
-    const b = barAt(event.offsetX), i = Math.floor(b);
+    const at = local(event);
+    const b = barAt(at.x), i = Math.floor(b);
     if (i >= 0 && i < n) {
       const v = bar(i);
       status.textContent = barText(i) + '  O ' + v.open + '  H ' + v.high + '  L ' + v.low +
         '  C ' + v.close + (volume ? '  V ' + v.volume : '');
     }
-    const z = zoneAt(b, priceAt(event.offsetY));
+    const z = zoneAt(b, priceAt(at.y));
     if (!z) { tip.hidden = true; return; }
     tip.textContent = zoneText(z);
     tip.hidden = false;
@@ -367,7 +373,7 @@
   over.addEventListener('wheel', (event) => {
     event.preventDefault();
     const unit = event.deltaMode === 1 ? 0.05 : event.deltaMode === 2 ? 1 : 0.002;
-    zoom(Math.min(2, Math.max(0.5, Math.exp(event.deltaY * unit))), barAt(event.offsetX));
+    zoom(Math.min(2, Math.max(0.5, Math.exp(event.deltaY * unit))), barAt(local(event).x));
   }, { passive: false });
   const pointers = new Map();
   let gesture = null;
@@ -406,7 +412,7 @@
   over.addEventListener('pointerup', endPointer);
   over.addEventListener('pointercancel', endPointer);
   over.addEventListener('pointerleave', () => { tip.hidden = true; });
-  over.addEventListener('dblclick', (event) => fitDay(dayOfBar(Math.floor(barAt(event.offsetX)))));
+  over.addEventListener('dblclick', (event) => fitDay(dayOfBar(Math.floor(barAt(local(event).x)))));
 
   document.addEventListener('keydown', (event) => {
     if (event.target instanceof HTMLInputElement && event.target.type !== 'checkbox') return;
