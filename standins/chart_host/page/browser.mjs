@@ -76,9 +76,11 @@ export function runChartHost({ bin, drive, bars, output, extra = [] }) {
 
 // Opens `file` and collects what went wrong on the way: console errors, script errors, dialogs
 // and every request that is not for the file itself or inline data.
-export async function openPage(browser, file, viewport = { width: 1400, height: 900 }) {
+// `before` runs in the page before any of its scripts.
+export async function openPage(browser, file, { viewport = { width: 1400, height: 900 }, before } = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  if (before) await page.evaluateOnNewDocument(before);
   const trouble = { consoleErrors: [], pageErrors: [], dialogs: [], requests: [] };
   page.on('console', (m) => { if (m.type() === 'error') trouble.consoleErrors.push(m.text()); });
   page.on('pageerror', (e) => trouble.pageErrors.push(e.message));

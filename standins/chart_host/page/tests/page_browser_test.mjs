@@ -78,6 +78,19 @@ try {
 
   await page.screenshot({ path: path.join(opts.screenshots, 'page-whole-chart.png') });
 
+  await check('a browser without Uint8Array.fromBase64 reads the same bars', async () => {
+    const older = await openPage(browser, pageFile, { before: () => { delete Uint8Array.fromBase64; } });
+    await settle(older.page);
+    assert.equal(await older.page.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+    assert.deepEqual(older.trouble, { consoleErrors: [], pageErrors: [], dialogs: [], requests: [] });
+    const read = (p) => p.evaluate(() => {
+      window.brkChart.setView(0, window.brkChart.barCount);
+      return window.brkChart.candlesDrawn();
+    });
+    assert.deepEqual(await read(older.page), await read(page));
+    await older.page.close();
+  });
+
   const day = [...barsByDay.keys()][2];
   await check(`picking ${day} shows that day's bars, one candle per bar`, async () => {
     await page.$eval('#day', (input, text) => {
