@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "standins/chart_host/atomic_file.h"
 #include "standins/chart_host/sample_data.h"
+#include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 
 namespace {
@@ -87,9 +89,9 @@ int main(int argc, char** argv) {
     }
     const bz::chart_host::SampleData data = bz::chart_host::MakeSampleData(shape);
     std::string error;
-    if (!bz::chart_host::WriteFileAtomically(bars_path, data.bars_csv, error) ||
-        (!zones_path.empty() &&
-         !bz::chart_host::WriteFileAtomically(zones_path, data.zone_file, error))) {
+    std::vector<std::pair<std::string, std::string_view>> files{{bars_path, data.bars_csv}};
+    if (!zones_path.empty()) files.emplace_back(zones_path, data.zone_file);
+    if (!bz::standins::ReplaceFilesAtomically(files, error)) {
         std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
         return 1;
     }

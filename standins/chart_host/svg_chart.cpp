@@ -22,12 +22,20 @@ constexpr double kMinLabelGap = 84;  // pixels between date labels
 void Append(std::string& out, const char* format, ...)
     __attribute__((format(BRK_PRINTF_FORMAT, 2, 3)));
 void Append(std::string& out, const char* format, ...) {
-    char text[512];
+    // Measured first, then formatted straight into the text: nothing is ever cut.
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    if (length > 0) out.append(text, std::min<std::size_t>(length, sizeof text - 1));
+    if (length > 0) {
+        const std::size_t end = out.size();
+        out.resize(end + static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(out.data() + end, static_cast<std::size_t>(length) + 1, format, again);
+        out.resize(end + static_cast<std::size_t>(length));
+    }
+    va_end(again);
 }
 
 std::string Escaped(const std::string& text) {

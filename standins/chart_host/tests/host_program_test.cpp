@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "standins/chart_host/sample_data.h"
@@ -17,6 +18,37 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ProgramRun;
 using testing::RunProgram;
+
+// Whether `xml` is well formed as far as an SVG of the host's needs: every tag closed in order,
+// every attribute quoted, nothing after the root element.
+bool WellFormed(const std::string& xml) {
+    std::vector<std::string> open;
+    std::size_t at = xml.find("<svg");
+    if (at == std::string::npos) return false;
+    bool root_closed = false;
+    while (at < xml.size()) {
+        if (xml[at] != '<') {
+            if (root_closed && xml[at] != '\n') return false;
+            if (xml[at] == '>') return false;
+            ++at;
+            continue;
+        }
+        const std::size_t end = xml.find('>', at);
+        if (end == std::string::npos || root_closed) return false;
+        const std::string tag = xml.substr(at + 1, end - at - 1);
+        if (tag.find('<') != std::string::npos) return false;
+        if (std::count(tag.begin(), tag.end(), '"') % 2 != 0) return false;
+        if (tag.starts_with("/")) {
+            if (open.empty() || open.back() != tag.substr(1)) return false;
+            open.pop_back();
+            root_closed = open.empty();
+        } else if (!tag.ends_with("/")) {
+            open.push_back(tag.substr(0, tag.find_first_of(" \n")));
+        }
+        at = end + 1;
+    }
+    return root_closed;
+}
 
 class HostProgram : public ::testing::Test {
   protected:
@@ -128,6 +160,38 @@ TEST_F(HostProgram, ABadBarsFileIsReportedWhereAndNothingIsWritten) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(Read("out/drawings.json"), json);
     EXPECT_FALSE(Exists("out/chart-2.svg"));
+}
+
+TEST_F(HostProgram, AnOutputThatCannotBeWrittenLeavesEveryOldOutputAndNoTemporary) {
+    ASSERT_EQ(Host({"--chart", "bars.csv", "--chart", "other.csv", "--output", "out"}).exit_code, 0);
+    const std::string svg1 = Read("out/chart-1.svg"), svg2 = Read("out/chart-2.svg");
+    // The report's place is taken by a folder: the run writes both charts' SVGs before it.
+    fs::remove(standins::SystemPath(folder_ + "/out/drawings.json"));
+    fs::create_directories(standins::SystemPath(folder_ + "/out/drawings.json/inner"));
+    const ProgramRun run = Host(
+        {"--chart", "other.csv", "--color", "#00ff00", "--chart", "bars.csv", "--output", "out"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind("chart_host: out/drawings.json: cannot be written (", 0), 0u)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Read("out/chart-1.svg"), svg1);
+    EXPECT_EQ(Read("out/chart-2.svg"), svg2);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(standins::SystemPath(folder_ + "/out"))) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"chart-1.svg", "chart-2.svg", "drawings.json"}));
+}
+
+TEST_F(HostProgram, ALongUserNameInALoginFileIsShownWholeInAWellFormedSvg) {
+    const std::string user(600, 'u');
+    Write("login.txt", user + "/s3cret/zones\n");
+    const ProgramRun run = Host({"--chart", "bars.csv", "--login-file", "login.txt"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string svg = Read("chart-1.svg");
+    EXPECT_TRUE(WellFormed(svg));
+    EXPECT_NE(svg.find(user + "/********/zones"), std::string::npos);
+    EXPECT_EQ(svg.find("s3cret"), std::string::npos);
 }
 
 TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {

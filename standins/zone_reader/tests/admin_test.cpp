@@ -9,7 +9,6 @@
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/tests/reader_folder.h"
 #include "standins/zone_reader/tool/admin_commands.h"
-#include "standins/zone_reader/tool/atomic_file.h"
 #include "standins/zone_reader/tool/password_input.h"
 
 namespace bz::zone_reader {
@@ -221,26 +220,6 @@ TEST_F(AdminTest, OpensThroughTheReaderLibraryInTheFolder) {
     EXPECT_THAT(err.str(), HasSubstr("zone file \"../es\" cannot be served"));
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "a/nn", "es"}, "pa/ss"), kExitFailed);
     EXPECT_THAT(err.str(), HasSubstr("user name \"a/nn\""));
-}
-
-TEST(ReplaceFileAtomically, ReplacesWholeOrLeavesTheOldFileAndNoTemporary) {
-    testing::ReaderFolder folder;
-    const std::string path = (folder.path() / "file.txt").string();
-    std::string error;
-    ASSERT_TRUE(ReplaceFileAtomically(path, "first\n", error)) << error;
-    ASSERT_TRUE(ReplaceFileAtomically(path, "second\n", error)) << error;
-    EXPECT_EQ(ReadText(path), "second\n");
-    // A folder where the file should be: the rename fails and nothing else changes.
-    const std::string blocked = (folder.path() / "zones").string();
-    EXPECT_FALSE(ReplaceFileAtomically(blocked, "x", error));
-    EXPECT_THAT(error, HasSubstr("cannot replace"));
-    EXPECT_TRUE(std::filesystem::is_directory(blocked));
-    EXPECT_FALSE(ReplaceFileAtomically((folder.path() / "none" / "f").string(), "x", error));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    EXPECT_THAT(names, ::testing::UnorderedElementsAre("file.txt", "zones"));
 }
 
 TEST(ReadPassword, TakesTheFirstLineOfAnInputThatIsNoTerminal) {

@@ -11,7 +11,7 @@
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/reader.h"
-#include "standins/zone_reader/tool/atomic_file.h"
+#include "standins/common/atomic_file.h"
 #include "standins/zone_reader/users_file.h"
 #include "standins/zone_reader/zone_file.h"
 
@@ -178,7 +178,7 @@ class Admin {
 
     bool SaveUsers(const UsersFile& users) {
         std::string error;
-        if (!ReplaceFileAtomically(UsersPath(), users.Format(), error)) {
+        if (!standins::ReplaceFileAtomically(UsersPath(), users.Format(), error)) {
             err_ << "zone_admin: " << error << '\n';
             return false;
         }
