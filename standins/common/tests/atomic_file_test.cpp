@@ -108,12 +108,20 @@ TEST(ReplaceFileAtomically, LinksPlantedAtGuessableTemporaryNamesAreNotWrittenTh
     const std::string pid = std::to_string(ProcessId());
     std::set<std::string> planted{"out.svg.tmp" + pid};
     for (int n = 0; n < 8; ++n) planted.insert("out.svg.tmp-" + pid + "-" + std::to_string(n));
+    // Where the system makes no links (Wine), plain files stand at those names instead: the
+    // writer must pass them over as well.
+    const bool links = PlantLink(folder + "/victim", folder + "/" + *planted.begin());
     for (const std::string& name : planted) {
-        if (!PlantLink(folder + "/victim", folder + "/" + name)) GTEST_SKIP() << "no symlinks";
+        if (!links) {
+            Write(folder + "/" + name, "keep\n");
+        } else if (name != *planted.begin()) {
+            ASSERT_TRUE(PlantLink(folder + "/victim", folder + "/" + name)) << name;
+        }
     }
     std::string error;
     ASSERT_TRUE(ReplaceFileAtomically(target, "new\n", error)) << error;
     EXPECT_EQ(Read(folder + "/victim"), "keep\n");
+    for (const std::string& name : planted) EXPECT_EQ(Read(folder + "/" + name), "keep\n") << name;
     EXPECT_EQ(Read(target), "new\n");
     std::set<std::string> expected = planted;
     expected.insert({"victim", "out.svg"});
