@@ -1,5 +1,6 @@
 #include "standins/chart_host/options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <set>
 #include <string_view>
 
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -235,7 +237,7 @@ bool ReadLoginFile(const std::string& path, std::string& text, std::string& erro
     if (path != "-") {
         file.open(standins::SystemPath(path), std::ios::binary);
         if (!file) {
-            error = path + ": the login file cannot be opened";
+            error = path + ": the login file cannot be opened (" + standins::ErrnoText(errno) + ")";
             return false;
         }
         in = &file;

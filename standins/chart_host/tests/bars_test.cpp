@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/system_error.h"
 
 namespace bz::chart_host {
 namespace {
@@ -121,7 +124,7 @@ TEST(LoadBarsFile, NamesAFileThatCannotBeOpened) {
     Bars bars;
     std::string error;
     EXPECT_FALSE(LoadBarsFile("no/such/bars.csv", bars, error));
-    EXPECT_EQ(error, "no/such/bars.csv: cannot be opened");
+    EXPECT_EQ(error, "no/such/bars.csv: cannot be opened (" + standins::ErrnoText(ENOENT) + ")");
 }
 
 }  // namespace

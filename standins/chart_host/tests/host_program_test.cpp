@@ -1,6 +1,7 @@
 // The chart_host program as a user runs it, on the tests' fixture study.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "standins/chart_host/sample_data.h"
 #include "standins/chart_host/tests/run_program.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -207,7 +209,16 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
 
     run = Host({"--chart", "bars.csv", "--login-file", "none.txt"});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "chart_host: none.txt: the login file cannot be opened\n");
+    EXPECT_EQ(run.err, "chart_host: none.txt: the login file cannot be opened (" +
+                           standins::ErrnoText(ENOENT) + ")\n");
+    // A study library that does not load says the system's reason.
+    run = RunProgram({BRK_CHART_HOST, {"--study", "none.dll", "--chart", "bars.csv"},
+                      standins::SystemPath(folder_), "", {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind("chart_host: none.dll: cannot be loaded as a study library (", 0), 0u)
+        << run.err;
+    EXPECT_GT(run.err.size(), std::string("chart_host: none.dll: cannot be loaded as a study "
+                                          "library ()\n").size());
     run = Host({"--chart", "bars.csv", "--password", "x"});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "chart_host: unknown option --password (see --help)\n");

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -140,7 +142,8 @@ TEST(ReadLoginFile, TakesTheFirstLineWithoutItsEnd) {
     ASSERT_TRUE(ReadLoginFile(path, text, error)) << error;
     EXPECT_EQ(text, "user/pass word/zones");
     EXPECT_FALSE(ReadLoginFile(folder + "/none.txt", text, error));
-    EXPECT_EQ(error, folder + "/none.txt: the login file cannot be opened");
+    EXPECT_EQ(error, folder + "/none.txt: the login file cannot be opened (" +
+                         standins::ErrnoText(ENOENT) + ")");
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <ostream>
 
-#include "platform/platform.h"
+#include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
-#include "standins/zone_reader/entry_points.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/reader.h"
-#include "standins/common/atomic_file.h"
+#include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/users_file.h"
 #include "standins/zone_reader/zone_file.h"
 
@@ -390,22 +389,10 @@ class Admin {
             return kExitFailed;
         }
         const std::string library = Join(options_.folder, "BRKZoneReader.dll");
-        const auto& system = platform::SystemCalls();
-        const platform::ModuleHandle module = system.LoadLibraryA(library.c_str());
-        if (module == nullptr) {
-            err_ << library << ": cannot be loaded\n";
-            return kExitFailed;
-        }
-        const auto entry = [&](const char* name) { return system.GetProcAddress(module, name); };
-        const auto new_slash = reinterpret_cast<NewSlashFunction>(entry("QLXNewSlash"));
-        const auto del = reinterpret_cast<DelFunction>(entry("QLXDel"));
-        const auto date_count = reinterpret_cast<CountFunction>(entry("QLXDateCount"));
-        const auto zone_count = reinterpret_cast<CountFunction>(entry("QLXZoneCount"));
-        const auto date = reinterpret_cast<DateFunction>(entry("QLXDate"));
-        const auto top = reinterpret_cast<PriceFunction>(entry("QLXZoneTop"));
-        const auto bottom = reinterpret_cast<PriceFunction>(entry("QLXZoneBot"));
-        if (!new_slash || !del || !date_count || !zone_count || !date || !top || !bottom) {
-            err_ << library << ": lacks the reader's entry points\n";
+        ReaderLibrary reader;
+        std::string error;
+        if (!LoadReaderLibrary(library, reader, error)) {
+            err_ << "zone_admin: " << error << '\n';
             return kExitFailed;
         }
         const auto password = password_();
@@ -415,19 +402,19 @@ class Admin {
         }
         const std::string text =
             options_.operands[0] + "/" + *password + "/" + options_.operands[1];
-        const std::int32_t handle = new_slash(text.c_str());
+        const std::int32_t handle = reader.new_slash(text.c_str());
         if (handle < 1) {
             err_ << "open failed (" << handle << "): " << OpenResultText(handle) << '\n';
             return kExitFailed;
         }
-        const std::int32_t dates = date_count(handle), zones = zone_count(handle);
+        const std::int32_t dates = reader.date_count(handle), zones = reader.zone_count(handle);
         out_ << "handle " << handle << ": " << dates << " dates, " << zones << " zones each\n";
         PrintTable(
-            dates, zones, [&](std::int32_t i) { return date(handle, i); },
+            dates, zones, [&](std::int32_t i) { return reader.date(handle, i); },
             [&](std::int32_t i, std::int32_t z, int side) {
-                return side == 0 ? top(handle, i, z) : bottom(handle, i, z);
+                return side == 0 ? reader.zone_top(handle, i, z) : reader.zone_bot(handle, i, z);
             });
-        del(handle);
+        reader.del(handle);
         return kExitOk;
     }
 

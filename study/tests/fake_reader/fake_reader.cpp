@@ -45,34 +45,34 @@ bool IsOpen(std::int32_t handle) { return open_sets.count(handle) != 0; }
 
 }  // namespace
 
-FAKE_READER_EXPORT std::int32_t BZ_READER_CALL QLXNewSlash(const char* text) {
+FAKE_READER_EXPORT std::int32_t BRK_READER_CALL QLXNewSlash(const char* text) {
     if (std::strcmp(text, bz::fake_reader::kLogin) != 0) return 0;
     open_sets.insert(++opens);
     return opens;
 }
 
-FAKE_READER_EXPORT void BZ_READER_CALL QLXDel(std::int32_t handle) { open_sets.erase(handle); }
+FAKE_READER_EXPORT void BRK_READER_CALL QLXDel(std::int32_t handle) { open_sets.erase(handle); }
 
-FAKE_READER_EXPORT std::int32_t BZ_READER_CALL QLXDateCount(std::int32_t handle) {
+FAKE_READER_EXPORT std::int32_t BRK_READER_CALL QLXDateCount(std::int32_t handle) {
     return IsOpen(handle) ? bz::fake_reader::kDateCount : -1;
 }
 
-FAKE_READER_EXPORT std::int32_t BZ_READER_CALL QLXZoneCount(std::int32_t handle) {
+FAKE_READER_EXPORT std::int32_t BRK_READER_CALL QLXZoneCount(std::int32_t handle) {
     return IsOpen(handle) ? bz::fake_reader::kZoneCount : -1;
 }
 
-FAKE_READER_EXPORT double BZ_READER_CALL QLXDate(std::int32_t handle, std::int32_t date_index) {
+FAKE_READER_EXPORT double BRK_READER_CALL QLXDate(std::int32_t handle, std::int32_t date_index) {
     if (!IsOpen(handle)) return std::numeric_limits<double>::quiet_NaN();
     return bz::fake_reader::kFirstDay + date_index;
 }
 
-FAKE_READER_EXPORT double BZ_READER_CALL QLXZoneTop(std::int32_t handle, std::int32_t date_index,
+FAKE_READER_EXPORT double BRK_READER_CALL QLXZoneTop(std::int32_t handle, std::int32_t date_index,
                                                     std::int32_t zone_index) {
     if (!IsOpen(handle)) return std::numeric_limits<double>::quiet_NaN();
     return bz::fake_reader::Top(bz::fake_reader::DriveOf(OwnPath()), date_index, zone_index);
 }
 
-FAKE_READER_EXPORT double BZ_READER_CALL QLXZoneBot(std::int32_t handle, std::int32_t date_index,
+FAKE_READER_EXPORT double BRK_READER_CALL QLXZoneBot(std::int32_t handle, std::int32_t date_index,
                                                     std::int32_t zone_index) {
     if (!IsOpen(handle)) return std::numeric_limits<double>::quiet_NaN();
     return bz::fake_reader::Top(bz::fake_reader::DriveOf(OwnPath()), date_index, zone_index) -
