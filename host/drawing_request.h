@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "host/host_string.h"
+#include "host/interface_version.h"
 
 namespace bz::host {
 
 inline constexpr std::int32_t kDrawingRequestSize = 1016;
-inline constexpr std::int32_t kDrawingRequestVersion = 1764;
+inline constexpr std::int32_t kDrawingRequestVersion = kInterfaceVersion;
 
 // Byte positions are those of the 32-bit Windows target (asserted below); a 64-bit build has wider
 // text fields, so its positions after byte 208 differ and `RecordSize` there is its own size.

@@ -8,6 +8,7 @@
 
 #include "host/host_array.h"
 #include "host/host_string.h"
+#include "host/interface_version.h"
 #include "host/study_interface.h"
 
 #if defined(_WIN32)
@@ -62,7 +63,7 @@ void MarkDay(StudyInterface& sc, StudyInput& color, StudyInput& adjustment, std:
 }  // namespace
 
 FIXTURE_EXPORT const char* scdll_DLLName() { return "Fixture"; }
-FIXTURE_EXPORT std::int32_t scdll_DLLVersion() { return 1764; }
+FIXTURE_EXPORT std::int32_t scdll_DLLVersion() { return bz::host::kInterfaceVersion; }
 
 // "d" defaults, "c" calculation, "l" last call: chart, bar, the instance's first storage
 // integer on entry, and the instance's number (given on its first calculation, counted from

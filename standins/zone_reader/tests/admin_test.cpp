@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -149,10 +150,26 @@ TEST_F(AdminTest, RejectsWrongCommandLines) {
              {"list-users", "extra"},
          }) {
         EXPECT_EQ(Run(args), kExitUsage) << ::testing::PrintToString(args);
-        EXPECT_THAT(err.str(), HasSubstr("usage:"));
+        // One line that says what is wrong, then where to look.
+        const std::string text = err.str();
+        EXPECT_EQ(text.rfind("zone_admin: ", 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+        EXPECT_TRUE(text.ends_with("\ntry zone_admin --help\n")) << text;
+        EXPECT_EQ(out.str(), "");
     }
-    EXPECT_EQ(Run({"--help"}), kExitOk);
-    EXPECT_THAT(out.str(), HasSubstr("add-user"));
+    EXPECT_EQ(Run({"frobnicate"}), kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("unknown command \"frobnicate\""));
+    EXPECT_EQ(Run({"list-users", "--bogus"}), kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("unknown option --bogus"));
+    EXPECT_EQ(Run({"list-users", "--folder"}), kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("--folder needs a value"));
+    for (const char* help : {"--help", "-h"}) {
+        EXPECT_EQ(Run({help}), kExitOk);
+        EXPECT_THAT(out.str(), HasSubstr("add-user"));
+        EXPECT_EQ(err.str(), "");
+    }
+    EXPECT_EQ(Run({"--version"}), kExitOk);
+    EXPECT_EQ(out.str(), "zone_admin 1.0.0 (study interface 1764)\n");
 }
 
 TEST_F(AdminTest, ChecksZoneFilesReportingEveryErrorWithFileLineAndColumn) {

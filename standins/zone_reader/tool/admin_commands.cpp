@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "brk/product_version.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 #include "standins/zone_reader/file_access.h"
@@ -16,6 +17,8 @@
 
 namespace bz::zone_reader {
 namespace {
+
+constexpr const char* kTryHelp = "try zone_admin --help\n";
 
 constexpr const char* kUsage =
     "usage:\n"
@@ -84,8 +87,12 @@ class Admin {
             out_ << kUsage;
             return kExitOk;
         }
+        if (args.size() == 1 && args[0] == "--version") {
+            out_ << VersionLine("zone_admin");
+            return kExitOk;
+        }
         if (!ParseOptions(args)) {
-            err_ << kUsage;
+            err_ << kTryHelp;
             return kExitUsage;
         }
         const auto& c = options_.command;
@@ -101,7 +108,12 @@ class Admin {
         if (c == "open" && n == 2 && !options_.zones && !options_.iterations) return Open();
         if (c == "check" && n >= 1 && !options_.zones && !options_.iterations) return Check();
         if (c == "show" && n == 1 && !options_.zones && !options_.iterations) return Show();
-        err_ << "zone_admin: wrong arguments for \"" << c << "\"\n" << kUsage;
+        if (c != "add-user" && c != "set-zones" && c != "remove-user" && c != "list-users" &&
+            c != "open" && c != "check" && c != "show") {
+            err_ << "zone_admin: unknown command \"" << c << "\"\n" << kTryHelp;
+        } else {
+            err_ << "zone_admin: wrong arguments for \"" << c << "\"\n" << kTryHelp;
+        }
         return kExitUsage;
     }
 
@@ -132,7 +144,11 @@ class Admin {
                     return false;
                 }
                 options_.iterations = value;
-            } else if (arg.starts_with("--")) {
+            } else if (arg == "--folder" || arg == "--zones" || arg == "--iterations") {
+                err_ << "zone_admin: " << arg << (has_value ? " is given twice" : " needs a value")
+                     << '\n';
+                return false;
+            } else if (arg.starts_with("-")) {
                 err_ << "zone_admin: unknown option " << arg
                      << (arg.starts_with("--pass") ? " (passwords are never taken from the command "
                                                      "line; they are read from the terminal or "
@@ -146,6 +162,7 @@ class Admin {
                 options_.operands.push_back(arg);
             }
         }
+        if (options_.command.empty()) err_ << "zone_admin: no command given\n";
         return !options_.command.empty();
     }
 
