@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "brk/product_version.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
@@ -61,11 +62,15 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "chart_host: %s\n", error.c_str());
+        std::fprintf(stderr, "chart_host: %s\ntry chart_host --help\n", error.c_str());
         return 2;
     }
     if (options.help) {
         std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(bz::VersionLine("chart_host").c_str(), stdout);
         return 0;
     }
     const Clock::time_point start = Clock::now();

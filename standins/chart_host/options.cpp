@@ -89,7 +89,8 @@ Options:
                           (default 0)
   --width PIXELS          the SVG's width (default 1400)
   --height PIXELS         the SVG's height (default 700)
-  --help                  shows this text
+  -h, --help              shows this text
+  --version               shows the program's version
 
 Chart options (for the chart of the --chart before them):
   --chart BARS            adds a chart with the bars of the CSV file BARS, one bar a line:
@@ -161,12 +162,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         if (name == "--help" || name == "-h") {
             options.help = true;
             return true;
+        } else if (name == "--version") {
+            options.version = true;
+            return true;
         } else if (name == "--instance") {
             ChartOptions* current = chart();
             if (current == nullptr) return false;
             current->instances.emplace_back();
         } else if (!kValueOptions.contains(name)) {
-            error = "unknown option " + name + " (see --help)";
+            error = "unknown option " + name;
             return false;
         } else if (!value(text)) {
             return false;

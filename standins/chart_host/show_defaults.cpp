@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "brk/product_version.h"
 #include "host/study_interface.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/study_library.h"
@@ -51,11 +52,25 @@ void ShowSetting(std::size_t position, std::int32_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr,
-                     "usage: show_defaults <study library>\n"
-                     "Makes one defaults call to the study and shows what it registered.\n");
-        return argc == 2 ? 0 : 2;
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::fputs(
+            "usage: show_defaults STUDY_LIBRARY\n"
+            "Makes one defaults call to the study and shows what it registered.\n"
+            "  -h, --help   shows this text\n"
+            "  --version    shows the program's version\n",
+            stdout);
+        return 0;
+    }
+    if (argc == 2 && first == "--version") {
+        std::fputs(VersionLine("show_defaults").c_str(), stdout);
+        return 0;
+    }
+    if (argc != 2 || (first.starts_with("-") && first != "-")) {
+        const std::string mistake = argc != 2 ? "give one study library, and nothing else"
+                                              : "unknown option " + first;
+        std::fprintf(stderr, "show_defaults: %s\ntry show_defaults --help\n", mistake.c_str());
+        return 2;
     }
     chart_host::StudyLibrary library;
     std::string error;

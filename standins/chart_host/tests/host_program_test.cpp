@@ -221,10 +221,56 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
                                           "library ()\n").size());
     run = Host({"--chart", "bars.csv", "--password", "x"});
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err, "chart_host: unknown option --password (see --help)\n");
+    EXPECT_EQ(run.err, "chart_host: unknown option --password\ntry chart_host --help\n");
     run = RunProgram({BRK_CHART_HOST, {"--help"}, standins::SystemPath(folder_), "", {}});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out.rfind("usage: chart_host --study LIBRARY", 0), 0u);
+}
+
+// Every program of the stand-ins answers --help, -h and --version on standard output, and a
+// mistake with one line and where to look, on standard error.
+TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
+    const struct {
+        const char* name;
+        const char* path;
+        std::vector<std::string> mistake;  // a wrong command line other than an unknown option
+        const char* says;                  // what the mistake's line says
+    } programs[] = {
+        {"chart_host", BRK_CHART_HOST, {"--chart"}, "--chart needs a value"},
+        {"zone_admin", BRK_ZONE_ADMIN, {"frobnicate"}, "unknown command \"frobnicate\""},
+        {"make_sample_data", BRK_MAKE_SAMPLE_DATA, {"--days", "0"}, "\"0\" is not a whole"},
+        {"show_defaults", BRK_SHOW_DEFAULTS, {}, "give one study library"},
+    };
+    const std::string folder = std::string(BRK_SCRATCH) + "/program";
+    fs::create_directories(standins::SystemPath(folder));
+    const auto run = [&](const char* path, std::vector<std::string> args) {
+        return RunProgram({path, std::move(args), standins::SystemPath(folder), "", {}});
+    };
+    for (const auto& program : programs) {
+        const std::string name = program.name;
+        for (const char* help : {"--help", "-h"}) {
+            const ProgramRun shown = run(program.path, {help});
+            EXPECT_EQ(shown.exit_code, 0) << name << " " << help;
+            EXPECT_EQ(shown.out.rfind("usage:", 0), 0u) << name << " " << help << ": " << shown.out;
+            EXPECT_EQ(shown.err, "") << name;
+        }
+        const ProgramRun version = run(program.path, {"--version"});
+        EXPECT_EQ(version.exit_code, 0) << name;
+        EXPECT_EQ(version.out, name + " 1.0.0 (study interface 1764)\n");
+        EXPECT_EQ(version.err, "") << name;
+
+        const ProgramRun unknown = run(program.path, {"--bogus"});
+        EXPECT_EQ(unknown.exit_code, 2) << name;
+        EXPECT_EQ(unknown.err, name + ": unknown option --bogus\ntry " + name + " --help\n");
+        EXPECT_EQ(unknown.out, "") << name;
+
+        const ProgramRun wrong = run(program.path, program.mistake);
+        EXPECT_EQ(wrong.exit_code, 2) << name;
+        EXPECT_EQ(wrong.err.rfind(name + ": ", 0), 0u) << wrong.err;
+        EXPECT_NE(wrong.err.find(program.says), std::string::npos) << wrong.err;
+        EXPECT_EQ(std::count(wrong.err.begin(), wrong.err.end(), '\n'), 2) << wrong.err;
+        EXPECT_TRUE(wrong.err.ends_with("\ntry " + name + " --help\n")) << wrong.err;
+    }
 }
 
 }  // namespace
