@@ -7,6 +7,7 @@
 
 #include "standins/chart_host/columns.h"
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/day_serial.h"
 
 namespace bz::chart_host {
 namespace {
@@ -118,7 +119,7 @@ void DateAxis(std::string& out, const Chart& chart, const Plot& plot) {
         }
         if (x - last_label >= kMinLabelGap) {
             Append(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n", x + 2,
-                   plot.top + plot.height + 16, DayText(times[i]).c_str());
+                   plot.top + plot.height + 16, standins::FlooredDayText(times[i]).c_str());
             last_label = x;
         }
     }

@@ -48,12 +48,6 @@ TEST(ParseDateTime, RejectsWhatIsNeitherForm) {
     }
 }
 
-TEST(DayText, NamesTheCalendarDayOfADateTime) {
-    EXPECT_EQ(DayText(45355.99), "2024-03-04");
-    EXPECT_EQ(DayText(0), "1899-12-30");
-    EXPECT_EQ(DayText(-0.25), "1899-12-29");
-}
-
 TEST(ParseBarsCsv, ReadsRowsWithOrWithoutHeaderVolumeAndLineEnds) {
     const std::string text =
         "datetime,open,high,low,close,volume\r\n"

@@ -1,8 +1,6 @@
 #include "standins/zone_reader/tool/admin_commands.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <ostream>
 
 #include "brk/product_version.h"
@@ -64,17 +62,6 @@ std::string Number(double value) {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
-}
-
-// The ISO date of the day a study would draw this date on (rounded to the nearest day).
-std::string DayText(double date) {
-    const double day = std::round(date);
-    if (!(day >= -693593 && day <= 2958465)) return "?";  // 0001-01-01 to 9999-12-31
-    const auto calendar = bz::standins::CalendarDay(static_cast<int>(day));
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(calendar.year()),
-                  static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()));
-    return text;
 }
 
 class Admin {
@@ -385,7 +372,7 @@ class Admin {
         for (std::int32_t z = 1; z <= zones; ++z) out_ << "\ttop" << z << "\tbottom" << z;
         out_ << '\n';
         for (std::int32_t i = 0; i < dates; ++i) {
-            out_ << DayText(date(i)) << '\t' << Number(date(i));
+            out_ << standins::RoundedDayText(date(i)) << '\t' << Number(date(i));
             for (std::int32_t z = 0; z < zones; ++z) {
                 out_ << '\t' << Number(price(i, z, 0)) << '\t' << Number(price(i, z, 1));
             }
