@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brk/product_version.h"
+#include "host/host_call.h"
 #include "host/study_interface.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/study_library.h"
@@ -80,17 +81,12 @@ int main(int argc, char** argv) {
     }
 
     char empty_text[1] = {'\0'};
-    const host::HostString empty{empty_text, 0, 0, empty_text};
-    host::StudyInput inputs[2] = {{empty, 0, 0}, {empty, 0, 0}};
+    host::StudyInput inputs[2] = {{host::EmptyHostString(empty_text), 0, 0},
+                                  {host::EmptyHostString(empty_text), 0, 0}};
     std::int32_t storage[8] = {};
-    host::StudyInterface sc{};
-    sc.RecordSize = sizeof sc;
+    host::StudyInterface sc;
+    host::FillStudyInterface(sc, empty_text, storage, inputs, 2);
     sc.IsDefaultsCall = 1;
-    sc.InstanceStorage = storage;
-    sc.StudyName = sc.StudyTitle = sc.TextInputName = sc.TextInput = empty;
-    sc.Inputs.Data = inputs;
-    sc.Inputs.Count = 2;
-    sc.Inputs.Default = {empty, 0, 0};
     sc.HostSetting4 = sc.HostSetting8 = sc.HostSetting16 = sc.HostSetting20 = kUnwritten;
     sc.HostSetting1312 = kUnwritten;
     library.study(&sc);
@@ -113,9 +109,7 @@ int main(int argc, char** argv) {
     ShowSetting(20, sc.HostSetting20);
     ShowSetting(1312, sc.HostSetting1312);
 
-    for (auto* string : {&sc.StudyName, &sc.StudyTitle, &sc.TextInputName, &sc.TextInput,
-                         &inputs[0].Name, &inputs[1].Name}) {
-        host::ReleaseHostString(*string);
-    }
+    host::ReleaseStudyInterface(sc);
+    host::ReleaseInputNames(inputs, 2);
     return 0;
 }
