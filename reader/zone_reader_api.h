@@ -22,6 +22,6 @@ using DelEntry = void(BRK_READER_CALL*)(ReaderHandle handle);
 using CountEntry = std::int32_t(BRK_READER_CALL*)(ReaderHandle handle);
 using DateEntry = double(BRK_READER_CALL*)(ReaderHandle handle, std::int32_t date_index);
 using PriceEntry = double(BRK_READER_CALL*)(ReaderHandle handle, std::int32_t date_index,
-                                           std::int32_t zone_index);
+                                            std::int32_t zone_index);
 
 }  // namespace bz::reader

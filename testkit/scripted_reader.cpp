@@ -77,14 +77,14 @@ double BRK_READER_CALL ScriptedReader::Date(reader::ReaderHandle handle, std::in
 }
 
 double BRK_READER_CALL ScriptedReader::ZoneTop(reader::ReaderHandle handle, std::int32_t date_index,
-                                              std::int32_t zone_index) {
+                                               std::int32_t zone_index) {
     if (active->log_calls)
         active->log_.push_back(Call("QLXZoneTop", {handle, date_index, zone_index}));
     return active->top(date_index, zone_index);
 }
 
 double BRK_READER_CALL ScriptedReader::ZoneBot(reader::ReaderHandle handle, std::int32_t date_index,
-                                              std::int32_t zone_index) {
+                                               std::int32_t zone_index) {
     if (active->log_calls)
         active->log_.push_back(Call("QLXZoneBot", {handle, date_index, zone_index}));
     return active->bottom(date_index, zone_index);

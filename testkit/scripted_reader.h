@@ -48,9 +48,9 @@ class ScriptedReader {
     static std::int32_t BRK_READER_CALL ZoneCount(reader::ReaderHandle handle);
     static double BRK_READER_CALL Date(reader::ReaderHandle handle, std::int32_t date_index);
     static double BRK_READER_CALL ZoneTop(reader::ReaderHandle handle, std::int32_t date_index,
-                                         std::int32_t zone_index);
+                                          std::int32_t zone_index);
     static double BRK_READER_CALL ZoneBot(reader::ReaderHandle handle, std::int32_t date_index,
-                                         std::int32_t zone_index);
+                                          std::int32_t zone_index);
 
     std::vector<std::string>& log_;
     std::size_t opens_ = 0;

@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 2 || (first.starts_with("-") && first != "-")) {
-        const std::string mistake = argc != 2 ? "give one study library, and nothing else"
-                                              : "unknown option " + first;
+        const std::string mistake =
+            argc != 2 ? "give one study library, and nothing else" : "unknown option " + first;
         std::fprintf(stderr, "show_defaults: %s\ntry show_defaults --help\n", mistake.c_str());
         return 2;
     }

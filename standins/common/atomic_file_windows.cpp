@@ -23,8 +23,7 @@ bool WriteAll(HANDLE file, std::string_view text) {
 
 // A name of the temporaries beside `target`: .tmp-<process>-<attempt>.
 std::string TemporaryName(const std::string& target, unsigned attempt) {
-    return target + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(attempt);
+    return target + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
 }
 
 }  // namespace

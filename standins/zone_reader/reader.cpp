@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "standins/zone_reader/crypto.h"
 #include "standins/common/login_text.h"
+#include "standins/zone_reader/crypto.h"
 #include "standins/zone_reader/plain_name.h"
 
 namespace bz::zone_reader {

@@ -165,7 +165,9 @@ TEST_F(HostProgram, ABadBarsFileIsReportedWhereAndNothingIsWritten) {
 }
 
 TEST_F(HostProgram, AnOutputThatCannotBeWrittenLeavesEveryOldOutputAndNoTemporary) {
-    ASSERT_EQ(Host({"--chart", "bars.csv", "--chart", "other.csv", "--output", "out"}).exit_code, 0);
+    const ProgramRun first =
+        Host({"--chart", "bars.csv", "--chart", "other.csv", "--output", "out"});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
     const std::string svg1 = Read("out/chart-1.svg"), svg2 = Read("out/chart-2.svg");
     // The report's place is taken by a folder: the run writes both charts' SVGs before it.
     fs::remove(standins::SystemPath(folder_ + "/out/drawings.json"));
@@ -217,8 +219,7 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err.rfind("chart_host: none.dll: cannot be loaded as a study library (", 0), 0u)
         << run.err;
-    EXPECT_GT(run.err.size(), std::string("chart_host: none.dll: cannot be loaded as a study "
-                                          "library ()\n").size());
+    EXPECT_EQ(run.err.find("library ()"), std::string::npos) << run.err;
     run = Host({"--chart", "bars.csv", "--password", "x"});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "chart_host: unknown option --password\ntry chart_host --help\n");

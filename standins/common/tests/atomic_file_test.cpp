@@ -131,8 +131,8 @@ TEST(ReplaceFileAtomically, LinksPlantedAtGuessableTemporaryNamesAreNotWrittenTh
 TEST(ReplaceFilesAtomically, WritesAllOrLeavesEveryOldFile) {
     const std::string folder = Scratch("several");
     std::string error;
-    ASSERT_TRUE(ReplaceFilesAtomically({{folder + "/a.svg", "a1"}, {folder + "/b.json", "b1"}},
-                                       error))
+    ASSERT_TRUE(
+        ReplaceFilesAtomically({{folder + "/a.svg", "a1"}, {folder + "/b.json", "b1"}}, error))
         << error;
     EXPECT_EQ(Read(folder + "/a.svg"), "a1");
     EXPECT_EQ(Read(folder + "/b.json"), "b1");

@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 
-#include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/password_hash.h"
 #include "standins/zone_reader/reader.h"
+#include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/users_file.h"
 
 namespace {
@@ -44,7 +44,6 @@ struct Site {
         }
     }
     ~Site() { fs::remove_all(folder); }
-
 
     void WriteLargeFile() {
         std::string text = "date";
@@ -101,7 +100,8 @@ BENCHMARK(BM_ReadLargeFileAndFindLineEnds)->Unit(benchmark::kMillisecond);
 void BM_OpenLargeFileChanged(benchmark::State& state) {
     Site& site = TheSite();
     const std::string path = site.large_path();
-    site.reader.del(site.reader.new_slash("ann/pa/ss/large"));  // the login is verified once, outside
+    site.reader.del(
+        site.reader.new_slash("ann/pa/ss/large"));  // the login is verified once, outside
     const auto modified = fs::last_write_time(path);
     int change = 0;
     for (auto _ : state) {

@@ -40,8 +40,7 @@ TEST_F(ReaderLibraryTest, ServesAZoneFileThroughItsSevenEntryPoints) {
     ASSERT_TRUE(reader.Bound()) << reader.error;
     // Exported undecorated: the stdcall name is not there.
     EXPECT_EQ(platform::SystemCalls().GetProcAddress(
-                  platform::SystemCalls().LoadLibraryA(reader.path.c_str()),
-                  "_QLXNewSlash@4"),
+                  platform::SystemCalls().LoadLibraryA(reader.path.c_str()), "_QLXNewSlash@4"),
               nullptr);
 
     const std::int32_t handle = reader.new_slash("ann/pa/ss/es");
