@@ -148,6 +148,10 @@ TEST_F(AdminTest, RejectsWrongCommandLines) {
              {"show"},
              {"check"},
              {"list-users", "extra"},
+             {"show", "a", "b"},
+             {"remove-user", "ann", "--zones", "es"},
+             {"add-user", "ann", "--all-zones", "--zones", "es"},
+             {"list-users", "--folder"},
          }) {
         EXPECT_EQ(Run(args), kExitUsage) << ::testing::PrintToString(args);
         // One line that says what is wrong, then where to look.
@@ -162,7 +166,10 @@ TEST_F(AdminTest, RejectsWrongCommandLines) {
     EXPECT_EQ(Run({"list-users", "--bogus"}), kExitUsage);
     EXPECT_THAT(err.str(), HasSubstr("unknown option --bogus"));
     EXPECT_EQ(Run({"list-users", "--folder"}), kExitUsage);
-    EXPECT_THAT(err.str(), HasSubstr("--folder needs a value"));
+    EXPECT_THAT(err.str(), HasSubstr("--folder"));
+    // A second command name is an operand of the first: a file named so.
+    EXPECT_EQ(Run({"check", "show"}), kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("show: no such file"));
     for (const char* help : {"--help", "-h"}) {
         EXPECT_EQ(Run({help}), kExitOk);
         EXPECT_THAT(out.str(), HasSubstr("add-user"));

@@ -1,5 +1,6 @@
 #include "standins/zone_reader/tool/admin_commands.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <ostream>
 
@@ -95,62 +96,90 @@ class Admin {
         if (c == "open" && n == 2 && !options_.zones && !options_.iterations) return Open();
         if (c == "check" && n >= 1 && !options_.zones && !options_.iterations) return Check();
         if (c == "show" && n == 1 && !options_.zones && !options_.iterations) return Show();
-        if (c != "add-user" && c != "set-zones" && c != "remove-user" && c != "list-users" &&
-            c != "open" && c != "check" && c != "show") {
-            err_ << "zone_admin: unknown command \"" << c << "\"\n" << kTryHelp;
-        } else {
-            err_ << "zone_admin: wrong arguments for \"" << c << "\"\n" << kTryHelp;
-        }
+        err_ << "zone_admin: wrong arguments for \"" << c << "\"\n" << kTryHelp;
         return kExitUsage;
     }
 
   private:
+    // The command line through CLI11: --folder anywhere, one command, its operands and the
+    // options it takes. Each mistake is reported in one line; false then.
     bool ParseOptions(const std::vector<std::string>& args) {
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& arg = args[i];
-            const bool has_value = i + 1 < args.size();
-            if (arg == "--folder" && has_value) {
-                options_.folder = args[++i];
-            } else if (arg == "--zones" && has_value && !options_.zones) {
-                options_.zones = args[++i];
-                if (*options_.zones == "*") {
-                    err_ << "zone_admin: use --all-zones for every zone file\n";
-                    return false;
-                }
-            } else if (arg == "--all-zones" && !options_.zones) {
-                options_.zones = "*";
-            } else if (arg == "--iterations" && has_value) {
-                std::uint32_t value = 0;
-                const std::string& text = args[++i];
-                const auto [end, ec] =
-                    std::from_chars(text.data(), text.data() + text.size(), value);
-                if (ec != std::errc{} || end != text.data() + text.size() || value == 0 ||
-                    value > kMaxIterations) {
-                    err_ << "zone_admin: --iterations takes a whole number from 1 to "
-                         << kMaxIterations << '\n';
-                    return false;
-                }
-                options_.iterations = value;
-            } else if (arg == "--folder" || arg == "--zones" || arg == "--iterations") {
-                err_ << "zone_admin: " << arg << (has_value ? " is given twice" : " needs a value")
-                     << '\n';
-                return false;
-            } else if (arg.starts_with("-")) {
-                err_ << "zone_admin: unknown option " << arg
-                     << (arg.starts_with("--pass") ? " (passwords are never taken from the command "
-                                                     "line; they are read from the terminal or "
-                                                     "standard input)"
-                                                   : "")
-                     << '\n';
-                return false;
-            } else if (options_.command.empty()) {
-                options_.command = arg;
-            } else {
-                options_.operands.push_back(arg);
+        CLI::App app{"", "zone_admin"};
+        app.set_help_flag();
+        app.allow_extras();
+        app.add_option("--folder", options_.folder);
+        app.require_subcommand(0, 1);  // one command; a later command name is an operand
+        std::optional<std::string> zones, iterations;
+        bool all_zones = false;
+        for (const char* name :
+             {"add-user", "set-zones", "remove-user", "list-users", "open", "check", "show"}) {
+            CLI::App* command = app.add_subcommand(name);
+            command->fallthrough();
+            command->allow_extras();
+            command->add_option("operands", options_.operands);
+            const std::string_view taken(name);
+            if (taken == "add-user" || taken == "set-zones") {
+                command->add_option("--zones", zones);
+                command->add_flag("--all-zones", all_zones);
             }
+            if (taken == "add-user") command->add_option("--iterations", iterations);
         }
-        if (options_.command.empty()) err_ << "zone_admin: no command given\n";
-        return !options_.command.empty();
+        std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
+        try {
+            app.parse(reversed);
+        } catch (const CLI::ParseError& error) {
+            err_ << "zone_admin: " << error.what() << '\n';
+            return false;
+        }
+        for (const CLI::App* command : app.get_subcommands()) {
+            options_.command = command->get_name();
+        }
+        std::vector<std::string> extras = app.remaining();
+        for (const CLI::App* command : app.get_subcommands()) {
+            for (const std::string& extra : command->remaining()) extras.push_back(extra);
+        }
+        for (const std::string& extra : extras) {
+            if (extra.starts_with("-")) {
+                err_ << "zone_admin: unknown option " << extra
+                     << (extra.starts_with("--pass")
+                             ? " (passwords are never taken from the command line; they are read "
+                               "from the terminal or standard input)"
+                             : "")
+                     << '\n';
+            } else if (options_.command.empty()) {
+                err_ << "zone_admin: unknown command \"" << extra << "\"\n";
+            } else {
+                err_ << "zone_admin: unexpected argument \"" << extra << "\"\n";
+            }
+            return false;
+        }
+        if (options_.command.empty()) {
+            err_ << "zone_admin: no command given\n";
+            return false;
+        }
+        if (zones && all_zones) {
+            err_ << "zone_admin: --zones and --all-zones are one or the other\n";
+            return false;
+        }
+        if (zones && *zones == "*") {
+            err_ << "zone_admin: use --all-zones for every zone file\n";
+            return false;
+        }
+        if (zones) options_.zones = zones;
+        if (all_zones) options_.zones = "*";
+        if (iterations) {
+            std::uint32_t value = 0;
+            const std::string& text = *iterations;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec != std::errc{} || end != text.data() + text.size() || value == 0 ||
+                value > kMaxIterations) {
+                err_ << "zone_admin: --iterations takes a whole number from 1 to " << kMaxIterations
+                     << '\n';
+                return false;
+            }
+            options_.iterations = value;
+        }
+        return true;
     }
 
     std::string UsersPath() const { return Join(options_.folder, kUsersFileName); }
