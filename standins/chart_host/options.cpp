@@ -141,7 +141,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             return true;
         };
         auto bad = [&](const std::string& text, const char* what) {
-            error = name + ": \"" + text + "\" is not " + what;
+            error = name;
+            error.append(": \"").append(text).append("\" is not ").append(what);
             return false;
         };
         auto chart = [&]() -> ChartOptions* {
