@@ -1,6 +1,5 @@
 #include "standins/zone_reader/tool/admin_commands.h"
 
-#include <CLI/CLI.hpp>
 #include <charconv>
 #include <ostream>
 
@@ -11,6 +10,7 @@
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
+#include "standins/zone_reader/tool/admin_command_line.h"
 #include "standins/zone_reader/users_file.h"
 #include "standins/zone_reader/zone_file.h"
 
@@ -33,14 +33,6 @@ constexpr const char* kUsage =
     "names. add-user and open read the password from the terminal without echo, or else the\n"
     "first line of standard input; add-user replaces a user of the same name. open loads\n"
     "DIR/BRKZoneReader.dll and shows what it serves to that login.\n";
-
-struct Options {
-    std::string folder = ".";
-    std::string command;
-    std::vector<std::string> operands;
-    std::optional<std::string> zones;  // "*" for --all-zones
-    std::optional<std::uint32_t> iterations;
-};
 
 #if defined(_WIN32)
 constexpr const char* kSeparator = "\\";
@@ -79,7 +71,7 @@ class Admin {
             out_ << VersionLine("zone_admin");
             return kExitOk;
         }
-        if (!ParseOptions(args)) {
+        if (!ParseAdminCommandLine(args, options_, err_)) {
             err_ << kTryHelp;
             return kExitUsage;
         }
@@ -101,87 +93,6 @@ class Admin {
     }
 
   private:
-    // The command line through CLI11: --folder anywhere, one command, its operands and the
-    // options it takes. Each mistake is reported in one line; false then.
-    bool ParseOptions(const std::vector<std::string>& args) {
-        CLI::App app{"", "zone_admin"};
-        app.set_help_flag();
-        app.allow_extras();
-        app.add_option("--folder", options_.folder);
-        app.require_subcommand(0, 1);  // one command; a later command name is an operand
-        std::optional<std::string> zones, iterations;
-        bool all_zones = false;
-        for (const char* name :
-             {"add-user", "set-zones", "remove-user", "list-users", "open", "check", "show"}) {
-            CLI::App* command = app.add_subcommand(name);
-            command->fallthrough();
-            command->allow_extras();
-            command->add_option("operands", options_.operands);
-            const std::string_view taken(name);
-            if (taken == "add-user" || taken == "set-zones") {
-                command->add_option("--zones", zones);
-                command->add_flag("--all-zones", all_zones);
-            }
-            if (taken == "add-user") command->add_option("--iterations", iterations);
-        }
-        std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
-        try {
-            app.parse(reversed);
-        } catch (const CLI::ParseError& error) {
-            err_ << "zone_admin: " << error.what() << '\n';
-            return false;
-        }
-        for (const CLI::App* command : app.get_subcommands()) {
-            options_.command = command->get_name();
-        }
-        std::vector<std::string> extras = app.remaining();
-        for (const CLI::App* command : app.get_subcommands()) {
-            for (const std::string& extra : command->remaining()) extras.push_back(extra);
-        }
-        for (const std::string& extra : extras) {
-            if (extra.starts_with("-")) {
-                err_ << "zone_admin: unknown option " << extra
-                     << (extra.starts_with("--pass")
-                             ? " (passwords are never taken from the command line; they are read "
-                               "from the terminal or standard input)"
-                             : "")
-                     << '\n';
-            } else if (options_.command.empty()) {
-                err_ << "zone_admin: unknown command \"" << extra << "\"\n";
-            } else {
-                err_ << "zone_admin: unexpected argument \"" << extra << "\"\n";
-            }
-            return false;
-        }
-        if (options_.command.empty()) {
-            err_ << "zone_admin: no command given\n";
-            return false;
-        }
-        if (zones && all_zones) {
-            err_ << "zone_admin: --zones and --all-zones are one or the other\n";
-            return false;
-        }
-        if (zones && *zones == "*") {
-            err_ << "zone_admin: use --all-zones for every zone file\n";
-            return false;
-        }
-        if (zones) options_.zones = zones;
-        if (all_zones) options_.zones = "*";
-        if (iterations) {
-            std::uint32_t value = 0;
-            const std::string& text = *iterations;
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (ec != std::errc{} || end != text.data() + text.size() || value == 0 ||
-                value > kMaxIterations) {
-                err_ << "zone_admin: --iterations takes a whole number from 1 to " << kMaxIterations
-                     << '\n';
-                return false;
-            }
-            options_.iterations = value;
-        }
-        return true;
-    }
-
     std::string UsersPath() const { return Join(options_.folder, kUsersFileName); }
 
     // The users file as it stands (empty when there is none yet); nullopt after reporting why it
@@ -454,7 +365,7 @@ class Admin {
     const PasswordSource& password_;
     std::ostream& out_;
     std::ostream& err_;
-    Options options_;
+    AdminCommandLine options_;
 };
 
 }  // namespace
