@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "standins/chart_host/atomic_file.h"
+#include "brk/product_version.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_page.h"
 #include "standins/chart_host/chart_session.h"
-#include "standins/chart_host/date_time_text.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/number_text.h"
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
+#include "standins/common/atomic_file.h"
+#include "standins/common/day_serial.h"
 #include "standins/common/system_path.h"
 
 namespace {
@@ -64,11 +65,15 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "chart_host: %s\n", error.c_str());
+        std::fprintf(stderr, "chart_host: %s\ntry chart_host --help\n", error.c_str());
         return 2;
     }
     if (options.help) {
         std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(bz::VersionLine("chart_host").c_str(), stdout);
         return 0;
     }
     const Clock::time_point start = Clock::now();
@@ -114,8 +119,11 @@ int main(int argc, char** argv) {
         const BarRange range = DaysRange(chart->bars, options.svg_from_day, options.svg_to_day);
         if (range.end == range.first) {
             return Fail(name + ": no bars on the days from " +
-                        (options.svg_from_day ? DayText(*options.svg_from_day) : "the first") +
-                        " to " + (options.svg_to_day ? DayText(*options.svg_to_day) : "the last"));
+                        (options.svg_from_day ? bz::standins::FlooredDayText(*options.svg_from_day)
+                                              : "the first") +
+                        " to " +
+                        (options.svg_to_day ? bz::standins::FlooredDayText(*options.svg_to_day)
+                                            : "the last"));
         }
         outputs.emplace_back(name + ".svg",
                              ChartSvg(*chart, Legend(*chart), options.svg_size, range));
@@ -145,11 +153,12 @@ int main(int argc, char** argv) {
     std::error_code made;
     std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
+    // Every output goes to its temporary first; only when all are written are they renamed.
     const std::string folder = options.output_dir + "/";
-    for (const auto& [name, text] : outputs) {
-        if (!WriteFileAtomically(folder + name, text, error)) return Fail(error);
-    }
-    if (!WriteFileAtomically(folder + "drawings.json", json, error)) return Fail(error);
+    std::vector<std::pair<std::string, std::string_view>> files;
+    for (const auto& [name, text] : outputs) files.emplace_back(folder + name, text);
+    files.emplace_back(folder + "drawings.json", json);
+    if (!bz::standins::ReplaceFilesAtomically(files, error)) return Fail(error);
     const Clock::time_point written = Clock::now();
 
     std::size_t bar_count = 0, days = 0, refused = 0;

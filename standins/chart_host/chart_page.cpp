@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "standins/chart_host/base64.h"
-#include "standins/chart_host/date_time_text.h"
 #include "standins/chart_host/number_text.h"
 #include "standins/chart_host/page_assets.h"
 #include "standins/chart_host/page_bars.h"
 #include "standins/chart_host/page_text.h"
 #include "standins/chart_host/svg_chart.h"
+#include "standins/common/day_serial.h"
 
 namespace bz::chart_host {
 namespace {
@@ -60,7 +60,7 @@ std::string ZonesJson(const Chart& chart) {
         const std::pair<const char*, std::string> fields[] = {
             {"{\"n\": ", Int(r.drawing_number)},
             {", \"i\": ", Int(drawing.owner)},
-            {", \"day\": ", ScriptString(DayText(from))},
+            {", \"day\": ", ScriptString(standins::FlooredDayText(from))},
             {", \"from\": ", RealText(r.first_date_time)},
             {", \"to\": ", RealText(r.second_date_time)},
             {", \"p1\": ", RealText(r.first_price)},

@@ -1,5 +1,6 @@
 #include "standins/chart_host/options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "standins/common/day_serial.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -93,7 +95,8 @@ Options:
   --from DATE, --to DATE  the SVG shows the days from DATE and up to DATE (YYYY-MM-DD) alone
   --no-svg                writes no SVG
   --no-page               writes no HTML page
-  --help                  shows this text
+  -h, --help              shows this text
+  --version               shows the program's version
 
 Chart options (for the chart of the --chart before them):
   --chart BARS            adds a chart with the bars of the CSV file BARS, one bar a line:
@@ -144,7 +147,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             return true;
         };
         auto bad = [&](const std::string& text, const char* what) {
-            error = name + ": \"" + text + "\" is not " + what;
+            error = name;
+            error.append(": \"").append(text).append("\" is not ").append(what);
             return false;
         };
         auto chart = [&]() -> ChartOptions* {
@@ -169,12 +173,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.write_svg = false;
         } else if (name == "--no-page") {
             options.write_page = false;
+        } else if (name == "--version") {
+            options.version = true;
+            return true;
         } else if (name == "--instance") {
             ChartOptions* current = chart();
             if (current == nullptr) return false;
             current->instances.emplace_back();
         } else if (!kValueOptions.contains(name)) {
-            error = "unknown option " + name + " (see --help)";
+            error = "unknown option " + name;
             return false;
         } else if (!value(text)) {
             return false;
@@ -253,7 +260,7 @@ bool ReadLoginFile(const std::string& path, std::string& text, std::string& erro
     if (path != "-") {
         file.open(standins::SystemPath(path), std::ios::binary);
         if (!file) {
-            error = path + ": the login file cannot be opened";
+            error = path + ": the login file cannot be opened (" + standins::ErrnoText(errno) + ")";
             return false;
         }
         in = &file;
