@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     // Every output goes to its temporary first; only when all are written are they renamed.
     const std::string folder = options.output_dir + "/";
     std::vector<std::pair<std::string, std::string_view>> files;
+    files.reserve(outputs.size() + 1);
     for (const auto& [name, text] : outputs) files.emplace_back(folder + name, text);
     files.emplace_back(folder + "drawings.json", json);
     if (!bz::standins::ReplaceFilesAtomically(files, error)) return Fail(error);
