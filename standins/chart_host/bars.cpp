@@ -1,52 +1,161 @@
 #include "standins/chart_host/bars.h"
 
-#include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/day_serial.h"
+#include "standins/common/number_text.h"
 #include "standins/common/system_path.h"
+#include "standins/common/text_lines.h"
 
 namespace bz::chart_host {
 namespace {
 
 constexpr const char* kFieldNames[] = {"datetime", "open", "high", "low", "close", "volume"};
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+// Bytes read from the file at a time: the file is never held whole.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
-bool ParseReal(std::string_view text, double& value) {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && result.ec == std::errc{} && result.ptr == text.data() + text.size() &&
-           std::isfinite(value);
-}
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 bool IsHeader(std::string_view line) {
-    std::string first(Trim(line.substr(0, line.find(','))));
-    for (char& c : first) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return first == "datetime";
+    const std::string_view first = standins::TrimBlanks(line.substr(0, line.find(',')));
+    if (first.size() != 8) return false;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const char c = first[i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != "datetime"[i]) return false;
+    }
+    return true;
 }
 
-class RowReader {
+// Reads rows one line at a time into `bars`. A row as make_sample_data and most tools write it
+// (an ISO date-time or a day serial, plain decimals, no blanks) takes a fast road that reads it
+// in place; any other line, and every line with a mistake, takes the road that reads a row by its
+// trimmed fields and says what is wrong, so both give the same bars and the same errors.
+class BarsReader {
   public:
-    RowReader(const std::string& file_name, std::string& error)
-        : file_name_(file_name), error_(error) {}
+    BarsReader(const std::string& file_name, std::string& error, Bars& bars)
+        : file_name_(file_name), error_(error), bars_(bars) {}
 
-    bool Read(std::string_view line, std::size_t line_number, Bars& bars) {
+    // One line of the file, without its line end.
+    bool Line(std::string_view line, std::int64_t line_number) {
+        if (line.empty() || standins::IsBlank(line.front()) || standins::IsBlank(line.back())) {
+            if (standins::TrimBlanks(line).empty()) return true;
+        }
+        if (line_number == 1 && bars_.size() == 0 && IsHeader(line)) return true;
+        if (ReadPlainRow(line.data(), line.data() + line.size())) return true;
         line_number_ = line_number;
+        return ReadRow(line);
+    }
+
+    // Room for `rows` bars.
+    void Reserve(std::size_t rows) {
+        for (auto* column : {&bars_.date_times, &bars_.open, &bars_.high, &bars_.low, &bars_.close,
+                             &bars_.volume}) {
+            column->reserve(rows);
+        }
+    }
+
+  private:
+    void Append(double date_time, const double (&values)[5]) {
+        bars_.date_times.push_back(date_time);
+        bars_.open.push_back(values[0]);
+        bars_.high.push_back(values[1]);
+        bars_.low.push_back(values[2]);
+        bars_.close.push_back(values[3]);
+        bars_.volume.push_back(values[4]);
+    }
+
+    // Whether a bar of these values passes every check of ReadRow.
+    bool Acceptable(double date_time, const double (&v)[5]) const {
+        if (!(date_time >= kFirstBarDateTime && date_time < kEndBarDateTime)) return false;
+        if (!bars_.date_times.empty() && date_time <= bars_.date_times.back()) return false;
+        for (int i = 0; i < 4; ++i) {
+            if (!(std::fabs(v[i]) <= kLargestBarPrice)) return false;
+        }
+        return v[2] <= v[1] && v[0] >= v[2] && v[0] <= v[1] && v[3] >= v[2] && v[3] <= v[1] &&
+               v[4] >= 0;
+    }
+
+    // The day of an ISO date at `p` (10 bytes), remembered, as consecutive bars share it.
+    std::optional<int> Day(const char* p) {
+        if (std::memcmp(p, last_date_, sizeof last_date_) != 0 || !last_day_) {
+            last_day_ = standins::ParseIsoDate(std::string_view(p, sizeof last_date_));
+            std::memcpy(last_date_, p, sizeof last_date_);
+        }
+        return last_day_;
+    }
+
+    // The fast road: true when the line was a plain row and is now a bar; false leaves the line
+    // to ReadRow, whatever the reason.
+    bool ReadPlainRow(const char* p, const char* end) {
+        // The shortest ISO row, "YYYY-MM-DDTHH:MM,o,h,l,c", has 24 bytes; shorter rows take the
+        // other road, so the date-time's fixed positions below are all inside the line.
+        if (end - p < 24) return false;
+        double date_time = 0;
+        const char* q = nullptr;
+        if (p[4] == '-') {
+            if (p[7] != '-' || (p[10] != 'T' && p[10] != ' ') || p[13] != ':') return false;
+            const std::optional<int> day = Day(p);
+            if (!day || !IsDigit(p[11]) || !IsDigit(p[12]) || !IsDigit(p[14]) || !IsDigit(p[15])) {
+                return false;
+            }
+            const int hours = (p[11] - '0') * 10 + (p[12] - '0');
+            const int minutes = (p[14] - '0') * 10 + (p[15] - '0');
+            int seconds = 0;
+            std::int64_t fraction = 0, scale = 1;
+            q = p + 16;
+            if (*q == ':') {
+                if (end - q < 3 || !IsDigit(q[1]) || !IsDigit(q[2])) return false;
+                seconds = (q[1] - '0') * 10 + (q[2] - '0');
+                q += 3;
+                if (q != end && *q == '.') {
+                    const char* const digits = ++q;
+                    while (q != end && IsDigit(*q) && q - digits < 9) {
+                        fraction = fraction * 10 + (*q++ - '0');
+                        scale *= 10;
+                    }
+                    if (q == digits) return false;
+                }
+            }
+            if (hours > 23 || minutes > 59 || seconds > 59) return false;
+            date_time = DateTimeOfDay(
+                *day, (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * scale + fraction,
+                scale);
+        } else {
+            q = standins::ReadSimpleDecimal(p, end, date_time);
+            if (q == nullptr) return false;
+        }
+        double values[5] = {0, 0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            if (q == end || *q != ',') return false;
+            q = standins::ReadSimpleDecimal(q + 1, end, values[i]);
+            if (q == nullptr) return false;
+        }
+        if (q != end) {
+            if (*q != ',') return false;
+            q = standins::ReadSimpleDecimal(q + 1, end, values[4]);
+            if (q != end) return false;
+        }
+        if (!Acceptable(date_time, values)) return false;
+        Append(date_time, values);
+        return true;
+    }
+
+    // The road for every row: by its trimmed fields, each checked, with what is wrong.
+    bool ReadRow(std::string_view line) {
         std::string_view fields[6];
         std::size_t count = 0;
         while (true) {
             const std::size_t comma = line.find(',');
             if (count == 6)
                 return Fail("has more than 6 fields (datetime,open,high,low,close[,volume])");
-            fields[count++] = Trim(line.substr(0, comma));
+            fields[count++] = standins::TrimBlanks(line.substr(0, comma));
             if (comma == std::string_view::npos) break;
             line.remove_prefix(comma + 1);
         }
@@ -59,26 +168,29 @@ class RowReader {
         if (!date_time) {
             return FailField(0, fields[0], "is neither an ISO 8601 date-time nor a day serial");
         }
-        if (!bars.date_times.empty() && *date_time <= bars.date_times.back()) {
+        if (!(*date_time >= kFirstBarDateTime && *date_time < kEndBarDateTime)) {
+            return FailField(0, fields[0],
+                             "is outside the years 1900 to 9999 (day serials 2 to 2958465.99...)");
+        }
+        if (!bars_.date_times.empty() && *date_time <= bars_.date_times.back()) {
             return FailField(0, fields[0], "is not after the bar before it");
         }
         double values[5] = {0, 0, 0, 0, 0};
         for (std::size_t i = 1; i < count; ++i) {
-            if (!ParseReal(fields[i], values[i - 1]))
+            if (standins::ParseReal(fields[i], values[i - 1]) != standins::NumberProblem::kNone) {
                 return FailField(i, fields[i], "is not a number");
+            }
+            if (i < 5 && !(std::fabs(values[i - 1]) <= kLargestBarPrice)) {
+                return FailField(i, fields[i],
+                                 "is beyond the prices a chart draws (-1e15 to 1e15)");
+            }
         }
         const auto [open, high, low, close, volume] = values;
         if (low > high) return FailField(3, fields[3], "is above the high");
         if (open < low || open > high) return FailField(1, fields[1], "is outside low..high");
         if (close < low || close > high) return FailField(4, fields[4], "is outside low..high");
         if (volume < 0) return FailField(5, fields[5], "is negative");
-
-        bars.date_times.push_back(*date_time);
-        bars.open.push_back(open);
-        bars.high.push_back(high);
-        bars.low.push_back(low);
-        bars.close.push_back(close);
-        bars.volume.push_back(volume);
+        Append(*date_time, values);
         return true;
     }
 
@@ -87,7 +199,6 @@ class RowReader {
         return false;
     }
 
-  private:
     bool FailField(std::size_t field, std::string_view text, const char* what) {
         error_ = file_name_ + ":" + std::to_string(line_number_) + ": field " +
                  std::to_string(field + 1) + " (" + kFieldNames[field] + ") \"" +
@@ -97,8 +208,17 @@ class RowReader {
 
     const std::string& file_name_;
     std::string& error_;
-    std::size_t line_number_ = 0;
+    Bars& bars_;
+    std::int64_t line_number_ = 0;
+    char last_date_[10] = {};
+    std::optional<int> last_day_;
 };
+
+bool HoldsNoBars(const Bars& bars, const std::string& file_name, std::string& error) {
+    if (bars.size() != 0) return false;
+    error = file_name + ": holds no bars";
+    return true;
+}
 
 }  // namespace
 
@@ -116,38 +236,80 @@ std::size_t Bars::DayCount() const {
 bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bars,
                   std::string& error) {
     Bars parsed;
-    RowReader reader(file_name, error);
-    std::size_t line_number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++line_number;
-        if (Trim(line).empty()) continue;
-        if (parsed.size() == 0 && line_number == 1 && IsHeader(line)) continue;
-        if (!reader.Read(line, line_number, parsed)) return false;
+    BarsReader reader(file_name, error, parsed);
+    standins::LineReader lines(text);
+    for (std::string_view line; lines.Next(line);) {
+        if (!reader.Line(line, lines.line_number())) return false;
     }
-    if (parsed.size() == 0) {
-        error = file_name + ": holds no bars";
-        return false;
-    }
+    if (HoldsNoBars(parsed, file_name, error)) return false;
     bars = std::move(parsed);
     return true;
 }
 
 bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
-    std::ifstream file(standins::SystemPath(path), std::ios::binary);
-    if (!file) {
+    const std::string system_path = standins::SystemPath(path);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(system_path.c_str(), "rb"),
+                                                         &std::fclose);
+    if (file == nullptr) {
         error = path + ": cannot be opened";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = path + ": cannot be read";
-        return false;
+    std::error_code size_error;
+    const std::uintmax_t file_size = std::filesystem::file_size(system_path, size_error);
+
+    // One pass over the file in blocks; a line cut by a block's end moves to the next block's
+    // start. A line longer than the buffer makes the buffer larger.
+    Bars parsed;
+    BarsReader reader(path, error, parsed);
+    std::size_t capacity = kBlockBytes;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    std::size_t held = 0;
+    std::int64_t lines_read = 0;
+    bool reserved = false;
+    while (true) {
+        const std::size_t got = std::fread(buffer.get() + held, 1, capacity - held, file.get());
+        if (std::ferror(file.get()) != 0) {
+            error = path + ": cannot be read";
+            return false;
+        }
+        held += got;
+        const bool at_end = got == 0;
+        std::size_t complete = held;  // the bytes of whole lines, the last line at the end
+        if (!at_end) {
+            while (complete != 0 && buffer[complete - 1] != '\n') --complete;
+            if (complete == 0) {
+                if (held == capacity) {
+                    std::unique_ptr<char[]> larger(new char[capacity * 2]);
+                    std::memcpy(larger.get(), buffer.get(), held);
+                    buffer = std::move(larger);
+                    capacity *= 2;
+                }
+                continue;
+            }
+        }
+        const std::string_view text(buffer.get(), complete);
+        if (!reserved && size_error == std::error_code{} && complete != 0) {
+            // Columns sized once from the first block's lines, with a little to spare; a file
+            // of longer lines further on still reads, its columns growing as they must.
+            reserved = true;
+            std::size_t lines = 0;
+            for (const char c : text) lines += c == '\n' ? 1 : 0;
+            const double per_line = static_cast<double>(complete) / static_cast<double>(lines + 1);
+            reader.Reserve(static_cast<std::size_t>(static_cast<double>(file_size) / per_line * 1.02) +
+                           16);
+        }
+        standins::LineReader block_lines(text, lines_read + 1);
+        for (std::string_view line; block_lines.Next(line);) {
+            if (!reader.Line(line, block_lines.line_number())) return false;
+        }
+        lines_read = block_lines.line_number();
+        std::memmove(buffer.get(), buffer.get() + complete, held - complete);
+        held -= complete;
+        if (at_end) break;
     }
-    return ParseBarsCsv(text.view(), path, bars, error);
+    if (HoldsNoBars(parsed, path, error)) return false;
+    bars = std::move(parsed);
+    return true;
 }
 
 }  // namespace bz::chart_host

@@ -4,7 +4,9 @@ namespace bz::chart_host {
 
 StudyInstance::StudyInstance(int id, InstanceSettings settings)
     : id(id), settings(std::move(settings)) {
-    for (auto& input : inputs) input.Name = host::HostString{empty_text, 0, 0, empty_text};
+    const host::HostString empty{empty_text, 0, 0, empty_text};
+    for (auto& input : inputs) input.Name = empty;
+    record.StudyName = record.StudyTitle = record.TextInputName = record.TextInput = empty;
 }
 
 StudyInstance::~StudyInstance() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/study_input.h"
+#include "host/study_interface.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_drawings.h"
 
@@ -43,6 +44,9 @@ struct StudyInstance {
     std::array<std::int32_t, 5> host_settings{};
     bool removed = false;
     char empty_text[1] = {'\0'};
+    // The host's record of the instance's calls: one for the instance's life, set up when the
+    // instance is added to a chart and reset by the host, call by call, where it must be.
+    host::StudyInterface record{};
 
     std::string TextInput() const { return text_input.data(); }
 };

@@ -10,7 +10,7 @@
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
-#include "standins/chart_host/number_text.h"
+#include "standins/common/number_text.h"
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
@@ -46,7 +46,7 @@ std::vector<std::string> Legend(const Chart& chart) {
             std::to_string(bz::host::InputInteger(instance->inputs[0])) + " (" +
             ColorText(static_cast<std::uint32_t>(bz::host::InputInteger(instance->inputs[0]))) +
             "), " + bz::host::HostStringText(instance->inputs[1].Name) + " " +
-            RealText(bz::host::InputReal(instance->inputs[1]));
+            bz::standins::RealText(bz::host::InputReal(instance->inputs[1]));
         if (instance->settings.remove_after_bar) {
             line += ", removed after bar " + std::to_string(*instance->settings.remove_after_bar);
         }
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         bar_count += chart->bars.size();
         days += chart->bars.DayCount();
     }
-    for (const auto& request : session.requests()) refused += request.refusal.empty() ? 0 : 1;
+    for (const auto& request : session.requests()) refused += request.refusal == Refusal::kNone ? 0 : 1;
     for (const auto& svg : svgs) svg_bytes += svg.size();
     std::printf(
         "chart_host: %zu chart%s, %zu bars, %zu days, %zu zones drawn (%zu drawing requests, "

@@ -90,8 +90,11 @@ void ChartSession::ApplySettings(StudyInstance& instance) {
 
 void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, std::int32_t bar,
                         int calculation) {
-    host::HostString empty{instance.empty_text, 0, 0, instance.empty_text};
-    host::StudyInterface sc{};
+    // The instance's one record: what a host sets for every call, and what a study may have
+    // written on the call before (its own settings excepted, which the host keeps), is set again;
+    // the host's reserved areas are the host's and stay as they are.
+    host::StudyInterface& sc = instance.record;
+    const host::HostString empty{instance.empty_text, 0, 0, instance.empty_text};
     sc.RecordSize = sizeof sc;
     sc.IsDefaultsCall = kind == CallKind::kDefaults ? 1 : 0;
     sc.IsLastCall = kind == CallKind::kLast ? 1 : 0;
@@ -100,13 +103,11 @@ void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, st
     sc.InstanceStorage = instance.storage.data();
     sc.DrawingExists = DrawingExistsCall;
     sc.AddDrawing = AddDrawingCall;
-    sc.StudyName = sc.StudyTitle = sc.TextInputName = empty;
     sc.TextInput = host::HostString{instance.text_input.data(), 0, 1, instance.empty_text};
-    sc.BarDateTimes.Data = chart.bars.date_times.data();
-    sc.BarDateTimes.Count = static_cast<std::int32_t>(chart.bars.size());
-    sc.Inputs.Data = instance.inputs.data();
-    sc.Inputs.Count = static_cast<std::int32_t>(instance.inputs.size());
-    sc.Inputs.Default = host::StudyInput{empty, 0, 0};
+    sc.BarDateTimes = {chart.bars.date_times.data(), static_cast<std::int32_t>(chart.bars.size()),
+                       nullptr, nullptr, 0, 0.0};
+    sc.Inputs = {instance.inputs.data(), static_cast<std::int32_t>(instance.inputs.size()),
+                 nullptr, nullptr, 0, host::StudyInput{empty, 0, 0}};
     sc.HostSetting4 = instance.host_settings[0];
     sc.HostSetting8 = instance.host_settings[1];
     sc.HostSetting16 = instance.host_settings[2];
@@ -129,9 +130,11 @@ void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, st
         instance.text_input.assign(text.begin(), text.end());
         instance.text_input.push_back('\0');
     }
+    // Texts the study assigned go back to the heap; the record's texts are empty again.
     for (auto* string : {&sc.StudyName, &sc.StudyTitle, &sc.TextInputName, &sc.TextInput,
                          &sc.Inputs.Default.Name}) {
-        host::ReleaseHostString(*string);
+        if (string->OwnsText != 0) host::ReleaseHostString(*string);
+        *string = empty;
     }
 }
 
@@ -150,14 +153,15 @@ std::int32_t ChartSession::DrawingExistsCall(std::int32_t chart_number,
 std::int32_t ChartSession::AddDrawingCall(host::DrawingRequest* request) {
     if (current_ == nullptr || request == nullptr) return 0;
     CallInProgress& call = *current_;
-    DrawingRequestEntry entry{
-        call.instance->id, call.calculation, call.bar, "", false, request->RecordSize, {}};
+    DrawingRequestEntry entry{call.instance->id,  call.calculation, call.bar, Refusal::kNone,
+                              false,               request->RecordSize, {}};
     // The drawing goes to the chart that is calculating; the chart checks the request first.
-    entry.refusal = call.chart->drawings.Add(*request, call.instance->id);
+    entry.refusal = call.chart->drawings.Check(*request);
     entry.readable = request->RecordSize == static_cast<std::int32_t>(sizeof *request);
     if (entry.readable) entry.record = ReadDrawingRequest(*request);
+    if (entry.refusal == Refusal::kNone) call.chart->drawings.Keep(entry.record, call.instance->id);
     call.session->requests_.push_back(std::move(entry));
-    return call.session->requests_.back().refusal.empty() ? 1 : 0;
+    return call.session->requests_.back().refusal == Refusal::kNone ? 1 : 0;
 }
 
 }  // namespace bz::chart_host

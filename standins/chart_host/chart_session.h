@@ -1,6 +1,8 @@
 // Drives a study library on charts exactly as a host does: a defaults call per instance, then one
 // calculation call per bar from bar 0, then the last call when the instance is removed or the
-// chart closes. Every call gets a fresh StudyInterface; the instance's storage and inputs last.
+// chart closes. Each instance keeps one StudyInterface, which the host resets call by call where
+// it must (the call's flags, its bar, what a study may have written); the instance's storage and
+// inputs last.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +19,19 @@ namespace bz::chart_host {
 
 // One AddDrawing call, added or not.
 struct DrawingRequestEntry {
-    int instance;         // the instance that was being called
-    int calculation;      // 1 for the first calculation from bar 0, 2 for the next...
-    std::int32_t bar;     // BarIndex of the call
-    std::string refusal;  // empty when the chart took the drawing
-    bool readable;        // RecordSize was the record's size, so the fields below were read
+    int instance;       // the instance that was being called
+    int calculation;    // 1 for the first calculation from bar 0, 2 for the next...
+    std::int32_t bar;   // BarIndex of the call
+    Refusal refusal;    // kNone when the chart took the drawing
+    bool readable;      // RecordSize was the record's size, so the record below was read
     std::int32_t record_size;
     DrawingRecord record;
+
+    // Why the chart refused it; empty when it took it.
+    std::string RefusalText() const {
+        return chart_host::RefusalText(refusal, record_size, record.record_version,
+                                       record.chart_number, record.drawing_number);
+    }
 };
 
 class ChartSession {

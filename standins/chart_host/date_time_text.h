@@ -2,6 +2,7 @@
 // 1899-12-30 with the time of day as a fraction.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@ namespace bz::chart_host {
 // "YYYY-MM-DD", then 'T' or ' ' and "HH:MM", optionally ":SS" and a fraction of a second
 // (".f" up to nine digits); or a plain number of days such as "45292.5". No time zone.
 std::optional<double> ParseDateTime(std::string_view text);
+
+// The date-time `units` of 1/`scale` seconds after the start of `day` (fewer than a day's):
+// never the next day's midnight, however near to it the time is, as a date-time so close to the
+// next day that it rounds to it is the last date-time before it.
+double DateTimeOfDay(int day, std::int64_t units, std::int64_t scale);
 
 // "YYYY-MM-DD" of the day that holds `date_time`.
 std::string DayText(double date_time);

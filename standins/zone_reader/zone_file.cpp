@@ -6,7 +6,7 @@
 
 #include "standins/common/day_serial.h"
 #include "standins/zone_reader/ascii.h"
-#include "standins/zone_reader/decimal.h"
+#include "standins/common/number_text.h"
 
 namespace bz::zone_reader {
 namespace {
@@ -167,7 +167,7 @@ class Parser {
             const char* begin = SkipBlanks(p, line_end);
             double value = 0;
             // Where the field's value ends and what follows it (line end or comma).
-            const char* after = ReadSimpleDecimal(begin, line_end, value);
+            const char* after = standins::ReadSimpleDecimal(begin, line_end, value);
             if (after != nullptr) after = SkipBlanks(after, line_end);
             if (after == nullptr || (after != line_end && *after != ',')) {
                 const char* comma =

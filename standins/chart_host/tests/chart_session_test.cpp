@@ -68,7 +68,8 @@ TEST_F(FixtureStudy, IsDrivenWithDefaultsThenEveryBarFromZeroThenTheLastCall) {
     session.Run(0);
 
     // Each calculation call sees the instance's storage as the one before left it (first
-    // integer 0 when new); no call finds what an earlier one wrote into its record.
+    // integer 0 when new); no call finds what an earlier one wrote into the members of its record
+    // that the host sets for every call.
     const std::vector<std::string> expected = {"d1",       "c1:0:0:1", "c1:1:1:1",
                                                "c1:2:1:1", "c1:3:1:1", "l1:3:1:1"};
     EXPECT_EQ(Calls(), expected);
@@ -122,7 +123,7 @@ TEST_F(FixtureStudy, ARecalculationDropsTheInstancesEarlierDrawingsFirst) {
     session.Run(2);
 
     EXPECT_EQ(session.requests().size(), 2u * 2 * 3);
-    for (const auto& request : session.requests()) EXPECT_EQ(request.refusal, "");
+    for (const auto& request : session.requests()) EXPECT_EQ(request.RefusalText(), "");
     // Each instance has its last calculation's two marks; the foreign numbers stay taken.
     EXPECT_EQ(session.ZonesOnCharts(), 4u);
     EXPECT_TRUE(chart.drawings.Exists(5));
@@ -173,7 +174,7 @@ TEST_F(FixtureStudy, RequestsTheChartRefusesAreLoggedAndNotKept) {
         session.AddInstance(chart, {c.text_input, std::nullopt, std::nullopt, std::nullopt});
         session.Run(0);
         ASSERT_EQ(session.requests().size(), 2u) << c.text_input;
-        EXPECT_EQ(session.requests()[0].refusal, c.refusal);
+        EXPECT_EQ(session.requests()[0].RefusalText(), c.refusal);
         EXPECT_EQ(session.requests()[0].readable, c.readable);
         EXPECT_TRUE(chart.drawings.drawings().empty());
     }
@@ -195,7 +196,7 @@ TEST_F(FixtureStudy, NumbersInUseOnTheChartAreAnsweredByDrawingExists) {
     next.AddInstance(busy);
     next.Run(0);
     ASSERT_EQ(next.requests().size(), 1u);
-    EXPECT_EQ(next.requests()[0].refusal, "");
+    EXPECT_EQ(next.requests()[0].RefusalText(), "");
     EXPECT_GT(next.requests()[0].record.drawing_number, first + 2);
     EXPECT_EQ(two.drawings.drawings().size(), 1u);
 }

@@ -1,0 +1,98 @@
+// Numbers as the stand-ins read and write them: one parser for reals and whole numbers in text,
+// with a fast road for plain decimals, and one formatter for reals.
+#pragma once
+
+#include <cfloat>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+
+namespace bz::standins {
+
+// Reads [-]digits[.digits] with at most 15 digits from `begin`, as far as it goes before `end`.
+// Returns where it stopped, or nullptr when the text there is not of that simple form, and the
+// caller goes to ParseReal. With so few digits the digits form an integer below 2^53 and the
+// power of ten is exact, so one IEEE division gives the correctly rounded value: the very double
+// that std::from_chars gives, at a fraction of its cost.
+inline const char* ReadSimpleDecimal(const char* begin, const char* end, double& value) {
+#if FLT_EVAL_METHOD == 0  // doubles are computed as doubles, not in a wider format
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    const char* const integer_start = p;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10) {
+        digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    }
+    const std::ptrdiff_t integer_digits = p - integer_start;
+    if (integer_digits == 0) return nullptr;
+    std::ptrdiff_t fraction_digits = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction_start = ++p;
+        while (p != end && static_cast<unsigned char>(*p - '0') < 10) {
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        }
+        fraction_digits = p - fraction_start;
+        if (fraction_digits == 0) return nullptr;
+    }
+    if (integer_digits + fraction_digits > 15) return nullptr;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction_digits];
+    value = negative ? -magnitude : magnitude;
+    return p;
+#else
+    (void)begin, (void)end, (void)value;
+    return nullptr;
+#endif
+}
+
+// Why a text is not a number.
+enum class NumberProblem {
+    kNone,
+    kEmpty,
+    kMalformed,   // not of the form asked for, or more after it
+    kOutOfRange,  // of the form, but beyond what the type holds
+    kNotFinite,   // "inf", "nan" and the like, where only finite reals are wanted
+};
+
+// The forms of a real: plain decimals only ("-3", "4712.25", ".5"), or those and exponents
+// ("1e5"), as std::from_chars reads them; neither takes a '+' or spaces.
+enum class RealForm { kDecimal, kDecimalOrExponent };
+
+// The whole of `text` as a finite real of the type asked for (a double or a 32-bit real),
+// correctly rounded; `value` is set only when the answer is kNone.
+template <typename Real>
+NumberProblem ParseReal(std::string_view text, Real& value,
+                        RealForm form = RealForm::kDecimalOrExponent);
+extern template NumberProblem ParseReal(std::string_view, double&, RealForm);
+extern template NumberProblem ParseReal(std::string_view, float&, RealForm);
+
+// The whole of `text` as a whole number in `base` (no sign for unsigned types, '-' only for
+// signed ones, no '+', no spaces, no "0x"); `value` is set only when the answer is kNone.
+template <typename Whole>
+NumberProblem ParseWhole(std::string_view text, Whole& value, int base = 10) {
+    static_assert(std::is_integral_v<Whole>);
+    if (text.empty()) return NumberProblem::kEmpty;
+    Whole parsed{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, base);
+    if (ec == std::errc::result_out_of_range) return NumberProblem::kOutOfRange;
+    if (ec != std::errc{} || end != text.data() + text.size()) return NumberProblem::kMalformed;
+    value = parsed;
+    return NumberProblem::kNone;
+}
+
+// Reals as text, the same on every build: the shortest form that reads back to the same value,
+// "0" for either zero and "null" for infinities and NaN (as JSON has neither).
+std::string RealText(double value);
+// A 32-bit real as its own shortest form ("100.25", not the digits of its widening).
+std::string RealText(float value);
+// The same, appended.
+void AppendRealText(std::string& out, double value);
+void AppendRealText(std::string& out, float value);
+
+}  // namespace bz::standins
