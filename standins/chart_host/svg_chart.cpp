@@ -60,7 +60,12 @@ struct Plot {
     double low, high;
 
     double X(double bar) const { return left + bar * width / bars; }
-    double Y(double price) const { return top + (high - price) * height / (high - low); }
+    // Prices far outside the scale (a drawing's price near the largest real, or infinite) come
+    // out at a point well beyond the plot, which the clip cuts: never an infinity or NaN.
+    double Y(double price) const {
+        const double y = top + (high - price) * height / (high - low);
+        return std::clamp(y, top - 10 * height, top + 11 * height);
+    }
 };
 
 double NiceStep(double span, int ticks) {
@@ -145,6 +150,10 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot) {
     for (const ChartDrawing& drawing : chart.drawings.drawings()) {
         if (drawing.owner == kNoStudyInstance) continue;
         const DrawingRecord& r = drawing.record;
+        if (std::isnan(r.first_price) || std::isnan(r.second_price) ||
+            std::isnan(r.first_date_time) || std::isnan(r.second_date_time)) {
+            continue;  // no place on the chart
+        }
         const double from = std::min(r.first_date_time, r.second_date_time);
         const double to = std::max(r.first_date_time, r.second_date_time);
         const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
@@ -183,8 +192,12 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
               0};
     plot.width = std::max(1.0, plot.width);
     plot.height = std::max(1.0, plot.height);
-    plot.low = *std::min_element(chart.bars.low.begin(), chart.bars.low.end());
-    plot.high = *std::max_element(chart.bars.high.begin(), chart.bars.high.end());
+    // The scale reckons with prices within the bars' bounds (as the bars file's are), so that
+    // its span and margin stay finite.
+    plot.low = std::clamp(*std::min_element(chart.bars.low.begin(), chart.bars.low.end()),
+                          -kLargestBarPrice, kLargestBarPrice);
+    plot.high = std::clamp(*std::max_element(chart.bars.high.begin(), chart.bars.high.end()),
+                           -kLargestBarPrice, kLargestBarPrice);
     const double margin = plot.high > plot.low ? (plot.high - plot.low) * 0.05 : 1.0;
     plot.low -= margin;
     plot.high += margin;
