@@ -17,6 +17,7 @@ Chart& ChartSession::AddChart(std::string bars_name, Bars bars,
 StudyInstance& ChartSession::AddInstance(Chart& chart, InstanceSettings settings) {
     chart.instances.push_back(
         std::make_unique<StudyInstance>(++instances_made_, std::move(settings)));
+    SetUpRecord(chart, *chart.instances.back());
     return *chart.instances.back();
 }
 
@@ -88,40 +89,37 @@ void ChartSession::ApplySettings(StudyInstance& instance) {
     if (settings.adjustment) set(instance.inputs[1], *settings.adjustment);
 }
 
-void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, std::int32_t bar,
-                        int calculation) {
-    // The instance's one record: what a host sets for every call, and what a study may have
-    // written on the call before (its own settings excepted, which the host keeps), is set again;
-    // the host's reserved areas are the host's and stay as they are.
+void ChartSession::SetUpRecord(Chart& chart, StudyInstance& instance) {
     host::StudyInterface& sc = instance.record;
     const host::HostString empty{instance.empty_text, 0, 0, instance.empty_text};
+    sc.InstanceStorage = instance.storage.data();
+    sc.DrawingExists = DrawingExistsCall;
+    sc.AddDrawing = AddDrawingCall;
+    sc.BarDateTimes = {chart.bars.date_times.data(), static_cast<std::int32_t>(chart.bars.size()),
+                       nullptr, nullptr, 0, 0.0};
+    sc.Inputs = {instance.inputs.data(), static_cast<std::int32_t>(instance.inputs.size()),
+                 nullptr, nullptr, 0, host::StudyInput{empty, 0, 0}};
+}
+
+void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, std::int32_t bar,
+                        int calculation) {
+    // The instance's one record. The host's parts (its arrays, operations and storage) were set
+    // when the instance was added; for each call the host sets what says which call this is, and
+    // what a study may have written on the call before: its texts (the host keeps the settings
+    // a study writes, and its reserved areas are its own).
+    host::StudyInterface& sc = instance.record;
     sc.RecordSize = sizeof sc;
     sc.IsDefaultsCall = kind == CallKind::kDefaults ? 1 : 0;
     sc.IsLastCall = kind == CallKind::kLast ? 1 : 0;
     sc.BarIndex = bar;
     sc.ChartNumber = chart.number;
-    sc.InstanceStorage = instance.storage.data();
-    sc.DrawingExists = DrawingExistsCall;
-    sc.AddDrawing = AddDrawingCall;
     sc.TextInput = host::HostString{instance.text_input.data(), 0, 1, instance.empty_text};
-    sc.BarDateTimes = {chart.bars.date_times.data(), static_cast<std::int32_t>(chart.bars.size()),
-                       nullptr, nullptr, 0, 0.0};
-    sc.Inputs = {instance.inputs.data(), static_cast<std::int32_t>(instance.inputs.size()),
-                 nullptr, nullptr, 0, host::StudyInput{empty, 0, 0}};
-    sc.HostSetting4 = instance.host_settings[0];
-    sc.HostSetting8 = instance.host_settings[1];
-    sc.HostSetting16 = instance.host_settings[2];
-    sc.HostSetting20 = instance.host_settings[3];
-    sc.HostSetting1312 = instance.host_settings[4];
 
     CallInProgress call{this, &chart, &instance, bar, calculation};
     current_ = &call;
     study_(&sc);
     current_ = nullptr;
 
-    // The host keeps the settings the study wrote, and what a defaults call registered.
-    instance.host_settings = {sc.HostSetting4, sc.HostSetting8, sc.HostSetting16, sc.HostSetting20,
-                              sc.HostSetting1312};
     if (kind == CallKind::kDefaults) {
         instance.study_name = host::HostStringText(sc.StudyName);
         instance.study_title = host::HostStringText(sc.StudyTitle);
@@ -131,6 +129,7 @@ void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, st
         instance.text_input.push_back('\0');
     }
     // Texts the study assigned go back to the heap; the record's texts are empty again.
+    const host::HostString empty{instance.empty_text, 0, 0, instance.empty_text};
     for (auto* string : {&sc.StudyName, &sc.StudyTitle, &sc.TextInputName, &sc.TextInput,
                          &sc.Inputs.Default.Name}) {
         if (string->OwnsText != 0) host::ReleaseHostString(*string);

@@ -65,6 +65,8 @@ class ChartSession {
     void Call(Chart& chart, StudyInstance& instance, CallKind kind, std::int32_t bar,
               int calculation);
     void ApplySettings(StudyInstance& instance);
+    // The parts of the instance's record that are the host's for the instance's life.
+    static void SetUpRecord(Chart& chart, StudyInstance& instance);
     Chart* FindChart(std::int32_t number) const;
 
     static std::int32_t DrawingExistsCall(std::int32_t chart_number, std::int32_t drawing_number);

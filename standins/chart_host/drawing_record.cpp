@@ -84,6 +84,9 @@ DrawingRecord ReadDrawingRequest(const host::DrawingRequest& request) {
                          host::HostStringText(request.SecondText),
                          {}};
     for (const OpaqueArea& area : kOpaqueAreas) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&request) + area.offset;
+        const auto* default_bytes = reinterpret_cast<const unsigned char*>(&defaults) + area.offset;
+        if (std::memcmp(bytes, default_bytes, area.length) == 0) continue;  // as most are
         for (std::size_t at = 0; at + 4 <= area.length; at += 4) {
             const std::int32_t word = WordAt(request, area.offset + at);
             if (word != WordAt(defaults, area.offset + at)) {

@@ -95,8 +95,8 @@ FIXTURE_EXPORT void scsf_DayMarks(StudyInterface* sc) {
     // What a call leaves in the members a study may write must not reach the next call, but
     // the host keeps the settings the defaults call wrote.
     if (sc->RecordSize != static_cast<std::int32_t>(sizeof *sc) || sc->StudyTitle.OwnsText != 0 ||
-        HostStringText(sc->StudyTitle)[0] != '\0' || sc->Inputs.Default.ValueType != 0 ||
-        sc->BarDateTimes.ExtraCount != 0) {
+        HostStringText(sc->StudyTitle)[0] != '\0' ||
+        HostStringText(sc->Inputs.Default.Name)[0] != '\0') {
         Log("dirty-record ", 0, 0, 0, 0);
     }
     if (sc->HostSetting1312 != 1) Log("setting-lost ", 0, 0, 0, 0);
@@ -115,7 +115,7 @@ FIXTURE_EXPORT void scsf_DayMarks(StudyInterface* sc) {
     sc->RecordSize = 3;
     sc->IsDefaultsCall = 1;
     sc->BarIndex = -9;
-    sc->BarDateTimes.ExtraCount = 5;
-    sc->Inputs.Default.ValueType = kValueTypeReal;
+    sc->IsLastCall = 1;
     AssignHostString(sc->StudyTitle, "scribbled");
+    AssignHostString(sc->Inputs.Default.Name, "scribbled");
 }
