@@ -42,16 +42,31 @@ class BarsReader {
     BarsReader(const std::string& file_name, std::string& error, Bars& bars)
         : file_name_(file_name), error_(error), bars_(bars) {}
 
-    // One line of the file, without its line end.
-    bool Line(std::string_view line, std::int64_t line_number) {
-        if (line.empty() || standins::IsBlank(line.front()) || standins::IsBlank(line.back())) {
-            if (standins::TrimBlanks(line).empty()) return true;
+    // Whole lines of the file, numbered on from `first_number`; the last may lack its '\n'.
+    // Returns false at the first mistake. A plain row is read in place, up to its line end; any
+    // other line is found and read as a line.
+    bool Lines(std::string_view text, std::int64_t first_number) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        std::int64_t number = first_number;
+        for (; p != end; ++number) {
+            if (const char* next = ReadPlainRow(p, end)) {
+                p = next;
+                continue;
+            }
+            standins::LineReader lines(std::string_view(p, static_cast<std::size_t>(end - p)),
+                                       number);
+            std::string_view line;
+            lines.Next(line);
+            if (!Line(line, number)) return false;
+            p = lines.rest();
         }
-        if (line_number == 1 && bars_.size() == 0 && IsHeader(line)) return true;
-        if (ReadPlainRow(line.data(), line.data() + line.size())) return true;
-        line_number_ = line_number;
-        return ReadRow(line);
+        lines_ = number - first_number;
+        return true;
     }
+
+    // How many lines the last call of Lines read.
+    std::int64_t lines() const { return lines_; }
 
     // Room for `rows` bars.
     void Reserve(std::size_t rows) {
@@ -91,19 +106,30 @@ class BarsReader {
         return last_day_;
     }
 
-    // The fast road: true when the line was a plain row and is now a bar; false leaves the line
-    // to ReadRow, whatever the reason.
-    bool ReadPlainRow(const char* p, const char* end) {
-        // The shortest ISO row, "YYYY-MM-DDTHH:MM,o,h,l,c", has 24 bytes; shorter rows take the
-        // other road, so the date-time's fixed positions below are all inside the line.
-        if (end - p < 24) return false;
+    // One line, without its line end.
+    bool Line(std::string_view line, std::int64_t line_number) {
+        if (line.empty() || standins::IsBlank(line.front()) || standins::IsBlank(line.back())) {
+            if (standins::TrimBlanks(line).empty()) return true;
+        }
+        if (line_number == 1 && bars_.size() == 0 && IsHeader(line)) return true;
+        line_number_ = line_number;
+        return ReadRow(line);
+    }
+
+    // The fast road, for the line at `p` of the whole lines that run to `end`: where the next line
+    // starts when the line was a plain row and is now a bar; null leaves the line to Line,
+    // whatever the reason.
+    const char* ReadPlainRow(const char* p, const char* end) {
+        // The date-time's fixed positions are all inside the text; should they run past the
+        // line's end into the next, its '\n' is in a place no date-time has.
+        if (end - p < 24) return nullptr;
         double date_time = 0;
         const char* q = nullptr;
         if (p[4] == '-') {
-            if (p[7] != '-' || (p[10] != 'T' && p[10] != ' ') || p[13] != ':') return false;
+            if (p[7] != '-' || (p[10] != 'T' && p[10] != ' ') || p[13] != ':') return nullptr;
             const std::optional<int> day = Day(p);
             if (!day || !IsDigit(p[11]) || !IsDigit(p[12]) || !IsDigit(p[14]) || !IsDigit(p[15])) {
-                return false;
+                return nullptr;
             }
             const int hours = (p[11] - '0') * 10 + (p[12] - '0');
             const int minutes = (p[14] - '0') * 10 + (p[15] - '0');
@@ -111,7 +137,7 @@ class BarsReader {
             std::int64_t fraction = 0, scale = 1;
             q = p + 16;
             if (*q == ':') {
-                if (end - q < 3 || !IsDigit(q[1]) || !IsDigit(q[2])) return false;
+                if (end - q < 3 || !IsDigit(q[1]) || !IsDigit(q[2])) return nullptr;
                 seconds = (q[1] - '0') * 10 + (q[2] - '0');
                 q += 3;
                 if (q != end && *q == '.') {
@@ -120,31 +146,36 @@ class BarsReader {
                         fraction = fraction * 10 + (*q++ - '0');
                         scale *= 10;
                     }
-                    if (q == digits) return false;
+                    if (q == digits) return nullptr;
                 }
             }
-            if (hours > 23 || minutes > 59 || seconds > 59) return false;
+            if (hours > 23 || minutes > 59 || seconds > 59) return nullptr;
             date_time = DateTimeOfDay(
                 *day, (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * scale + fraction,
                 scale);
         } else {
             q = standins::ReadSimpleDecimal(p, end, date_time);
-            if (q == nullptr) return false;
+            if (q == nullptr) return nullptr;
         }
         double values[5] = {0, 0, 0, 0, 0};
         for (int i = 0; i < 4; ++i) {
-            if (q == end || *q != ',') return false;
+            if (q == end || *q != ',') return nullptr;
             q = standins::ReadSimpleDecimal(q + 1, end, values[i]);
-            if (q == nullptr) return false;
+            if (q == nullptr) return nullptr;
         }
-        if (q != end) {
-            if (*q != ',') return false;
+        if (q != end && *q == ',') {
             q = standins::ReadSimpleDecimal(q + 1, end, values[4]);
-            if (q != end) return false;
+            if (q == nullptr) return nullptr;
         }
-        if (!Acceptable(date_time, values)) return false;
+        // The line's end: "\n", "\r\n", or a last line's end of text, with or without '\r'.
+        if (q != end && *q == '\r') ++q;
+        if (q != end) {
+            if (*q != '\n') return nullptr;
+            ++q;
+        }
+        if (!Acceptable(date_time, values)) return nullptr;
         Append(date_time, values);
-        return true;
+        return q;
     }
 
     // The road for every row: by its trimmed fields, each checked, with what is wrong.
@@ -210,6 +241,7 @@ class BarsReader {
     std::string& error_;
     Bars& bars_;
     std::int64_t line_number_ = 0;
+    std::int64_t lines_ = 0;
     char last_date_[10] = {};
     std::optional<int> last_day_;
 };
@@ -237,10 +269,7 @@ bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bar
                   std::string& error) {
     Bars parsed;
     BarsReader reader(file_name, error, parsed);
-    standins::LineReader lines(text);
-    for (std::string_view line; lines.Next(line);) {
-        if (!reader.Line(line, lines.line_number())) return false;
-    }
+    if (!reader.Lines(text, 1)) return false;
     if (HoldsNoBars(parsed, file_name, error)) return false;
     bars = std::move(parsed);
     return true;
@@ -298,11 +327,8 @@ bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
             reader.Reserve(static_cast<std::size_t>(static_cast<double>(file_size) / per_line * 1.02) +
                            16);
         }
-        standins::LineReader block_lines(text, lines_read + 1);
-        for (std::string_view line; block_lines.Next(line);) {
-            if (!reader.Line(line, block_lines.line_number())) return false;
-        }
-        lines_read = block_lines.line_number();
+        if (!reader.Lines(text, lines_read + 1)) return false;
+        lines_read += reader.lines();
         std::memmove(buffer.get(), buffer.get() + complete, held - complete);
         held -= complete;
         if (at_end) break;

@@ -51,16 +51,6 @@ std::optional<double> ParseIso(std::string_view text) {
 
 }  // namespace
 
-double DateTimeOfDay(int day, std::int64_t units, std::int64_t scale) {
-    // One division makes the time of day days; a time within half a step of the next day's
-    // start would round to it, and is then the last date-time before it.
-    const double date_time =
-        day + static_cast<double>(units) / (86400.0 * static_cast<double>(scale));
-    const double next_day = static_cast<double>(day) + 1.0;
-    return date_time < next_day ? date_time
-                                : std::nextafter(next_day, -std::numeric_limits<double>::infinity());
-}
-
 std::optional<double> ParseDateTime(std::string_view text) {
     if (text.size() >= 10 && text[4] == '-') return ParseIso(text);
     double serial = 0;

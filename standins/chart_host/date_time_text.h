@@ -2,7 +2,9 @@
 // 1899-12-30 with the time of day as a fraction.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +18,15 @@ std::optional<double> ParseDateTime(std::string_view text);
 // The date-time `units` of 1/`scale` seconds after the start of `day` (fewer than a day's):
 // never the next day's midnight, however near to it the time is, as a date-time so close to the
 // next day that it rounds to it is the last date-time before it.
-double DateTimeOfDay(int day, std::int64_t units, std::int64_t scale);
+inline double DateTimeOfDay(int day, std::int64_t units, std::int64_t scale) {
+    // One division makes the time of day days; a time within half a step of the next day's
+    // start would round to it, and is then the last date-time before it.
+    const double date_time =
+        day + static_cast<double>(units) / (86400.0 * static_cast<double>(scale));
+    const double next_day = static_cast<double>(day) + 1.0;
+    return date_time < next_day ? date_time
+                                : std::nextafter(next_day, -std::numeric_limits<double>::infinity());
+}
 
 // "YYYY-MM-DD" of the day that holds `date_time`.
 std::string DayText(double date_time);
