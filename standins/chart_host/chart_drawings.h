@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,12 +57,12 @@ class ChartDrawings {
     void DropDrawingsOf(int owner);
 
     // In the order they were added.
-    const std::vector<ChartDrawing>& drawings() const { return drawings_; }
+    const std::deque<ChartDrawing>& drawings() const { return drawings_; }
     std::size_t CountOwnedByStudies() const;
 
   private:
     std::int32_t chart_number_;
-    std::vector<ChartDrawing> drawings_;
+    std::deque<ChartDrawing> drawings_;  // grows without copies or spare room
     std::unordered_map<std::int32_t, std::size_t> index_;  // drawing number -> position
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ class ChartSession {
     void LastCall(Chart& chart, StudyInstance& instance);
 
     const std::vector<std::unique_ptr<Chart>>& charts() const { return charts_; }
-    const std::vector<DrawingRequestEntry>& requests() const { return requests_; }
+    const std::deque<DrawingRequestEntry>& requests() const { return requests_; }
     // Drawings that study instances have on the charts now.
     std::size_t ZonesOnCharts() const;
 
@@ -74,7 +75,7 @@ class ChartSession {
 
     StudyFunction study_;
     std::vector<std::unique_ptr<Chart>> charts_;
-    std::vector<DrawingRequestEntry> requests_;
+    std::deque<DrawingRequestEntry> requests_;  // grows without copies or spare room
     int instances_made_ = 0;
 
     // The call in progress; the host's operations have no context argument.

@@ -131,12 +131,13 @@ std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession
     }
     out += "  ],\n  \"requests\": [\n";
     const auto& requests = session.requests();
-    out.reserve(out.size() + requests.size() * 400);
+    out.reserve(out.size() + requests.size() * 360 + 64);
     for (std::size_t i = 0; i < requests.size(); ++i) {
         AppendRequestJson(out, requests[i]);
         out += i + 1 < requests.size() ? ",\n" : "\n";
     }
-    return out + "  ]\n}\n";
+    out += "  ]\n}\n";
+    return out;
 }
 
 }  // namespace bz::chart_host

@@ -202,8 +202,11 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     plot.low -= margin;
     plot.high += margin;
 
+    // About what each element takes, so that the text is made once, in place.
     std::string out;
-    out.reserve(512 * 1024);
+    out.reserve(16 * 1024 + 200 * legend.size() +
+                200 * std::min<std::size_t>(chart.bars.size(), static_cast<std::size_t>(plot.width)) +
+                190 * chart.drawings.drawings().size());
     Append(out,
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
