@@ -7,6 +7,7 @@
 
 #include "standins/chart_host/columns.h"
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/number_text.h"
 
 namespace bz::chart_host {
 namespace {
@@ -134,11 +135,28 @@ void Candles(std::string& out, const Chart& chart, const Plot& plot) {
         const char* color = column.close >= column.open ? "#2e7d32" : "#c62828";
         const double top = plot.Y(std::max(column.open, column.close));
         const double bottom = plot.Y(std::min(column.open, column.close));
-        Append(out,
-               "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"/>"
-               "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>\n",
-               middle, plot.Y(column.high), middle, plot.Y(column.low), color, middle - body / 2,
-               top, body, std::max(0.5, bottom - top), color);
+        // As "%.2f" writes them, without printf's cost for each of a thousand candles.
+        out += "<line x1=\"";
+        standins::AppendFixed(out, middle, 2);
+        out += "\" y1=\"";
+        standins::AppendFixed(out, plot.Y(column.high), 2);
+        out += "\" x2=\"";
+        standins::AppendFixed(out, middle, 2);
+        out += "\" y2=\"";
+        standins::AppendFixed(out, plot.Y(column.low), 2);
+        out += "\" stroke=\"";
+        out += color;
+        out += "\"/><rect x=\"";
+        standins::AppendFixed(out, middle - body / 2, 2);
+        out += "\" y=\"";
+        standins::AppendFixed(out, top, 2);
+        out += "\" width=\"";
+        standins::AppendFixed(out, body, 2);
+        out += "\" height=\"";
+        standins::AppendFixed(out, std::max(0.5, bottom - top), 2);
+        out += "\" fill=\"";
+        out += color;
+        out += "\"/>\n";
     }
     out += "</g>\n";
 }
@@ -162,12 +180,21 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot) {
         const double x = plot.X(static_cast<double>(first));
         const double top = plot.Y(std::max(r.first_price, r.second_price));
         const double bottom = plot.Y(std::min(r.first_price, r.second_price));
-        Append(out,
-               "<rect class=\"zone\" data-drawing=\"%d\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
-               "height=\"%.2f\" fill=\"%s\" fill-opacity=\"0.3\" stroke=\"%s\"/>\n",
-               r.drawing_number, x, top, plot.X(static_cast<double>(end)) - x,
-               std::max(0.0, bottom - top), ColorText(r.second_color).c_str(),
-               ColorText(r.first_color).c_str());
+        out += "<rect class=\"zone\" data-drawing=\"";
+        out += std::to_string(r.drawing_number);
+        out += "\" x=\"";
+        standins::AppendFixed(out, x, 2);
+        out += "\" y=\"";
+        standins::AppendFixed(out, top, 2);
+        out += "\" width=\"";
+        standins::AppendFixed(out, plot.X(static_cast<double>(end)) - x, 2);
+        out += "\" height=\"";
+        standins::AppendFixed(out, std::max(0.0, bottom - top), 2);
+        out += "\" fill=\"";
+        out += ColorText(r.second_color);
+        out += "\" fill-opacity=\"0.3\" stroke=\"";
+        out += ColorText(r.first_color);
+        out += "\"/>\n";
     }
     out += "</g>\n";
 }

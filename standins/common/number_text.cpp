@@ -59,6 +59,13 @@ std::string RealText(float value) {
 }
 
 void AppendRealText(std::string& out, double value) { AppendShortest(out, value); }
+
+void AppendFixed(std::string& out, double value, int decimals) {
+    char text[352];  // the longest fixed text of a double, with 17 decimals
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    out.append(text, result.ptr);
+}
 void AppendRealText(std::string& out, float value) { AppendShortest(out, value); }
 
 }  // namespace bz::standins

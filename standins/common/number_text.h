@@ -95,4 +95,8 @@ std::string RealText(float value);
 void AppendRealText(std::string& out, double value);
 void AppendRealText(std::string& out, float value);
 
+// `value` with exactly `decimals` digits after the point (0 to 17), correctly rounded: the text
+// printf's "%.*f" writes, appended, at a fraction of its cost.
+void AppendFixed(std::string& out, double value, int decimals);
+
 }  // namespace bz::standins

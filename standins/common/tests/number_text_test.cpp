@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -122,6 +124,24 @@ TEST(RealText, WritesTheShortestTextThatReadsBack) {
     AppendRealText(out, 2.5);
     AppendRealText(out, 0.25f);
     EXPECT_EQ(out, "x=2.50.25");
+}
+
+TEST(AppendFixed, WritesWhatPrintfWritesForTheSameDecimals) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-5000, 5000);
+    const double edges[] = {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.005, 1.005, 99.995, 1e15, -1e15,
+                            1e300, std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min()};
+    for (int i = 0; i < 20000 + static_cast<int>(std::size(edges)); ++i) {
+        const double value = i < static_cast<int>(std::size(edges)) ? edges[i] : spread(random);
+        for (const int decimals : {0, 1, 2, 3}) {
+            std::string fixed = "x";
+            AppendFixed(fixed, value, decimals);
+            char printed[400];
+            std::snprintf(printed, sizeof printed, "x%.*f", decimals, value);
+            ASSERT_EQ(fixed, printed) << value << " to " << decimals;
+        }
+    }
 }
 
 }  // namespace
