@@ -258,6 +258,8 @@ std::size_t Bars::DayCount() const {
     std::size_t days = 0;
     double previous_day = 0;
     for (std::size_t i = 0; i < date_times.size(); ++i) {
+        // A date-time in the day of the one before has its floor: no floor to take.
+        if (i != 0 && date_times[i] >= previous_day && date_times[i] < previous_day + 1) continue;
         const double day = std::floor(date_times[i]);
         if (i == 0 || day != previous_day) ++days;  // rising date-times: a new floor is a new day
         previous_day = day;

@@ -104,8 +104,14 @@ void DateAxis(std::string& out, const Chart& chart, const Plot& plot) {
     const auto& times = chart.bars.date_times;
     out += "<g class=\"date-axis\" font-size=\"11\" fill=\"#444\">\n";
     double last_label = -1e9, last_line = -1e9;
+    double previous_day = 0;
     for (std::size_t i = 0; i < times.size(); ++i) {
-        if (i > 0 && std::floor(times[i]) == std::floor(times[i - 1])) continue;
+        // The first bar of each day: one whose floor differs from the bar's before it.
+        if (i > 0 && times[i] >= previous_day && times[i] < previous_day + 1) continue;
+        const double day = std::floor(times[i]);
+        const bool same_day = i > 0 && day == previous_day;
+        previous_day = day;
+        if (same_day) continue;
         const double x = plot.X(static_cast<double>(i));
         if (x - last_line >= 3) {
             Append(out,
