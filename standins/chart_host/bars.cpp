@@ -1,11 +1,15 @@
 #include "standins/chart_host/bars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "standins/chart_host/date_time_text.h"
 #include "standins/common/day_serial.h"
@@ -18,8 +22,12 @@ namespace {
 
 constexpr const char* kFieldNames[] = {"datetime", "open", "high", "low", "close", "volume"};
 
-// Bytes read from the file at a time: the file is never held whole.
+// Bytes read from the file at a time: the file is never held whole. A large file is read in
+// larger blocks, whose lines are read on up to four threads.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kParallelBlockBytes = std::size_t{2} << 20;
+constexpr std::uintmax_t kParallelFileBytes = std::uintmax_t{8} << 20;
+constexpr int kMaxThreads = 4;
 
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
@@ -31,6 +39,100 @@ bool IsHeader(std::string_view line) {
         if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != "datetime"[i]) return false;
     }
     return true;
+}
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The day of an ISO date, remembered, as consecutive bars share it.
+struct DateCache {
+    char text[10] = {};
+    std::optional<int> day;
+
+    std::optional<int> Day(const char* p) {
+        if (std::memcmp(p, text, sizeof text) != 0 || !day) {
+            day = standins::ParseIsoDate(std::string_view(p, sizeof text));
+            std::memcpy(text, p, sizeof text);
+        }
+        return day;
+    }
+};
+
+struct PlainRow {
+    double date_time;
+    double values[5];  // open, high, low, close, volume
+};
+
+// A plain row (an ISO date-time or a day serial, plain decimals, no blanks) at `p` of the whole
+// lines that run to `end`: where the next line starts, or null when the line is not one.
+const char* ScanPlainRow(const char* p, const char* end, DateCache& dates, PlainRow& row) {
+    // The date-time's fixed positions are all inside the text; should they run past the line's
+    // end into the next, its '\n' is in a place no date-time has.
+    if (end - p < 24) return nullptr;
+    double& date_time = row.date_time;
+    const char* q = nullptr;
+    if (p[4] == '-') {
+        if (p[7] != '-' || (p[10] != 'T' && p[10] != ' ') || p[13] != ':') return nullptr;
+        const std::optional<int> day = dates.Day(p);
+        if (!day || !IsDigit(p[11]) || !IsDigit(p[12]) || !IsDigit(p[14]) || !IsDigit(p[15])) {
+            return nullptr;
+        }
+        const int hours = (p[11] - '0') * 10 + (p[12] - '0');
+        const int minutes = (p[14] - '0') * 10 + (p[15] - '0');
+        int seconds = 0;
+        std::int64_t fraction = 0, scale = 1;
+        q = p + 16;
+        if (*q == ':') {
+            if (end - q < 3 || !IsDigit(q[1]) || !IsDigit(q[2])) return nullptr;
+            seconds = (q[1] - '0') * 10 + (q[2] - '0');
+            q += 3;
+            if (q != end && *q == '.') {
+                const char* const digits = ++q;
+                while (q != end && IsDigit(*q) && q - digits < 9) {
+                    fraction = fraction * 10 + (*q++ - '0');
+                    scale *= 10;
+                }
+                if (q == digits) return nullptr;
+            }
+        }
+        if (hours > 23 || minutes > 59 || seconds > 59) return nullptr;
+        date_time = DateTimeOfDay(
+            *day, (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * scale + fraction,
+            scale);
+    } else {
+        q = standins::ReadSimpleDecimal(p, end, date_time);
+        if (q == nullptr) return nullptr;
+    }
+    double (&values)[5] = row.values;
+    values[4] = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (q == end || *q != ',') return nullptr;
+        q = standins::ReadSimpleDecimal(q + 1, end, values[i]);
+        if (q == nullptr) return nullptr;
+    }
+    if (q != end && *q == ',') {
+        q = standins::ReadSimpleDecimal(q + 1, end, values[4]);
+        if (q == nullptr) return nullptr;
+    }
+    // The line's end: "\n", "\r\n", or a last line's end of text, with or without '\r'.
+    if (q != end && *q == '\r') ++q;
+    if (q != end) {
+        if (*q != '\n') return nullptr;
+        ++q;
+    }
+    return q;
+}
+
+
+// Whether a bar passes every check of the road by fields, after a bar at `previous`.
+bool Acceptable(const PlainRow& row, double previous) {
+    const double(&v)[5] = row.values;
+    if (!(row.date_time >= kFirstBarDateTime && row.date_time < kEndBarDateTime)) return false;
+    if (!(row.date_time > previous)) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!(std::fabs(v[i]) <= kLargestBarPrice)) return false;
+    }
+    return v[2] <= v[1] && v[0] >= v[2] && v[0] <= v[1] && v[3] >= v[2] && v[3] <= v[1] &&
+           v[4] >= 0;
 }
 
 // Reads rows one line at a time into `bars`. A row as make_sample_data and most tools write it
@@ -65,7 +167,78 @@ class BarsReader {
         return true;
     }
 
-    // How many lines the last call of Lines read.
+    // Whole lines as Lines reads them, in line-aligned parts on up to `threads` threads, each
+    // part's rows read straight into their places in the columns. Answers false when some line
+    // is not a plain row or some bar fails a check, and then keeps nothing: the caller reads the
+    // text with Lines, which says what is wrong.
+    bool PlainLinesInParallel(std::string_view text, int threads) {
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const auto parts = static_cast<std::size_t>(threads);
+        std::vector<const char*> starts(parts + 1, end);
+        starts[0] = begin;
+        for (std::size_t c = 1; c < parts; ++c) {
+            const char* at = std::max(begin + text.size() * c / parts, starts[c - 1]);
+            const auto* newline =
+                static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            starts[c] = newline == nullptr ? end : newline + 1;
+        }
+        std::vector<std::size_t> rows(parts + 1, 0);  // rows before each part, then in all
+        for (std::size_t c = 0; c < parts; ++c) {
+            const char* from = starts[c];
+            const char* to = starts[c + 1];
+            rows[c + 1] = rows[c] + static_cast<std::size_t>(std::count(from, to, '\n')) +
+                          (to != from && to[-1] != '\n' ? 1 : 0);
+        }
+        const std::size_t before = bars_.size();
+        std::vector<double>* columns[] = {&bars_.date_times, &bars_.open,  &bars_.high,
+                                          &bars_.low,        &bars_.close, &bars_.volume};
+        for (auto* column : columns) column->resize(before + rows[parts]);
+        double* at[6];
+        for (int k = 0; k < 6; ++k) at[k] = columns[k]->data() + before;
+
+        std::vector<char> ok(parts, 1);
+        const auto read_part = [&](std::size_t c) {
+            DateCache dates;
+            PlainRow row;
+            double previous = -kInfinity;  // the bar before the part is checked after
+            std::size_t r = rows[c];
+            for (const char* p = starts[c]; p != starts[c + 1]; ++r) {
+                const char* next = ScanPlainRow(p, starts[c + 1], dates, row);
+                if (next == nullptr || !Acceptable(row, previous)) {
+                    ok[c] = 0;
+                    return;
+                }
+                at[0][r] = row.date_time;
+                for (int k = 0; k < 5; ++k) at[k + 1][r] = row.values[k];
+                previous = row.date_time;
+                p = next;
+            }
+        };
+        std::vector<std::thread> helpers;
+        helpers.reserve(parts - 1);
+        for (std::size_t c = 1; c < parts; ++c) helpers.emplace_back(read_part, c);
+        read_part(0);
+        for (std::thread& helper : helpers) helper.join();
+
+        bool all_ok = std::all_of(ok.begin(), ok.end(), [](char part_ok) { return part_ok != 0; });
+        // Each part's first bar after the bar before it, in the part before or the text before.
+        for (std::size_t c = 0; all_ok && c < parts; ++c) {
+            if (rows[c + 1] == rows[c]) continue;
+            const std::size_t first = before + rows[c];
+            if (first != 0 && !(bars_.date_times[first] > bars_.date_times[first - 1])) {
+                all_ok = false;
+            }
+        }
+        if (!all_ok) {
+            for (auto* column : columns) column->resize(before);
+            return false;
+        }
+        lines_ = static_cast<std::int64_t>(rows[parts]);
+        return true;
+    }
+
+    // How many lines the last call of Lines or PlainLinesInParallel read.
     std::int64_t lines() const { return lines_; }
 
     // Room for `rows` bars.
@@ -86,26 +259,6 @@ class BarsReader {
         bars_.volume.push_back(values[4]);
     }
 
-    // Whether a bar of these values passes every check of ReadRow.
-    bool Acceptable(double date_time, const double (&v)[5]) const {
-        if (!(date_time >= kFirstBarDateTime && date_time < kEndBarDateTime)) return false;
-        if (!bars_.date_times.empty() && date_time <= bars_.date_times.back()) return false;
-        for (int i = 0; i < 4; ++i) {
-            if (!(std::fabs(v[i]) <= kLargestBarPrice)) return false;
-        }
-        return v[2] <= v[1] && v[0] >= v[2] && v[0] <= v[1] && v[3] >= v[2] && v[3] <= v[1] &&
-               v[4] >= 0;
-    }
-
-    // The day of an ISO date at `p` (10 bytes), remembered, as consecutive bars share it.
-    std::optional<int> Day(const char* p) {
-        if (std::memcmp(p, last_date_, sizeof last_date_) != 0 || !last_day_) {
-            last_day_ = standins::ParseIsoDate(std::string_view(p, sizeof last_date_));
-            std::memcpy(last_date_, p, sizeof last_date_);
-        }
-        return last_day_;
-    }
-
     // One line, without its line end.
     bool Line(std::string_view line, std::int64_t line_number) {
         if (line.empty() || standins::IsBlank(line.front()) || standins::IsBlank(line.back())) {
@@ -120,62 +273,12 @@ class BarsReader {
     // starts when the line was a plain row and is now a bar; null leaves the line to Line,
     // whatever the reason.
     const char* ReadPlainRow(const char* p, const char* end) {
-        // The date-time's fixed positions are all inside the text; should they run past the
-        // line's end into the next, its '\n' is in a place no date-time has.
-        if (end - p < 24) return nullptr;
-        double date_time = 0;
-        const char* q = nullptr;
-        if (p[4] == '-') {
-            if (p[7] != '-' || (p[10] != 'T' && p[10] != ' ') || p[13] != ':') return nullptr;
-            const std::optional<int> day = Day(p);
-            if (!day || !IsDigit(p[11]) || !IsDigit(p[12]) || !IsDigit(p[14]) || !IsDigit(p[15])) {
-                return nullptr;
-            }
-            const int hours = (p[11] - '0') * 10 + (p[12] - '0');
-            const int minutes = (p[14] - '0') * 10 + (p[15] - '0');
-            int seconds = 0;
-            std::int64_t fraction = 0, scale = 1;
-            q = p + 16;
-            if (*q == ':') {
-                if (end - q < 3 || !IsDigit(q[1]) || !IsDigit(q[2])) return nullptr;
-                seconds = (q[1] - '0') * 10 + (q[2] - '0');
-                q += 3;
-                if (q != end && *q == '.') {
-                    const char* const digits = ++q;
-                    while (q != end && IsDigit(*q) && q - digits < 9) {
-                        fraction = fraction * 10 + (*q++ - '0');
-                        scale *= 10;
-                    }
-                    if (q == digits) return nullptr;
-                }
-            }
-            if (hours > 23 || minutes > 59 || seconds > 59) return nullptr;
-            date_time = DateTimeOfDay(
-                *day, (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * scale + fraction,
-                scale);
-        } else {
-            q = standins::ReadSimpleDecimal(p, end, date_time);
-            if (q == nullptr) return nullptr;
-        }
-        double values[5] = {0, 0, 0, 0, 0};
-        for (int i = 0; i < 4; ++i) {
-            if (q == end || *q != ',') return nullptr;
-            q = standins::ReadSimpleDecimal(q + 1, end, values[i]);
-            if (q == nullptr) return nullptr;
-        }
-        if (q != end && *q == ',') {
-            q = standins::ReadSimpleDecimal(q + 1, end, values[4]);
-            if (q == nullptr) return nullptr;
-        }
-        // The line's end: "\n", "\r\n", or a last line's end of text, with or without '\r'.
-        if (q != end && *q == '\r') ++q;
-        if (q != end) {
-            if (*q != '\n') return nullptr;
-            ++q;
-        }
-        if (!Acceptable(date_time, values)) return nullptr;
-        Append(date_time, values);
-        return q;
+        PlainRow row;
+        const char* next = ScanPlainRow(p, end, dates_, row);
+        const double previous = bars_.date_times.empty() ? -kInfinity : bars_.date_times.back();
+        if (next == nullptr || !Acceptable(row, previous)) return nullptr;
+        Append(row.date_time, row.values);
+        return next;
     }
 
     // The road for every row: by its trimmed fields, each checked, with what is wrong.
@@ -242,8 +345,7 @@ class BarsReader {
     Bars& bars_;
     std::int64_t line_number_ = 0;
     std::int64_t lines_ = 0;
-    char last_date_[10] = {};
-    std::optional<int> last_day_;
+    DateCache dates_;
 };
 
 bool HoldsNoBars(const Bars& bars, const std::string& file_name, std::string& error) {
@@ -292,7 +394,12 @@ bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
     // start. A line longer than the buffer makes the buffer larger.
     Bars parsed;
     BarsReader reader(path, error, parsed);
-    std::size_t capacity = kBlockBytes;
+    int threads = 1;
+    if (size_error == std::error_code{} && file_size >= kParallelFileBytes) {
+        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
+                                              static_cast<unsigned>(kMaxThreads)));
+    }
+    std::size_t capacity = threads > 1 ? kParallelBlockBytes : kBlockBytes;
     std::unique_ptr<char[]> buffer(new char[capacity]);
     std::size_t held = 0;
     std::int64_t lines_read = 0;
@@ -329,8 +436,22 @@ bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
             reader.Reserve(static_cast<std::size_t>(static_cast<double>(file_size) / per_line * 1.02) +
                            16);
         }
-        if (!reader.Lines(text, lines_read + 1)) return false;
-        lines_read += reader.lines();
+        std::string_view rest = text;
+        if (lines_read == 0 && threads > 1) {
+            // The first line alone, on this thread: a header, or the first bar.
+            const std::size_t first_end = rest.find('\n');
+            const std::string_view first =
+                rest.substr(0, first_end == std::string_view::npos ? rest.size() : first_end + 1);
+            if (!reader.Lines(first, 1)) return false;
+            lines_read = 1;
+            rest.remove_prefix(first.size());
+        }
+        if (threads > 1 && rest.size() >= kBlockBytes && reader.PlainLinesInParallel(rest, threads)) {
+            lines_read += reader.lines();
+        } else {
+            if (!reader.Lines(rest, lines_read + 1)) return false;
+            lines_read += reader.lines();
+        }
         std::memmove(buffer.get(), buffer.get() + complete, held - complete);
         held -= complete;
         if (at_end) break;
