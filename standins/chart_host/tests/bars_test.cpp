@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "standins/chart_host/date_time_text.h"
 #include "standins/common/system_path.h"
@@ -236,6 +238,70 @@ TEST(LoadBarsFile, ReadsAcrossBlocksAsTheWholeTextReads) {
     EXPECT_EQ(loaded.close, parsed.close);
     EXPECT_EQ(loaded.volume, parsed.volume);
     EXPECT_EQ(loaded.volume[59999], 59999);
+    std::filesystem::remove(standins::SystemPath(path));
+}
+
+// A file large enough to be read on several threads: the same bars, and the same first mistake,
+// wherever in a block and a block's parts it is.
+TEST(LoadBarsFile, ReadsALargeFileOnThreadsAsTheWholeTextReads) {
+    std::string text = "datetime,open,high,low,close,volume\n";
+    std::vector<std::size_t> line_starts;
+    for (int i = 0; i < 240000; ++i) {
+        line_starts.push_back(text.size());
+        char row[96];
+        const int day = i / 1440;  // a minute each, years of twelve months of 28 days
+        std::snprintf(row, sizeof row, "%d-%02d-%02dT%02d:%02d,%d.%02d,%d.5,%d,%d.25,%d\n",
+                      2010 + day / 336, 1 + day / 28 % 12, 1 + day % 28, i / 60 % 24, i % 60,
+                      100 + i % 7, i % 100, 110 + i % 7, 90 + i % 7, 100 + i % 7, i);
+        text += row;
+    }
+    const std::string path = std::string(BRK_SCRATCH) + "/large-bars.csv";
+    std::filesystem::create_directories(standins::SystemPath(BRK_SCRATCH));
+    const auto load = [&](const std::string& content, Bars& bars, std::string& error) {
+        {
+            std::ofstream file(standins::SystemPath(path), std::ios::binary);
+            file << content;
+        }
+        return LoadBarsFile(path, bars, error);
+    };
+    Bars loaded, parsed;
+    std::string load_error, parse_error;
+    ASSERT_TRUE(load(text, loaded, load_error)) << load_error;
+    ASSERT_TRUE(ParseBarsCsv(text, path, parsed, parse_error)) << parse_error;
+    ASSERT_EQ(loaded.size(), 240000u);
+    EXPECT_EQ(loaded.date_times, parsed.date_times);
+    EXPECT_EQ(loaded.open, parsed.open);
+    EXPECT_EQ(loaded.high, parsed.high);
+    EXPECT_EQ(loaded.low, parsed.low);
+    EXPECT_EQ(loaded.close, parsed.close);
+    EXPECT_EQ(loaded.volume, parsed.volume);
+
+    // A mistake early, in the middle and near the end: one that the rows around it show (a bar
+    // not after the one before) and one in a field.
+    for (const std::size_t row : {1000u, 100000u, 170001u, 239000u}) {
+        for (const bool in_field : {false, true}) {
+            std::string spoiled = text;
+            const std::size_t at = line_starts[row];
+            const std::string previous =
+                spoiled.substr(line_starts[row - 1], spoiled.find(',', line_starts[row - 1]) -
+                                                         line_starts[row - 1]);
+            if (in_field) {
+                spoiled.replace(spoiled.find(',', at) + 1, 0, "x");
+            } else {
+                spoiled.replace(at, spoiled.find(',', at) - at, previous);
+            }
+            Bars bars;
+            std::string error, expected;
+            EXPECT_FALSE(load(spoiled, bars, error));
+            EXPECT_FALSE(ParseBarsCsv(spoiled, path, parsed, expected));
+            EXPECT_EQ(error, expected) << "row " << row;
+            std::string where = path;
+            where += ':';
+            where += std::to_string(row + 2);
+            where += ": field ";
+            EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+        }
+    }
     std::filesystem::remove(standins::SystemPath(path));
 }
 
