@@ -286,7 +286,8 @@ TEST(LoadBarsFile, ReadsALargeFileOnThreadsAsTheWholeTextReads) {
                 spoiled.substr(line_starts[row - 1], spoiled.find(',', line_starts[row - 1]) -
                                                          line_starts[row - 1]);
             if (in_field) {
-                spoiled.replace(spoiled.find(',', at) + 1, 0, "x");
+                spoiled.insert(spoiled.begin() + static_cast<std::ptrdiff_t>(spoiled.find(',', at) + 1),
+                               'x');
             } else {
                 spoiled.replace(at, spoiled.find(',', at) - at, previous);
             }
