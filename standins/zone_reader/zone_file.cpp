@@ -15,19 +15,11 @@
 namespace bz::zone_reader {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+using standins::IsBlank;
 
 const char* SkipBlanks(const char* p, const char* end) {
     while (p != end && IsBlank(*p)) ++p;
     return p;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // What a field holds, for messages: "date", "top of zone 2", "bottom of zone 2".
@@ -39,32 +31,28 @@ std::string FieldName(std::size_t field) {
 
 class Parser {
   public:
-    Parser(std::string_view bytes, ErrorLimit limit) : bytes_(bytes), limit_(limit) {
-        if (bytes_.starts_with(kByteOrderMark)) bytes_.remove_prefix(kByteOrderMark.size());
-    }
+    Parser(std::string_view bytes, ErrorLimit limit)
+        : bytes_(standins::WithoutByteOrderMark(bytes)), limit_(limit) {}
 
     ZoneFileParse Run() {
-        const char* p = bytes_.data();
-        const char* const end = p + bytes_.size();
+        const char* const end = bytes_.data() + bytes_.size();
         bool have_header = false;
-        while (p != end && !Stopped()) {
-            const char* line_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            const char* next = line_end == nullptr ? end : line_end + 1;
-            if (line_end == nullptr) line_end = end;
-            if (line_end != p && line_end[-1] == '\r') --line_end;
-            ++line_number_;
+        standins::LineReader lines(bytes_);
+        for (std::string_view line; !Stopped() && lines.Next(line);) {
+            const char* const p = line.data();
+            const char* const line_end = p + line.size();
+            line_number_ = lines.line_number();
             line_start_ = p;
             const char* first = SkipBlanks(p, line_end);
             if (first != line_end && *first != '#') {
                 if (have_header) {
                     ParseRow(p, line_end);
                 } else {
-                    ParseHeader(std::string_view(p, line_end - p));
+                    ParseHeader(line);
                     have_header = true;
-                    Reserve(next - p, end - next);
+                    Reserve(lines.rest() - p, end - lines.rest());
                 }
             }
-            p = next;
         }
         if (!have_header && result_.errors.empty()) {
             line_start_ = bytes_.data();
@@ -102,7 +90,7 @@ class Parser {
             const std::size_t comma = line.find(',', start);
             const std::string_view raw =
                 line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
-            const std::string_view name = Trim(raw);
+            const std::string_view name = standins::TrimBlanks(raw);
             const std::string expected =
                 field == 0 ? "date"
                            : (field % 2 == 1 ? "top" : "bottom") + std::to_string((field + 1) / 2);
