@@ -64,7 +64,8 @@ struct PlainRow {
 
 // A plain row (an ISO date-time or a day serial, plain decimals, no blanks) at `p` of the whole
 // lines that run to `end`: where the next line starts, or null when the line is not one.
-const char* ScanPlainRow(const char* p, const char* end, DateCache& dates, PlainRow& row) {
+[[gnu::always_inline]] inline const char* ScanPlainRow(const char* p, const char* end,
+                                                     DateCache& dates, PlainRow& row) {
     // The date-time's fixed positions are all inside the text; should they run past the line's
     // end into the next, its '\n' is in a place no date-time has.
     if (end - p < 24) return nullptr;
