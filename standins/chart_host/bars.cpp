@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -218,8 +219,14 @@ class BarsReader {
         };
         std::vector<std::thread> helpers;
         helpers.reserve(parts - 1);
-        for (std::size_t c = 1; c < parts; ++c) helpers.emplace_back(read_part, c);
+        std::size_t started = 1;  // parts from here on are read on this thread
+        try {
+            for (; started < parts; ++started) helpers.emplace_back(read_part, started);
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread reads what is left.
+        }
         read_part(0);
+        for (std::size_t c = started; c < parts; ++c) read_part(c);
         for (std::thread& helper : helpers) helper.join();
 
         bool all_ok = std::all_of(ok.begin(), ok.end(), [](char part_ok) { return part_ok != 0; });

@@ -70,7 +70,8 @@ inline const char* ReadShortDecimal(const char* p, double& value) {
 inline const char* ReadSimpleDecimal(const char* begin, const char* end, double& value) {
 #if FLT_EVAL_METHOD == 0  // doubles are computed as doubles, not in a wider format
     using number_text_detail::kPowersOfTen;
-    if (end - begin >= 8 && *begin != '-') {
+    // A word at a time where words are 64 bits wide; byte by byte on a 32-bit build.
+    if (sizeof(void*) == 8 && end - begin >= 8 && *begin != '-') {
         if (const char* stop = number_text_detail::ReadShortDecimal(begin, value)) return stop;
     }
     const char* p = begin;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "standins/common/day_serial.h"
@@ -267,8 +268,16 @@ class RegularFile {
         if (chunks == 1) return work(0);
         std::vector<std::thread> threads;
         threads.reserve(static_cast<std::size_t>(chunks) - 1);
-        for (int c = 1; c < chunks; ++c) threads.emplace_back([&work, c] { work(c); });
+        int started = 1;  // chunks from here on are parsed on this thread
+        try {
+            for (; started < chunks; ++started) {
+                threads.emplace_back([&work, c = started] { work(c); });
+            }
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread parses what is left.
+        }
         work(0);
+        for (int c = started; c < chunks; ++c) work(c);
         for (std::thread& thread : threads) thread.join();
     }
 
