@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <functional>
 
 #include "standins/chart_host/login_mask.h"
 #include "standins/common/number_text.h"
@@ -120,7 +121,8 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession& session) {
+void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& session,
+                            const std::function<void(std::string_view)>& sink) {
     std::string out = "{\n  \"library\": {\"name\": " + JsonString(library.name) +
                       ", \"version\": " + Int(library.version) +
                       ", \"study\": " + JsonString(library.study) + "},\n";
@@ -130,14 +132,26 @@ std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession
         out += ChartJson(*session.charts()[i]) + (i + 1 < session.charts().size() ? ",\n" : "\n");
     }
     out += "  ],\n  \"requests\": [\n";
+    // The requests in pieces of about kJsonPiece bytes, however many there are.
+    constexpr std::size_t kJsonPiece = 256 * 1024;
     const auto& requests = session.requests();
-    out.reserve(out.size() + requests.size() * 360 + 64);
     for (std::size_t i = 0; i < requests.size(); ++i) {
         AppendRequestJson(out, requests[i]);
         out += i + 1 < requests.size() ? ",\n" : "\n";
+        if (out.size() >= kJsonPiece) {
+            sink(out);
+            out.clear();
+        }
     }
     out += "  ]\n}\n";
-    return out;
+    sink(out);
+}
+
+std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession& session) {
+    std::string report;
+    report.reserve(session.requests().size() * 360 + 64 * 1024);
+    WriteDrawingReportJson(library, session, [&](std::string_view piece) { report += piece; });
+    return report;
 }
 
 }  // namespace bz::chart_host

@@ -7,6 +7,7 @@
 
 #include "host/host_array.h"
 #include "platform/platform.h"
+#include "standins/chart_host/json_report.h"
 #include "standins/chart_host/study_library.h"
 
 namespace bz::chart_host {
@@ -199,6 +200,35 @@ TEST_F(FixtureStudy, NumbersInUseOnTheChartAreAnsweredByDrawingExists) {
     EXPECT_EQ(next.requests()[0].RefusalText(), "");
     EXPECT_GT(next.requests()[0].record.drawing_number, first + 2);
     EXPECT_EQ(two.drawings.drawings().size(), 1u);
+}
+
+TEST_F(FixtureStudy, TheReportOfManyRequestsIsMadeInPiecesThatJoinToTheWholeText) {
+    ChartSession session(library.study);
+    Bars bars;
+    for (int day = 0; day < 3000; ++day) {  // one bar a day: a mark for each
+        bars.date_times.push_back(40000.5 + day);
+        bars.open.push_back(100);
+        bars.high.push_back(101);
+        bars.low.push_back(99);
+        bars.close.push_back(100);
+        bars.volume.push_back(0);
+    }
+    Chart& chart = session.AddChart("a.csv", std::move(bars));
+    session.AddInstance(chart);
+    session.Run(0);
+    ASSERT_EQ(session.requests().size(), 3000u);
+
+    const LibraryIdentity identity{"Fixture", 1764, "DayMarks"};
+    std::vector<std::string> pieces;
+    WriteDrawingReportJson(identity, session,
+                           [&](std::string_view piece) { pieces.emplace_back(piece); });
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        joined += piece;
+        EXPECT_LT(piece.size(), 300u * 1024);
+    }
+    EXPECT_GT(pieces.size(), 2u);
+    EXPECT_EQ(joined, DrawingReportJson(identity, session));
 }
 
 }  // namespace
