@@ -247,7 +247,7 @@ class RegularFile {
         RunChunks(chunks, [&](int c) { rows[c + 1] = CountRows(starts[c], starts[c + 1]); });
         for (int c = 0; c < chunks; ++c) rows[c + 1] += rows[c];
         const std::size_t total = rows[chunks];
-        const auto per_row = static_cast<std::size_t>(2 * zone_count_);
+        const auto per_row = 2 * static_cast<std::size_t>(zone_count_);
         if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
         table.zone_count = zone_count_;
         table.dates.resize(total);
