@@ -21,8 +21,12 @@ std::optional<double> ParseDateTime(std::string_view text);
 inline double DateTimeOfDay(int day, std::int64_t units, std::int64_t scale) {
     // One division makes the time of day days; a time within half a step of the next day's
     // start would round to it, and is then the last date-time before it.
-    const double date_time =
-        day + static_cast<double>(units) / (86400.0 * static_cast<double>(scale));
+    // Whole numbers that fit 31 bits convert as 32-bit ones, in one instruction on a 32-bit build.
+    const auto real = [](std::int64_t n) {
+        return n >= 0 && n <= 0x7FFFFFFF ? static_cast<double>(static_cast<std::int32_t>(n))
+                                         : static_cast<double>(n);
+    };
+    const double date_time = day + real(units) / (86400.0 * real(scale));
     const double next_day = static_cast<double>(day) + 1.0;
     return date_time < next_day ? date_time
                                 : std::nextafter(next_day, -std::numeric_limits<double>::infinity());
