@@ -1,6 +1,7 @@
 #include "standins/chart_host/bars.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "standins/chart_host/date_time_text.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 #include "standins/common/text_lines.h"
 
@@ -392,7 +394,7 @@ bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(system_path.c_str(), "rb"),
                                                          &std::fclose);
     if (file == nullptr) {
-        error = path + ": cannot be opened";
+        error = path + ": cannot be opened (" + standins::ErrnoText(errno) + ")";
         return false;
     }
     std::error_code size_error;
@@ -415,7 +417,7 @@ bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
     while (true) {
         const std::size_t got = std::fread(buffer.get() + held, 1, capacity - held, file.get());
         if (std::ferror(file.get()) != 0) {
-            error = path + ": cannot be read";
+            error = path + ": cannot be read (" + standins::ErrnoText(errno) + ")";
             return false;
         }
         held += got;

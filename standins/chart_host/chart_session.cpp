@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "host/host_call.h"
+
 namespace bz::chart_host {
 
 Chart& ChartSession::AddChart(std::string bars_name, Bars bars,
@@ -91,14 +93,13 @@ void ChartSession::ApplySettings(StudyInstance& instance) {
 
 void ChartSession::SetUpRecord(Chart& chart, StudyInstance& instance) {
     host::StudyInterface& sc = instance.record;
-    const host::HostString empty{instance.empty_text, 0, 0, instance.empty_text};
-    sc.InstanceStorage = instance.storage.data();
+    host::FillStudyInterface(sc, instance.empty_text, instance.storage.data(),
+                             instance.inputs.data(),
+                             static_cast<std::int32_t>(instance.inputs.size()));
     sc.DrawingExists = DrawingExistsCall;
     sc.AddDrawing = AddDrawingCall;
-    sc.BarDateTimes = {chart.bars.date_times.data(), static_cast<std::int32_t>(chart.bars.size()),
-                       nullptr, nullptr, 0, 0.0};
-    sc.Inputs = {instance.inputs.data(), static_cast<std::int32_t>(instance.inputs.size()),
-                 nullptr, nullptr, 0, host::StudyInput{empty, 0, 0}};
+    sc.BarDateTimes.Data = chart.bars.date_times.data();
+    sc.BarDateTimes.Count = static_cast<std::int32_t>(chart.bars.size());
 }
 
 void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, std::int32_t bar,
@@ -129,12 +130,9 @@ void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, st
         instance.text_input.push_back('\0');
     }
     // Texts the study assigned go back to the heap; the record's texts are empty again.
-    const host::HostString empty{instance.empty_text, 0, 0, instance.empty_text};
-    for (auto* string : {&sc.StudyName, &sc.StudyTitle, &sc.TextInputName, &sc.TextInput,
-                         &sc.Inputs.Default.Name}) {
-        if (string->OwnsText != 0) host::ReleaseHostString(*string);
-        *string = empty;
-    }
+    host::ReleaseStudyInterface(sc);
+    const host::HostString empty = host::EmptyHostString(instance.empty_text);
+    sc.StudyName = sc.StudyTitle = sc.TextInputName = sc.TextInput = sc.Inputs.Default.Name = empty;
 }
 
 Chart* ChartSession::FindChart(std::int32_t number) const {

@@ -32,7 +32,4 @@ inline double DateTimeOfDay(int day, std::int64_t units, std::int64_t scale) {
                                 : std::nextafter(next_day, -std::numeric_limits<double>::infinity());
 }
 
-// "YYYY-MM-DD" of the day that holds `date_time`.
-std::string DayText(double date_time);
-
 }  // namespace bz::chart_host

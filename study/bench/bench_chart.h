@@ -23,17 +23,17 @@ constexpr double kFirstDay = 45000.0;
 
 // A reader in this process, counting its calls.
 inline std::uint64_t reader_calls = 0;
-inline std::int32_t BZ_READER_CALL NewSlash(const char*) { return ++reader_calls, 1; }
-inline void BZ_READER_CALL Del(std::int32_t) { ++reader_calls; }
-inline std::int32_t BZ_READER_CALL DateCount(std::int32_t) { return ++reader_calls, kDates; }
-inline std::int32_t BZ_READER_CALL ZoneCount(std::int32_t) { return ++reader_calls, kZones; }
-inline double BZ_READER_CALL Date(std::int32_t, std::int32_t i) {
+inline std::int32_t BRK_READER_CALL NewSlash(const char*) { return ++reader_calls, 1; }
+inline void BRK_READER_CALL Del(std::int32_t) { ++reader_calls; }
+inline std::int32_t BRK_READER_CALL DateCount(std::int32_t) { return ++reader_calls, kDates; }
+inline std::int32_t BRK_READER_CALL ZoneCount(std::int32_t) { return ++reader_calls, kZones; }
+inline double BRK_READER_CALL Date(std::int32_t, std::int32_t i) {
     return ++reader_calls, kFirstDay + i;
 }
-inline double BZ_READER_CALL Top(std::int32_t, std::int32_t i, std::int32_t z) {
+inline double BRK_READER_CALL Top(std::int32_t, std::int32_t i, std::int32_t z) {
     return ++reader_calls, 100.0 + i + z;
 }
-inline double BZ_READER_CALL Bot(std::int32_t, std::int32_t i, std::int32_t z) {
+inline double BRK_READER_CALL Bot(std::int32_t, std::int32_t i, std::int32_t z) {
     return ++reader_calls, 99.0 + i + z;
 }
 
