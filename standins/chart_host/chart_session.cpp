@@ -129,10 +129,14 @@ void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, st
         instance.text_input.assign(text.begin(), text.end());
         instance.text_input.push_back('\0');
     }
-    // Texts the study assigned go back to the heap; the record's texts are empty again.
-    host::ReleaseStudyInterface(sc);
-    const host::HostString empty = host::EmptyHostString(instance.empty_text);
-    sc.StudyName = sc.StudyTitle = sc.TextInputName = sc.TextInput = sc.Inputs.Default.Name = empty;
+    // Texts the study assigned go back to the heap; the record's texts are empty again. (Most
+    // calls assign none, and then cost no more than these tests.)
+    if ((sc.StudyName.OwnsText | sc.StudyTitle.OwnsText | sc.TextInputName.OwnsText |
+         sc.TextInput.OwnsText | sc.Inputs.Default.Name.OwnsText) != 0) {
+        host::ReleaseStudyInterface(sc);
+        const host::HostString empty = host::EmptyHostString(instance.empty_text);
+        sc.StudyName = sc.StudyTitle = sc.TextInputName = sc.Inputs.Default.Name = empty;
+    }
 }
 
 Chart* ChartSession::FindChart(std::int32_t number) const {
