@@ -12,12 +12,12 @@
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
-#include "standins/chart_host/number_text.h"
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/number_text.h"
 #include "standins/common/system_path.h"
 
 namespace {
@@ -50,7 +50,7 @@ std::vector<std::string> Legend(const Chart& chart) {
             std::to_string(bz::host::InputInteger(instance->inputs[0])) + " (" +
             ColorText(static_cast<std::uint32_t>(bz::host::InputInteger(instance->inputs[0]))) +
             "), " + bz::host::HostStringText(instance->inputs[1].Name) + " " +
-            RealText(bz::host::InputReal(instance->inputs[1]));
+            bz::standins::RealText(bz::host::InputReal(instance->inputs[1]));
         if (instance->settings.remove_after_bar) {
             line += ", removed after bar " + std::to_string(*instance->settings.remove_after_bar);
         }
@@ -140,26 +140,34 @@ int main(int argc, char** argv) {
                 continue;
             }
             ++counts.requests;
-            counts.refused += request.refusal.empty() ? 0 : 1;
+            counts.refused += request.refusal == Refusal::kNone ? 0 : 1;
         }
         outputs.emplace_back("chart-" + std::to_string(chart->number) + ".html",
                              ChartPage(*chart, Legend(*chart), counts));
         page_bytes += outputs.back().second.size();
     }
     const Clock::time_point page_made = Clock::now();
-    const std::string json =
-        DrawingReportJson({library.name, library.version, options.study_name}, session);
+    const LibraryIdentity identity{library.name, library.version, options.study_name};
 
     std::error_code made;
     std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
-    // Every output goes to its temporary first; only when all are written are they renamed.
+    // Every output goes to its temporary first; only when all are written are they renamed. The
+    // report goes out in pieces as it is made, however many requests it lists.
     const std::string folder = options.output_dir + "/";
-    std::vector<std::pair<std::string, std::string_view>> files;
-    files.reserve(outputs.size() + 1);
-    for (const auto& [name, text] : outputs) files.emplace_back(folder + name, text);
-    files.emplace_back(folder + "drawings.json", json);
-    if (!bz::standins::ReplaceFilesAtomically(files, error)) return Fail(error);
+    std::vector<bz::standins::StagedFile> files(outputs.size() + 1);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!files[i].Stage(folder + outputs[i].first, outputs[i].second, error)) {
+            return Fail(error);
+        }
+    }
+    const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
+        WriteDrawingReportJson(identity, session, write);
+    };
+    if (!files.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
+    for (bz::standins::StagedFile& file : files) {
+        if (!file.Commit(error)) return Fail(error);
+    }
     const Clock::time_point written = Clock::now();
 
     std::size_t bar_count = 0, days = 0, refused = 0;
@@ -167,7 +175,9 @@ int main(int argc, char** argv) {
         bar_count += chart->bars.size();
         days += chart->bars.DayCount();
     }
-    for (const auto& request : session.requests()) refused += request.refusal.empty() ? 0 : 1;
+    for (const auto& request : session.requests()) {
+        refused += request.refusal == Refusal::kNone ? 0 : 1;
+    }
     std::printf(
         "chart_host: %zu chart%s, %zu bars, %zu days, %zu zones drawn (%zu drawing requests, "
         "%zu refused), svg %zu bytes, page %zu bytes; time %.3f s (bars %.3f s, study %.3f s, "

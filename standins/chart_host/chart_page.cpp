@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "standins/chart_host/base64.h"
-#include "standins/chart_host/number_text.h"
 #include "standins/chart_host/page_assets.h"
 #include "standins/chart_host/page_bars.h"
 #include "standins/chart_host/page_text.h"
 #include "standins/chart_host/svg_chart.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/number_text.h"
 
 namespace bz::chart_host {
 namespace {
@@ -61,10 +61,10 @@ std::string ZonesJson(const Chart& chart) {
             {"{\"n\": ", Int(r.drawing_number)},
             {", \"i\": ", Int(drawing.owner)},
             {", \"day\": ", ScriptString(standins::FlooredDayText(from))},
-            {", \"from\": ", RealText(r.first_date_time)},
-            {", \"to\": ", RealText(r.second_date_time)},
-            {", \"p1\": ", RealText(r.first_price)},
-            {", \"p2\": ", RealText(r.second_price)},
+            {", \"from\": ", standins::RealText(r.first_date_time)},
+            {", \"to\": ", standins::RealText(r.second_date_time)},
+            {", \"p1\": ", standins::RealText(r.first_price)},
+            {", \"p2\": ", standins::RealText(r.second_price)},
             {", \"fill\": ", ScriptString(ColorText(r.second_color))},
             {", \"line\": ", ScriptString(ColorText(r.first_color))},
             {", \"b0\": ", Int(first)},
