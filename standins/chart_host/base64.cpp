@@ -1,25 +1,76 @@
 #include "standins/chart_host/base64.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace bz::chart_host {
+namespace {
+
+constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::size_t kTextPiece = 64 * 1024;  // a multiple of 4: whole groups
+
+std::uint32_t Byte(char c) { return static_cast<std::uint8_t>(c); }
+
+}  // namespace
+
+Base64Writer::Base64Writer(std::function<void(std::string_view)> sink)
+    : sink_(std::move(sink)), text_(kTextPiece, '\0') {}
+
+void Base64Writer::Group(std::uint32_t group) {
+    if (used_ == kTextPiece) {
+        sink_(text_);
+        used_ = 0;
+    }
+    char* out = text_.data() + used_;
+    out[0] = kDigits[group >> 18];
+    out[1] = kDigits[(group >> 12) & 63];
+    out[2] = kDigits[(group >> 6) & 63];
+    out[3] = kDigits[group & 63];
+    used_ += 4;
+}
+
+void Base64Writer::Put(std::string_view bytes) {
+    // A group begun by the last piece is finished first.
+    if (held_count_ == 1 && !bytes.empty()) {
+        held_[1] = static_cast<unsigned char>(bytes[0]);
+        bytes.remove_prefix(1);
+        held_count_ = 2;
+    }
+    if (held_count_ == 2 && !bytes.empty()) {
+        Group(std::uint32_t{held_[0]} << 16 | std::uint32_t{held_[1]} << 8 | Byte(bytes[0]));
+        bytes.remove_prefix(1);
+        held_count_ = 0;
+    }
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        Group(Byte(bytes[i]) << 16 | Byte(bytes[i + 1]) << 8 | Byte(bytes[i + 2]));
+    }
+    if (i < bytes.size()) {
+        held_count_ = bytes.size() - i;
+        held_[0] = static_cast<unsigned char>(bytes[i]);
+        if (held_count_ == 2) held_[1] = static_cast<unsigned char>(bytes[i + 1]);
+    }
+}
+
+void Base64Writer::Finish() {
+    if (held_count_ > 0) {
+        const std::uint32_t group =
+            std::uint32_t{held_[0]} << 16 | (held_count_ > 1 ? std::uint32_t{held_[1]} << 8 : 0);
+        Group(group);
+        text_[used_ - 1] = '=';
+        if (held_count_ == 1) text_[used_ - 2] = '=';
+        held_count_ = 0;
+    }
+    if (used_ > 0) sink_(std::string_view(text_.data(), used_));
+    used_ = 0;
+}
 
 std::string Base64(std::string_view bytes) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
-    const auto byte = [&](std::size_t i) {
-        return i < bytes.size() ? static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i]))
-                                : 0u;
-    };
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-        out += kDigits[group >> 18];
-        out += kDigits[(group >> 12) & 63];
-        out += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
-    }
+    Base64Writer writer([&](std::string_view piece) { out += piece; });
+    writer.Put(bytes);
+    writer.Finish();
     return out;
 }
 

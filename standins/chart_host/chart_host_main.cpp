@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     session.Run(options.recalculations);
     const Clock::time_point study_run = Clock::now();
 
-    // Every output's name and text, made before any is written.
+    // The SVGs' names and texts, made before any output is written.
     std::vector<std::pair<std::string, std::string>> outputs;
     std::size_t svg_bytes = 0, page_bytes = 0;
     for (const auto& chart : session.charts()) {
@@ -130,6 +130,17 @@ int main(int argc, char** argv) {
         svg_bytes += outputs.back().second.size();
     }
     const Clock::time_point svg_made = Clock::now();
+    const LibraryIdentity identity{library.name, library.version, options.study_name};
+
+    std::error_code made;
+    std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
+    if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
+    // Every output goes to its temporary first; only when all are written are they renamed. The
+    // pages and the report go out in pieces as they are made, however many bars and requests.
+    const std::string folder = options.output_dir + "/";
+    std::vector<bz::standins::StagedFile> files(
+        outputs.size() + (options.write_page ? session.charts().size() : 0) + 1);
+    std::size_t staged = 0;
     for (const auto& chart : session.charts()) {
         if (!options.write_page) continue;
         PageCounts counts;
@@ -142,29 +153,23 @@ int main(int argc, char** argv) {
             ++counts.requests;
             counts.refused += request.refusal == Refusal::kNone ? 0 : 1;
         }
-        outputs.emplace_back("chart-" + std::to_string(chart->number) + ".html",
-                             ChartPage(*chart, Legend(*chart), counts));
-        page_bytes += outputs.back().second.size();
+        const auto page = [&](const bz::standins::StagedFile::PieceWriter& write) {
+            WriteChartPage(*chart, Legend(*chart), counts, [&](std::string_view piece) {
+                page_bytes += piece.size();
+                write(piece);
+            });
+        };
+        const std::string name = "chart-" + std::to_string(chart->number) + ".html";
+        if (!files[staged++].Stage(folder + name, page, error)) return Fail(error);
     }
     const Clock::time_point page_made = Clock::now();
-    const LibraryIdentity identity{library.name, library.version, options.study_name};
-
-    std::error_code made;
-    std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
-    if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
-    // Every output goes to its temporary first; only when all are written are they renamed. The
-    // report goes out in pieces as it is made, however many requests it lists.
-    const std::string folder = options.output_dir + "/";
-    std::vector<bz::standins::StagedFile> files(outputs.size() + 1);
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (!files[i].Stage(folder + outputs[i].first, outputs[i].second, error)) {
-            return Fail(error);
-        }
+    for (const auto& [name, text] : outputs) {
+        if (!files[staged++].Stage(folder + name, text, error)) return Fail(error);
     }
     const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
         WriteDrawingReportJson(identity, session, write);
     };
-    if (!files.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
+    if (!files[staged].Stage(folder + "drawings.json", report, error)) return Fail(error);
     for (bz::standins::StagedFile& file : files) {
         if (!file.Commit(error)) return Fail(error);
     }

@@ -103,57 +103,84 @@ std::string LegendHtml(const Chart& chart, const std::vector<std::string>& legen
     return out + "</ul>\n";
 }
 
+// Gathers the small pieces of the page into pieces of about kPiece bytes for `sink`; a large one
+// goes straight through.
+class PageOut {
+  public:
+    explicit PageOut(const std::function<void(std::string_view)>& sink) : sink_(sink) {
+        held_.reserve(kPiece);
+    }
+    PageOut& operator<<(std::string_view text) {
+        if (held_.size() + text.size() > kPiece) Flush();
+        if (text.size() >= kPiece) {
+            sink_(text);
+        } else {
+            held_ += text;
+        }
+        return *this;
+    }
+    void Flush() {
+        if (!held_.empty()) sink_(held_);
+        held_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kPiece = 256 * 1024;
+    const std::function<void(std::string_view)>& sink_;
+    std::string held_;
+};
+
 }  // namespace
+
+void WriteChartPage(const Chart& chart, const std::vector<std::string>& legend, PageCounts counts,
+                    const std::function<void(std::string_view)>& sink) {
+    const PageAssets& assets = ChartPageAssets();
+    const PageBarsEncoder bars(chart.bars);
+    const std::string title = HtmlText(Title(chart));
+
+    PageOut out(sink);
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           // Everything the page needs is in it: nothing may be fetched.
+           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+           "script-src 'unsafe-inline'; style-src 'unsafe-inline'\">\n";
+    out << "<title>" << title << "</title>\n<style>\n"
+        << assets.library_style << "\n"
+        << assets.page_style;
+    out << "</style>\n</head>\n<body>\n<header>\n<h1>" << title << "</h1>\n<p id=\"summary\">"
+        << HtmlText(SummaryText(chart, counts)) << "</p>\n</header>\n";
+    out << LegendHtml(chart, legend);
+    out << "<div id=\"toolbar\">"
+           "<button id=\"zoom-in\" title=\"Zoom in (+)\">+</button>"
+           "<button id=\"zoom-out\" title=\"Zoom out (-)\">&minus;</button>"
+           "<button id=\"whole\" title=\"The whole chart (Home)\">Whole chart</button>"
+           "<label>Day <input type=\"date\" id=\"day\"></label>"
+           "<button id=\"fit-day\">Fit day</button>"
+           "<span id=\"status\"></span></div>\n"
+           "<div id=\"chart\"></div>\n<div id=\"tip\" hidden></div>\n"
+           "<p id=\"help\">Wheel or pinch: zoom. Drag or arrow keys: pan. + and &minus;: zoom. "
+           "Double-click a day: fit it. Hover a zone: its details.</p>\n";
+    out << "<script type=\"application/json\" id=\"brk-data\">\n{\"chart\": " << Int(chart.number)
+        << ", \"title\": " << ScriptString(Title(chart))
+        << ",\n\"instances\": " << InstancesJson(chart, legend)
+        << ",\n\"days\": " << DaysJson(chart.bars) << ",\n\"bars\": " << bars.layout_json()
+        << ",\n\"zones\": " << ZonesJson(chart) << "}\n</script>\n";
+    out << "<script type=\"text/plain\" id=\"brk-bars\">";
+    Base64Writer base64([&](std::string_view text) { out << text; });
+    bars.WriteBytes([&](std::string_view bytes) { base64.Put(bytes); });
+    base64.Finish();
+    out << "</script>\n<script>\n/*! " << assets.library_name << "\n"
+        << assets.library_licence << "*/\n"
+        << assets.library_script << "\n</script>\n<script>\n"
+        << assets.page_script << "</script>\n</body>\n</html>\n";
+    out.Flush();
+}
 
 std::string ChartPage(const Chart& chart, const std::vector<std::string>& legend,
                       PageCounts counts) {
-    const PageAssets& assets = ChartPageAssets();
-    const PageBars bars = EncodePageBars(chart.bars);
-    const std::string title = HtmlText(Title(chart));
-
-    std::string out;
-    out.reserve(bars.bytes.size() * 4 / 3 + 256 * 1024);
-    out +=
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        // Everything the page needs is in it: nothing may be fetched.
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "script-src 'unsafe-inline'; style-src 'unsafe-inline'\">\n";
-    out += "<title>" + title + "</title>\n<style>\n";
-    out += assets.library_style;
-    out += "\n";
-    out += assets.page_style;
-    out += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p id=\"summary\">" +
-           HtmlText(SummaryText(chart, counts)) + "</p>\n</header>\n";
-    out += LegendHtml(chart, legend);
-    out +=
-        "<div id=\"toolbar\">"
-        "<button id=\"zoom-in\" title=\"Zoom in (+)\">+</button>"
-        "<button id=\"zoom-out\" title=\"Zoom out (-)\">&minus;</button>"
-        "<button id=\"whole\" title=\"The whole chart (Home)\">Whole chart</button>"
-        "<label>Day <input type=\"date\" id=\"day\"></label>"
-        "<button id=\"fit-day\">Fit day</button>"
-        "<span id=\"status\"></span></div>\n"
-        "<div id=\"chart\"></div>\n<div id=\"tip\" hidden></div>\n"
-        "<p id=\"help\">Wheel or pinch: zoom. Drag or arrow keys: pan. + and &minus;: zoom. "
-        "Double-click a day: fit it. Hover a zone: its details.</p>\n";
-    out += "<script type=\"application/json\" id=\"brk-data\">\n{\"chart\": " + Int(chart.number) +
-           ", \"title\": " + ScriptString(Title(chart)) +
-           ",\n\"instances\": " + InstancesJson(chart, legend) +
-           ",\n\"days\": " + DaysJson(chart.bars) + ",\n\"bars\": " + bars.layout_json +
-           ",\n\"zones\": " + ZonesJson(chart) + "}\n</script>\n";
-    out += "<script type=\"text/plain\" id=\"brk-bars\">";
-    out += Base64(bars.bytes);
-    out += "</script>\n<script>\n/*! ";
-    out += assets.library_name;
-    out += "\n";
-    out += assets.library_licence;
-    out += "*/\n";
-    out += assets.library_script;
-    out += "\n</script>\n<script>\n";
-    out += assets.page_script;
-    out += "</script>\n</body>\n</html>\n";
-    return out;
+    std::string page;
+    WriteChartPage(chart, legend, counts, [&](std::string_view piece) { page += piece; });
+    return page;
 }
 
 }  // namespace bz::chart_host

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standins/chart_host/chart.h"
@@ -19,6 +21,10 @@ struct PageCounts {
 };
 
 // `legend`: one line per study instance of the chart, in order, already fit to show (no password).
+// The page is handed to `sink` in pieces as it is made; it is never held whole.
+void WriteChartPage(const Chart& chart, const std::vector<std::string>& legend, PageCounts counts,
+                    const std::function<void(std::string_view)>& sink);
+// The same page as one text.
 std::string ChartPage(const Chart& chart, const std::vector<std::string>& legend,
                       PageCounts counts);
 

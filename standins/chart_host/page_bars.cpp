@@ -14,41 +14,166 @@ double Scale(int decimals) { return std::pow(10.0, decimals); }
 
 bool FitsInt32(double value) { return std::abs(value) <= kInt32Limit; }
 
-class ColumnWriter {
-  public:
-    // Appends `values` in the smallest exact form and returns the column's description.
-    std::string Add(const std::vector<double>& values) {
+// Hands `visit` every column in order: visit.Level(span) before each merged level's columns, and
+// visit.Column(name, count, value), where value(i) makes the column's i-th value.
+template <class Visitor>
+void VisitColumns(const Bars& bars, int decimals, std::size_t top_level_candles, Visitor& visit) {
+    const std::size_t n = bars.size();
+    const double scale = Scale(decimals);
+    const auto ticks = [scale](double price) { return std::round(price * scale); };
+    const double day0 = n == 0 ? 0 : std::floor(bars.date_times[0]);
+    const bool has_volume =
+        std::any_of(bars.volume.begin(), bars.volume.end(), [](double v) { return v != 0; });
+
+    // The bytes hold each group's columns lows first: the order in which the first encoder
+    // happened to make them, kept so that every page stays as it was. The layout lists them in
+    // the reading order.
+    visit.Column("low", n,
+                 [&](std::size_t i) { return ticks(bars.low[i]) - ticks(bars.close[i]); });
+    visit.Column("high", n,
+                 [&](std::size_t i) { return ticks(bars.high[i]) - ticks(bars.close[i]); });
+    visit.Column("open", n,
+                 [&](std::size_t i) { return ticks(bars.open[i]) - ticks(bars.close[i]); });
+    visit.Column("close", n, [&](std::size_t i) { return ticks(bars.close[i]); });
+    visit.Column("time", n, [&](std::size_t i) {
+        // Whole seconds, kept inside the bar's own day however the fraction rounds.
+        const double day_start = (std::floor(bars.date_times[i]) - day0) * 86400;
+        return std::clamp(std::round((bars.date_times[i] - day0) * 86400), day_start,
+                          day_start + 86399);
+    });
+    if (has_volume) visit.Column("volume", n, [&](std::size_t i) { return bars.volume[i]; });
+
+    // Each level from the one below, merged in place: highs, lows and volumes in absolute terms.
+    std::vector<double> high, low, volume;
+    const double *below_high = bars.high.data(), *below_low = bars.low.data(),
+                 *below_volume = bars.volume.data();
+    std::size_t span = 1;
+    for (std::size_t count = n; count > top_level_candles;) {
+        const std::size_t below = count;
+        count = (count + 1) / 2;
+        span *= 2;
+        if (high.empty()) {
+            high.resize(count);
+            low.resize(count);
+            if (has_volume) volume.resize(count);
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t a = 2 * j, b = std::min(2 * j + 1, below - 1);
+            high[j] = std::max(below_high[a], below_high[b]);
+            low[j] = std::min(below_low[a], below_low[b]);
+            if (has_volume) volume[j] = below_volume[a] + (b == a ? 0 : below_volume[b]);
+        }
+        below_high = high.data();
+        below_low = low.data();
+        below_volume = volume.data();
+        visit.Level(span);
+        visit.Column("low", count,
+                     [&](std::size_t j) { return ticks(low[j]) - ticks(bars.open[j * span]); });
+        visit.Column("high", count,
+                     [&](std::size_t j) { return ticks(high[j]) - ticks(bars.open[j * span]); });
+        if (has_volume) visit.Column("volume", count, [&](std::size_t j) { return volume[j]; });
+    }
+}
+
+// The first pass: each column's smallest exact form, its place, and the layout's text.
+struct LayoutPass {
+    std::string json;
+    std::vector<int> widths;
+    std::size_t offset = 0;
+    bool in_level = false;
+    std::vector<std::pair<const char*, std::string>> group;  // the current group's descriptions
+
+    void Level(std::size_t span) {
+        EndGroup();
+        json += in_level ? "}," : ",\n \"levels\": [";
+        json += "\n  {\"span\": " + std::to_string(span);
+        in_level = true;
+    }
+
+    template <class Value>
+    void Column(const char* name, std::size_t count, const Value& value) {
         bool integral = true;
         double largest = 0;
-        for (double v : values) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const double v = value(i);
             integral = integral && std::isfinite(v) && v == std::floor(v);
             largest = std::max(largest, std::abs(v));
         }
         const char* type = !integral || !FitsInt32(largest) ? "f64"
                            : largest <= 32767               ? "i16"
                                                             : "i32";
-        while (bytes_.size() % 8 != 0) bytes_ += '\0';
-        const std::size_t offset = bytes_.size();
-        for (double v : values) {
-            if (type[0] == 'f') {
+        widths.push_back(type[0] == 'f' ? 8 : type[1] == '1' ? 2 : 4);
+        offset = (offset + 7) / 8 * 8;
+        group.emplace_back(name, std::string("{\"type\": \"") + type +
+                                     "\", \"offset\": " + std::to_string(offset) +
+                                     ", \"count\": " + std::to_string(count) + "}");
+        offset += count * static_cast<std::size_t>(widths.back());
+    }
+
+    void EndGroup() {
+        bool first = !in_level;
+        for (const char* name : {"time", "close", "open", "high", "low", "volume"}) {
+            for (const auto& [column, description] : group) {
+                if (std::string_view(column) != name) continue;
+                json += first ? ",\n \"" : ", \"";
+                json += column;
+                json += "\": " + description;
+                first = false;
+            }
+        }
+        group.clear();
+    }
+
+    void Finish() {
+        EndGroup();
+        json += in_level ? "}]}" : ",\n \"levels\": []}";
+    }
+};
+
+// The second pass: every column's bytes, in pieces of a fixed buffer.
+class BytesPass {
+  public:
+    BytesPass(const std::vector<int>& widths, const std::function<void(std::string_view)>& sink)
+        : widths_(widths), sink_(sink), buffer_(kPiece, '\0') {}
+
+    void Level(std::size_t /*span*/) {}
+
+    template <class Value>
+    void Column(const char* /*name*/, std::size_t count, const Value& value) {
+        const int width = widths_[column_++];
+        while (written_ % 8 != 0) Put(0, 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const double v = value(i);
+            if (width == 8) {
                 std::uint64_t bits;
                 std::memcpy(&bits, &v, sizeof bits);
                 Put(bits, 8);
             } else {
-                Put(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)),
-                    type[1] == '1' ? 2 : 4);
+                Put(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)), width);
             }
         }
-        return std::string("{\"type\": \"") + type + "\", \"offset\": " + std::to_string(offset) +
-               ", \"count\": " + std::to_string(values.size()) + "}";
     }
-    std::string Take() { return std::move(bytes_); }
+
+    void Finish() {
+        if (used_ > 0) sink_(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+    }
 
   private:
+    static constexpr std::size_t kPiece = 48 * 1024;
+
     void Put(std::uint64_t value, int width) {
-        for (int i = 0; i < width; ++i) bytes_ += static_cast<char>((value >> (8 * i)) & 0xFFu);
+        if (used_ + 8 > kPiece) Finish();
+        for (int i = 0; i < width; ++i) {
+            buffer_[used_++] = static_cast<char>((value >> (8 * i)) & 0xFFu);
+        }
+        written_ += static_cast<std::size_t>(width);
     }
-    std::string bytes_;
+
+    const std::vector<int>& widths_;
+    const std::function<void(std::string_view)>& sink_;
+    std::string buffer_;
+    std::size_t used_ = 0, written_ = 0, column_ = 0;
 };
 
 }  // namespace
@@ -78,66 +203,33 @@ int PriceDecimals(const Bars& bars) {
     return fitting;
 }
 
-PageBars EncodePageBars(const Bars& bars, std::size_t top_level_candles) {
+PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles)
+    : bars_(bars), top_level_candles_(top_level_candles), decimals_(PriceDecimals(bars)) {
     const std::size_t n = bars.size();
-    const int decimals = PriceDecimals(bars);
-    const double scale = Scale(decimals);
-    const auto ticks = [&](double price) { return std::round(price * scale); };
     const double day0 = n == 0 ? 0 : std::floor(bars.date_times[0]);
-    const bool has_volume =
-        std::any_of(bars.volume.begin(), bars.volume.end(), [](double v) { return v != 0; });
+    LayoutPass layout;
+    layout.json = "{\"count\": " + std::to_string(n) +
+                  ", \"priceDecimals\": " + std::to_string(decimals_) +
+                  ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0));
+    VisitColumns(bars_, decimals_, top_level_candles_, layout);
+    layout.Finish();
+    layout_json_ = std::move(layout.json);
+    widths_ = std::move(layout.widths);
+    byte_count_ = layout.offset;
+}
 
-    ColumnWriter writer;
-    std::vector<double> time(n), close(n), open(n), high(n), low(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        // Whole seconds, kept inside the bar's own day however the fraction rounds.
-        const double day_start = (std::floor(bars.date_times[i]) - day0) * 86400;
-        time[i] = std::clamp(std::round((bars.date_times[i] - day0) * 86400), day_start,
-                             day_start + 86399);
-        close[i] = ticks(bars.close[i]);
-        open[i] = ticks(bars.open[i]) - close[i];
-        high[i] = ticks(bars.high[i]) - close[i];
-        low[i] = ticks(bars.low[i]) - close[i];
-    }
-    std::string json = "{\"count\": " + std::to_string(n) +
-                       ", \"priceDecimals\": " + std::to_string(decimals) +
-                       ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0)) +
-                       ",\n \"time\": " + writer.Add(time) + ", \"close\": " + writer.Add(close) +
-                       ", \"open\": " + writer.Add(open) + ", \"high\": " + writer.Add(high) +
-                       ", \"low\": " + writer.Add(low);
-    if (has_volume) json += ", \"volume\": " + writer.Add(bars.volume);
+void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) const {
+    BytesPass bytes(widths_, sink);
+    VisitColumns(bars_, decimals_, top_level_candles_, bytes);
+    bytes.Finish();
+}
 
-    // Each level from the one below: highs, lows and volumes in absolute terms while merging.
-    std::vector<double> level_high(bars.high.begin(), bars.high.end());
-    std::vector<double> level_low(bars.low.begin(), bars.low.end());
-    std::vector<double> level_volume(bars.volume.begin(), bars.volume.end());
-    json += ",\n \"levels\": [";
-    std::size_t span = 1;
-    for (std::size_t count = n; count > top_level_candles;) {
-        count = (count + 1) / 2;
-        span *= 2;
-        for (std::size_t j = 0; j < count; ++j) {
-            const std::size_t a = 2 * j, b = std::min(2 * j + 1, level_high.size() - 1);
-            level_high[j] = std::max(level_high[a], level_high[b]);
-            level_low[j] = std::min(level_low[a], level_low[b]);
-            level_volume[j] = level_volume[a] + (b == a ? 0 : level_volume[b]);
-        }
-        level_high.resize(count);
-        level_low.resize(count);
-        level_volume.resize(count);
-        std::vector<double> high_delta(count), low_delta(count);
-        for (std::size_t j = 0; j < count; ++j) {
-            const double first_open = ticks(bars.open[j * span]);
-            high_delta[j] = ticks(level_high[j]) - first_open;
-            low_delta[j] = ticks(level_low[j]) - first_open;
-        }
-        json += std::string(span == 2 ? "" : ",") + "\n  {\"span\": " + std::to_string(span) +
-                ", \"high\": " + writer.Add(high_delta) + ", \"low\": " + writer.Add(low_delta);
-        if (has_volume) json += ", \"volume\": " + writer.Add(level_volume);
-        json += "}";
-    }
-    json += "]}";
-    return {std::move(json), writer.Take()};
+PageBars EncodePageBars(const Bars& bars, std::size_t top_level_candles) {
+    const PageBarsEncoder encoder(bars, top_level_candles);
+    PageBars out{encoder.layout_json(), {}};
+    out.bytes.reserve(encoder.byte_count());
+    encoder.WriteBytes([&](std::string_view piece) { out.bytes += piece; });
+    return out;
 }
 
 }  // namespace bz::chart_host

@@ -11,19 +11,42 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standins/chart_host/bars.h"
 
 namespace bz::chart_host {
 
+// The pyramid made in two passes over the bars, neither of which keeps a column: the first finds
+// each column's form and place (the layout), the second hands the bytes out in pieces.
+class PageBarsEncoder {
+  public:
+    // Levels are made up to the first with no more than `top_level_candles` candles.
+    explicit PageBarsEncoder(const Bars& bars, std::size_t top_level_candles = 512);
+
+    // Where each column is and how it is stored, for the page's script.
+    const std::string& layout_json() const { return layout_json_; }
+    std::size_t byte_count() const { return byte_count_; }
+    void WriteBytes(const std::function<void(std::string_view)>& sink) const;
+
+  private:
+    const Bars& bars_;
+    std::size_t top_level_candles_;
+    int decimals_;
+    std::vector<int> widths_;  // each column's, in order: 2, 4 or 8 (a float64)
+    std::string layout_json_;
+    std::size_t byte_count_ = 0;
+};
+
 struct PageBars {
-    std::string layout_json;  // where each column is and how it is stored, for the page's script
+    std::string layout_json;
     std::string bytes;
 };
 
-// Levels are made up to the first with no more than `top_level_candles` candles.
+// The whole pyramid at once.
 PageBars EncodePageBars(const Bars& bars, std::size_t top_level_candles = 512);
 
 // The fewest decimals (0 to 8) at which every price is a whole number of ticks that fits an int32;
