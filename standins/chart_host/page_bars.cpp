@@ -1,6 +1,7 @@
 #include "standins/chart_host/page_bars.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,13 +15,37 @@ double Scale(int decimals) { return std::pow(10.0, decimals); }
 
 bool FitsInt32(double value) { return std::abs(value) <= kInt32Limit; }
 
+// std::round, std::floor and a whole-number test without the library's calls, for the values that
+// prices and times take: below 2^52 the integer part is exact, and so is the fraction; a zero
+// keeps its sign, as the library's do.
+constexpr double kExact = 0x1p52;
+
+inline double Round(double value) {
+    if (!(std::abs(value) < kExact)) return std::round(value);
+    auto whole = static_cast<std::int64_t>(value);
+    const double fraction = value - static_cast<double>(whole);
+    whole += fraction >= 0.5 ? 1 : fraction <= -0.5 ? -1 : 0;
+    return std::copysign(static_cast<double>(whole), value);
+}
+
+inline double Floor(double value) {
+    if (!(std::abs(value) < kExact)) return std::floor(value);
+    const auto whole = static_cast<double>(static_cast<std::int64_t>(value));
+    return std::copysign(whole > value ? whole - 1 : whole, value);
+}
+
+inline bool IsWhole(double value) {
+    if (!(std::abs(value) < kExact)) return std::isfinite(value);
+    return value == static_cast<double>(static_cast<std::int64_t>(value));
+}
+
 // Hands `visit` every column in order: visit.Level(span) before each merged level's columns, and
 // visit.Column(name, count, value), where value(i) makes the column's i-th value.
 template <class Visitor>
 void VisitColumns(const Bars& bars, int decimals, std::size_t top_level_candles, Visitor& visit) {
     const std::size_t n = bars.size();
     const double scale = Scale(decimals);
-    const auto ticks = [scale](double price) { return std::round(price * scale); };
+    const auto ticks = [scale](double price) { return Round(price * scale); };
     const double day0 = n == 0 ? 0 : std::floor(bars.date_times[0]);
     const bool has_volume =
         std::any_of(bars.volume.begin(), bars.volume.end(), [](double v) { return v != 0; });
@@ -37,9 +62,8 @@ void VisitColumns(const Bars& bars, int decimals, std::size_t top_level_candles,
     visit.Column("close", n, [&](std::size_t i) { return ticks(bars.close[i]); });
     visit.Column("time", n, [&](std::size_t i) {
         // Whole seconds, kept inside the bar's own day however the fraction rounds.
-        const double day_start = (std::floor(bars.date_times[i]) - day0) * 86400;
-        return std::clamp(std::round((bars.date_times[i] - day0) * 86400), day_start,
-                          day_start + 86399);
+        const double day_start = (Floor(bars.date_times[i]) - day0) * 86400;
+        return std::clamp(Round((bars.date_times[i] - day0) * 86400), day_start, day_start + 86399);
     });
     if (has_volume) visit.Column("volume", n, [&](std::size_t i) { return bars.volume[i]; });
 
@@ -96,7 +120,7 @@ struct LayoutPass {
         double largest = 0;
         for (std::size_t i = 0; i < count; ++i) {
             const double v = value(i);
-            integral = integral && std::isfinite(v) && v == std::floor(v);
+            integral &= IsWhole(v);
             largest = std::max(largest, std::abs(v));
         }
         const char* type = !integral || !FitsInt32(largest) ? "f64"
@@ -141,16 +165,13 @@ class BytesPass {
     template <class Value>
     void Column(const char* /*name*/, std::size_t count, const Value& value) {
         const int width = widths_[column_++];
-        while (written_ % 8 != 0) Put(0, 1);
-        for (std::size_t i = 0; i < count; ++i) {
-            const double v = value(i);
-            if (width == 8) {
-                std::uint64_t bits;
-                std::memcpy(&bits, &v, sizeof bits);
-                Put(bits, 8);
-            } else {
-                Put(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)), width);
-            }
+        while (written_ % 8 != 0) Put<1>(0);
+        if (width == 8) {
+            for (std::size_t i = 0; i < count; ++i) Put<8>(std::bit_cast<std::uint64_t>(value(i)));
+        } else if (width == 4) {
+            for (std::size_t i = 0; i < count; ++i) Put<4>(Integer(value(i)));
+        } else {
+            for (std::size_t i = 0; i < count; ++i) Put<2>(Integer(value(i)));
         }
     }
 
@@ -162,12 +183,18 @@ class BytesPass {
   private:
     static constexpr std::size_t kPiece = 48 * 1024;
 
-    void Put(std::uint64_t value, int width) {
-        if (used_ + 8 > kPiece) Finish();
-        for (int i = 0; i < width; ++i) {
-            buffer_[used_++] = static_cast<char>((value >> (8 * i)) & 0xFFu);
-        }
-        written_ += static_cast<std::size_t>(width);
+    static std::uint64_t Integer(double value) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    }
+
+    // The value's low `Width` bytes, least significant first.
+    template <std::size_t Width>
+    void Put(std::uint64_t value) {
+        static_assert(std::endian::native == std::endian::little);
+        if (used_ + Width > kPiece) Finish();
+        std::memcpy(buffer_.data() + used_, &value, Width);
+        used_ += Width;
+        written_ += Width;
     }
 
     const std::vector<int>& widths_;
@@ -191,7 +218,7 @@ int PriceDecimals(const Bars& bars) {
         bool exact = true;
         for (const auto* prices : {&bars.open, &bars.high, &bars.low, &bars.close}) {
             for (double p : *prices) {
-                if (std::round(p * scale) / scale != p) {
+                if (Round(p * scale) / scale != p) {
                     exact = false;
                     break;
                 }
