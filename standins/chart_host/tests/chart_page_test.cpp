@@ -43,6 +43,29 @@ TEST(Base64, EncodesAsTheStandardDoes) {
     for (const auto& [bytes, text] : cases) EXPECT_EQ(Base64(bytes), text) << text;
 }
 
+TEST(Base64Writer, GivesTheSameTextHoweverTheBytesAreCut) {
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i) bytes += static_cast<char>(i * 37 % 251);
+    const std::string whole = Base64(bytes);
+    // Cuts at every offset of a group, and pieces longer than the writer's own.
+    for (const std::size_t first : {0, 1, 2, 3, 4, 5, 49151, 49152, 65537}) {
+        for (const std::size_t second : {0, 1, 2, 7}) {
+            std::string text;
+            std::size_t pieces = 0;
+            Base64Writer writer([&](std::string_view piece) {
+                text += piece;
+                ++pieces;
+            });
+            writer.Put(std::string_view(bytes).substr(0, first));
+            writer.Put(std::string_view(bytes).substr(first, second));
+            writer.Put(std::string_view(bytes).substr(first + second));
+            writer.Finish();
+            EXPECT_EQ(text, whole) << first << " " << second;
+            EXPECT_GT(pieces, 1u);  // never the whole text at once
+        }
+    }
+}
+
 class ChartPageTest : public ::testing::Test {
   protected:
     ChartPageTest() : chart_(2, "a<b>&.csv", Minutes()) {

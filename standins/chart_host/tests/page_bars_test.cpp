@@ -85,7 +85,9 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
         double ticks_per_unit, volume_step;
     };
     for (const Case& c :
-         {Case{1000, 4, 100}, Case{1001, 100, 0.5}, Case{3, 1, 0}, Case{600, 4, 1e9}}) {
+         {Case{1000, 4, 100}, Case{1001, 100, 0.5}, Case{3, 1, 0}, Case{600, 4, 1e9},
+          // Bytes across many of the encoder's pieces.
+          Case{9000, 4, 100}}) {
         SCOPED_TRACE(c.count);
         const Bars bars = Sample(c.count, 390, c.ticks_per_unit, c.volume_step);
         const PageBars encoded = EncodePageBars(bars, 100);
@@ -99,6 +101,8 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
         const auto high = Column(encoded, layout["high"]);
         const auto low = Column(encoded, layout["low"]);
         ASSERT_EQ(layout.contains("volume"), c.volume_step != 0);
+        const auto volume =
+            c.volume_step != 0 ? Column(encoded, layout["volume"]) : std::vector<double>();
         for (std::size_t i = 0; i < c.count; ++i) {
             EXPECT_EQ(time[i], std::round((bars.date_times[i] - day0) * 86400)) << i;
             EXPECT_EQ(close[i] / scale, bars.close[i]) << i;
@@ -106,7 +110,7 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
             EXPECT_EQ((close[i] + high[i]) / scale, bars.high[i]) << i;
             EXPECT_EQ((close[i] + low[i]) / scale, bars.low[i]) << i;
             if (c.volume_step != 0) {
-                EXPECT_EQ(Column(encoded, layout["volume"])[i], bars.volume[i]) << i;
+                EXPECT_EQ(volume[i], bars.volume[i]) << i;
             }
         }
         // Levels of 2, 4, 8, ... bars, up to the first of no more than 100 candles.
@@ -118,6 +122,8 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
             const auto level_high = Column(encoded, level["high"]);
             const auto level_low = Column(encoded, level["low"]);
             ASSERT_EQ(level_high.size(), candles);
+            const auto level_volume =
+                c.volume_step != 0 ? Column(encoded, level["volume"]) : std::vector<double>();
             for (std::size_t j = 0; j < candles; ++j) {
                 const std::size_t first = j * span, end = std::min(first + span, c.count);
                 const double first_open = std::round(bars.open[first] * scale);
@@ -130,7 +136,7 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
                 EXPECT_EQ((first_open + level_high[j]) / scale, h) << span << " " << j;
                 EXPECT_EQ((first_open + level_low[j]) / scale, l) << span << " " << j;
                 if (c.volume_step != 0) {
-                    EXPECT_EQ(Column(encoded, level["volume"])[j], v);
+                    EXPECT_EQ(level_volume[j], v);
                 }
             }
         }
