@@ -5,11 +5,13 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/tests/reader_folder.h"
 #include "standins/zone_reader/tool/admin_commands.h"
 #include "standins/zone_reader/tool/atomic_file.h"
+#include "standins/zone_reader/tool/file_lock.h"
 #include "standins/zone_reader/tool/password_input.h"
 
 namespace bz::zone_reader {
@@ -79,13 +81,40 @@ TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
     ASSERT_EQ(Run({"--folder", folder.Prefix(), "remove-user", "ann"}), kExitOk);
     EXPECT_EQ(reader.Open("ann/other/nq"), kLoginRefused);
     EXPECT_GE(reader.Open("bob/b/nq"), 1);
-    // Nothing is left beside the users file.
-    std::size_t entries = 0;
+    // Nothing is left beside the users file but its lock file.
+    std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        (void)entry;
-        ++entries;
+        names.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(entries, 2u);  // users.txt and zones
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("users.txt", "users.txt.lock", "zones"));
+}
+
+TEST_F(AdminTest, WaitsForTheLockOfAnotherRunBeforeChangingTheUsersFile) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    const std::string lock_path = UsersLockPath((folder.path() / kUsersFileName).string());
+    std::string error;
+    auto held = FileLock::Acquire(lock_path, std::chrono::milliseconds(0), error);
+    ASSERT_TRUE(held) << error;
+    // Another run, meanwhile, adds a user of its own and lets go after a while.
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        UsersFileParse parse = ParseUsersFile(Users());
+        UserRecord bob = *parse.file.Find("ann");
+        bob.name = "bob";
+        parse.file.Put(bob);
+        std::string write_error;
+        EXPECT_TRUE(ReplaceFileAtomically((folder.path() / kUsersFileName).string(),
+                                          parse.file.Format(), write_error));
+        held.reset();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AddUser("cy", "pw", "es"), kExitOk) << err.str();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    other.join();
+    const auto users = ParseUsersFile(Users());
+    EXPECT_NE(users.file.Find("ann"), nullptr);
+    EXPECT_NE(users.file.Find("bob"), nullptr);
+    EXPECT_NE(users.file.Find("cy"), nullptr);
 }
 
 TEST_F(AdminTest, RefusesBadUsersZoneNamesAndPasswordsWithoutTouchingTheFile) {
@@ -241,6 +270,25 @@ TEST(ReplaceFileAtomically, ReplacesWholeOrLeavesTheOldFileAndNoTemporary) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("file.txt", "zones"));
+}
+
+TEST(FileLock, ExcludesASecondHolderUntilTheFirstLetsGo) {
+    testing::ReaderFolder folder;
+    const std::string path = UsersLockPath((folder.path() / kUsersFileName).string());
+    EXPECT_THAT(path, ::testing::EndsWith("users.txt.lock"));
+    std::string error;
+    auto first = FileLock::Acquire(path, std::chrono::milliseconds(0), error);
+    ASSERT_TRUE(first) << error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(FileLock::Acquire(path, std::chrono::milliseconds(200), error));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+    EXPECT_THAT(error, HasSubstr("another zone_admin is changing the users file"));
+    EXPECT_THAT(error, HasSubstr("users.txt.lock stayed locked for 0.2 s"));
+    first.reset();
+    EXPECT_TRUE(FileLock::Acquire(path, std::chrono::milliseconds(0), error)) << error;
+    EXPECT_FALSE(FileLock::Acquire((folder.path() / "none" / "x.lock").string(),
+                                   std::chrono::milliseconds(0), error));
+    EXPECT_THAT(error, HasSubstr("cannot open the lock file"));
 }
 
 TEST(ReadPassword, TakesTheFirstLineOfAnInputThatIsNoTerminal) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 
 #include "platform/platform.h"
@@ -12,6 +13,7 @@
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/tool/atomic_file.h"
+#include "standins/zone_reader/tool/file_lock.h"
 #include "standins/zone_reader/users_file.h"
 #include "standins/zone_reader/zone_file.h"
 
@@ -185,6 +187,39 @@ class Admin {
         return true;
     }
 
+    // Temporaries of the users file that a zone_admin stopped mid-write left behind (they hold
+    // copies of the hashes). Called under the lock, when no other zone_admin is writing one.
+    void RemoveStaleTemporaries() {
+        const std::string prefix = std::string(kUsersFileName) + ".tmp-";
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(options_.folder, error), end;
+             !error && entry != end; entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (!name.starts_with(prefix)) continue;
+            std::error_code ignored;
+            if (std::filesystem::remove(entry->path(), ignored)) {
+                out_ << "removed " << name << ", left by a zone_admin that was stopped\n";
+            }
+        }
+    }
+
+    // The whole read-modify-write of the users file under the lock beside it: `change` edits the
+    // file as it stands once the lock is held and returns kExitOk to have it written.
+    template <typename Change>
+    int ChangeUsers(bool must_exist, Change change) {
+        std::string error;
+        const auto lock = FileLock::Acquire(UsersLockPath(UsersPath()), kUsersLockWait, error);
+        if (!lock) {
+            err_ << "zone_admin: " << error << '\n';
+            return kExitFailed;
+        }
+        auto users = LoadUsers(must_exist);
+        if (!users) return kExitFailed;
+        if (const int status = change(*users); status != kExitOk) return status;
+        RemoveStaleTemporaries();
+        return SaveUsers(*users) ? kExitOk : kExitFailed;
+    }
+
     // Sets the user's zone files from --zones or --all-zones; false after reporting a bad name.
     bool ApplyZones(UserRecord& user) {
         user.all_zones = *options_.zones == "*";
@@ -218,8 +253,9 @@ class Admin {
             return kExitFailed;
         }
         if (!ApplyZones(user)) return kExitFailed;
-        auto users = LoadUsers(false);
-        if (!users) return kExitFailed;
+        // A users file that cannot be changed is reported before a password is asked for; it is
+        // read again under the lock.
+        if (!LoadUsers(false)) return kExitFailed;
         const auto password = password_();
         if (!password) {
             err_ << "zone_admin: no password read (or the two entries differ)\n";
@@ -235,38 +271,44 @@ class Admin {
             return kExitFailed;
         }
         user.password = *hash;
-        const bool replaced = users->Find(user.name) != nullptr;
-        users->Put(std::move(user));
-        if (!SaveUsers(*users)) return kExitFailed;
+        bool replaced = false;
+        const int status = ChangeUsers(false, [&](UsersFile& users) {
+            replaced = users.Find(user.name) != nullptr;
+            users.Put(std::move(user));
+            return kExitOk;
+        });
+        if (status != kExitOk) return status;
         out_ << (replaced ? "replaced" : "added") << " user " << options_.operands[0] << " in "
              << UsersPath() << '\n';
         return kExitOk;
     }
 
     int SetZones() {
-        auto users = LoadUsers(true);
-        if (!users) return kExitFailed;
-        const UserRecord* found = users->Find(options_.operands[0]);
-        if (found == nullptr) {
-            err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
-            return kExitFailed;
-        }
-        UserRecord user = *found;
-        if (!ApplyZones(user)) return kExitFailed;
-        users->Put(std::move(user));
-        if (!SaveUsers(*users)) return kExitFailed;
+        const int status = ChangeUsers(true, [&](UsersFile& users) {
+            const UserRecord* found = users.Find(options_.operands[0]);
+            if (found == nullptr) {
+                err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
+                return kExitFailed;
+            }
+            UserRecord user = *found;
+            if (!ApplyZones(user)) return kExitFailed;
+            users.Put(std::move(user));
+            return kExitOk;
+        });
+        if (status != kExitOk) return status;
         out_ << "set the zone files of " << options_.operands[0] << '\n';
         return kExitOk;
     }
 
     int RemoveUser() {
-        auto users = LoadUsers(true);
-        if (!users) return kExitFailed;
-        if (!users->Remove(options_.operands[0])) {
-            err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
-            return kExitFailed;
-        }
-        if (!SaveUsers(*users)) return kExitFailed;
+        const int status = ChangeUsers(true, [&](UsersFile& users) {
+            if (!users.Remove(options_.operands[0])) {
+                err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
+                return kExitFailed;
+            }
+            return kExitOk;
+        });
+        if (status != kExitOk) return status;
         out_ << "removed user " << options_.operands[0] << '\n';
         return kExitOk;
     }
