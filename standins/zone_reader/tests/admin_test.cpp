@@ -64,7 +64,7 @@ TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
     EXPECT_THAT(Users(), Not(HasSubstr("pa/ss word")));
     EXPECT_THAT(Users(), HasSubstr("ann:es:pbkdf2-sha256:1000:"));
 
-    Reader reader{folder.Prefix()};
+    Reader reader{folder.Prefix(), testing::kTestIterations};
     EXPECT_GE(reader.Open("ann/pa/ss word/es"), 1);
     EXPECT_EQ(reader.Open("ann/pa/ss word/nq"), kNotPermitted);
 
@@ -173,6 +173,7 @@ TEST_F(AdminTest, RejectsWrongCommandLines) {
              {"add-user", "ann", "--zones", "*"},
              {"add-user", "ann", "--all-zones", "--iterations", "0"},
              {"add-user", "ann", "--all-zones", "--iterations", "12x"},
+             {"add-user", "ann", "--all-zones", "--iterations", "1200001"},
              {"remove-user"},
              {"show"},
              {"check"},
@@ -240,6 +241,7 @@ TEST_F(AdminTest, OpensThroughTheReaderLibraryInTheFolder) {
     ASSERT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "pa/ss"), kExitOk)
         << err.str();
     EXPECT_EQ(out.str(),
+              "reader " + folder.Prefix() + "BRKZoneReader.dll\n"
               "handle 1: 2 dates, 2 zones each\n"
               "day\tdate\ttop1\tbottom1\ttop2\tbottom2\n"
               "2026-12-22\t46378\t4712.25\t4710.5\t4700\t4690.75\n"
@@ -250,6 +252,32 @@ TEST_F(AdminTest, OpensThroughTheReaderLibraryInTheFolder) {
     EXPECT_THAT(err.str(), HasSubstr("zone file \"../es\" cannot be served"));
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "a/nn", "es"}, "pa/ss"), kExitFailed);
     EXPECT_THAT(err.str(), HasSubstr("user name \"a/nn\""));
+}
+
+TEST_F(AdminTest, OpensTheReaderOfARelativeOrDefaultFolderByItsAbsolutePath) {
+    folder.WriteZoneFile("es", testing::kTwoDays);
+    ASSERT_EQ(AddUser("ann", "pa/ss", "es"), kExitOk);
+    folder.CopyLibrary();
+    const auto previous = std::filesystem::current_path();
+    const std::string library = (folder.path() / "BRKZoneReader.dll").string();
+    struct Case {
+        std::filesystem::path current;
+        std::vector<std::string> folder_option;
+    };
+    for (const Case& c : {Case{folder.path(), {}}, Case{folder.path(), {"--folder", "."}},
+                          Case{folder.path() / "zones", {"--folder", ".."}},
+                          Case{folder.path().parent_path(),
+                               {"--folder", folder.path().filename().string()}}}) {
+        std::filesystem::current_path(c.current);
+        std::vector<std::string> args = c.folder_option;
+        args.insert(args.end(), {"open", "ann", "es"});
+        EXPECT_EQ(Run(args, "pa/ss"), kExitOk) << err.str();
+        // The loaded reader's own path, however the folder was given; it stays loaded, so each
+        // open is its next handle.
+        EXPECT_THAT(out.str(), ::testing::StartsWith("reader " + library + "\nhandle "));
+        EXPECT_THAT(out.str(), HasSubstr(": 2 dates, 2 zones each\n"));
+    }
+    std::filesystem::current_path(previous);
 }
 
 TEST(ReplaceFileAtomically, ReplacesWholeOrLeavesTheOldFileAndNoTemporary) {

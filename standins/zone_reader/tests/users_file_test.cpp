@@ -38,6 +38,13 @@ TEST(UsersFile, ReadsUsersTheirZoneFilesAndHashes) {
     EXPECT_EQ(parse.file.Find("Ann"), nullptr);
 }
 
+TEST(UsersFile, TakesIterationCountsUpToTheAffordableMost) {
+    EXPECT_EQ(kMaxIterations, 1'200'000u);
+    const auto parse = ParseUsersFile(UserLine("ann", "*", std::to_string(kMaxIterations)));
+    ASSERT_THAT(parse.errors, testing::IsEmpty());
+    EXPECT_EQ(parse.file.Find("ann")->password.iterations, kMaxIterations);
+}
+
 TEST(UsersFile, RewritingKeepsCommentsAndOrderAndReplacesInPlace) {
     const std::string text =
         "# header comment\n" + UserLine("ann", "*") + "\n\n" + UserLine("bob", "es") + "\n";
@@ -74,7 +81,8 @@ TEST(UsersFile, SaysWhereEachMalformedLineGoesWrong) {
         {"ann:*:pbkdf2-sha1:1000:" + std::string(kSalt) + ":" + kKey, 1, 7, "hash scheme"},
         {UserLine("ann", "*", "0"), 1, 21, "iteration count"},
         {UserLine("ann", "*", "-5"), 1, 21, "iteration count"},
-        {UserLine("ann", "*", "10000001"), 1, 21, "iteration count"},
+        {UserLine("ann", "*", "10000000"), 1, 21, "from 1 to 1200000"},
+        {UserLine("ann", "*", std::to_string(kMaxIterations + 1)), 1, 21, "iteration count"},
         {"ann:*:pbkdf2-sha256:1000:0001:" + std::string(kKey), 1, 26, "salt"},
         {"ann:*:pbkdf2-sha256:1000:" + std::string(kSalt) + ":" + std::string(64, 'g'), 1, 59,
          "key"},

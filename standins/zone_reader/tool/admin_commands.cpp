@@ -431,7 +431,15 @@ class Admin {
                  << "\" cannot be served: " << problem << '\n';
             return kExitFailed;
         }
-        const std::string library = Join(options_.folder, "BRKZoneReader.dll");
+        // An absolute path: the system's loader would look for a bare or relative name elsewhere
+        // (beside the program, on its search path), and the reader finds its files beside itself.
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(options_.folder, error);
+        if (error) {
+            err_ << options_.folder << ": " << error.message() << '\n';
+            return kExitFailed;
+        }
+        const std::string library = (folder / "BRKZoneReader.dll").lexically_normal().string();
         const auto& system = platform::SystemCalls();
         const platform::ModuleHandle module = system.LoadLibraryA(library.c_str());
         if (module == nullptr) {
@@ -450,6 +458,7 @@ class Admin {
             err_ << library << ": lacks the reader's entry points\n";
             return kExitFailed;
         }
+        out_ << "reader " << library << '\n';
         const auto password = password_();
         if (!password) {
             err_ << "zone_admin: no password read (or the two entries differ)\n";
