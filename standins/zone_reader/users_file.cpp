@@ -47,6 +47,7 @@ std::string EncodeHex(const std::array<std::uint8_t, N>& bytes) {
 struct UsersFileParser {
     UsersFileParse result;
     std::int64_t line_number = 0;
+    bool carriage_return = false;  // the line being parsed ended CR LF
 
     void Fail(std::size_t column, std::string message) {
         result.errors.push_back(
@@ -56,7 +57,7 @@ struct UsersFileParser {
     void ParseLine(std::string_view line) {
         const auto first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#') {
-            result.file.lines_.push_back({std::string(line), std::nullopt});
+            result.file.Append({std::string(line) + (carriage_return ? "\r" : ""), std::nullopt});
             return;
         }
         std::vector<std::string_view> fields;
@@ -115,7 +116,7 @@ struct UsersFileParser {
         if (!DecodeHex(fields[5], user.password.key)) {
             return Fail(starts[5], "the key must be 64 hexadecimal digits");
         }
-        result.file.lines_.push_back({std::string(line), std::move(user)});
+        result.file.Append({std::string(line), std::move(user)});
     }
 
     void Run(std::string_view bytes) {
@@ -124,7 +125,8 @@ struct UsersFileParser {
             auto end = bytes.find('\n');
             std::string_view line = bytes.substr(0, end);
             bytes.remove_prefix(end == bytes.npos ? bytes.size() : end + 1);
-            if (line.ends_with('\r')) line.remove_suffix(1);
+            carriage_return = line.ends_with('\r');
+            if (carriage_return) line.remove_suffix(1);
             ++line_number;
             if (line.find('\0') != line.npos) {
                 Fail(line.find('\0'), "the line holds a NUL character");
@@ -135,31 +137,34 @@ struct UsersFileParser {
     }
 };
 
+void UsersFile::Append(Line line) {
+    if (line.user) index_.emplace(line.user->name, lines_.size());
+    lines_.push_back(std::move(line));
+}
+
 const UserRecord* UsersFile::Find(std::string_view name) const {
-    for (const Line& line : lines_) {
-        if (line.user && line.user->name == name) return &*line.user;
-    }
-    return nullptr;
+    const auto found = index_.find(name);
+    return found != index_.end() ? &*lines_[found->second].user : nullptr;
 }
 
 void UsersFile::Put(UserRecord user) {
-    for (Line& line : lines_) {
-        if (line.user && line.user->name == user.name) {
-            line.user = std::move(user);
-            return;
-        }
+    if (const auto found = index_.find(user.name); found != index_.end()) {
+        lines_[found->second].user = std::move(user);
+        return;
     }
-    lines_.push_back({{}, std::move(user)});
+    Append({{}, std::move(user)});
 }
 
 bool UsersFile::Remove(std::string_view name) {
-    for (auto line = lines_.begin(); line != lines_.end(); ++line) {
-        if (line->user && line->user->name == name) {
-            lines_.erase(line);
-            return true;
-        }
+    const auto found = index_.find(name);
+    if (found == index_.end()) return false;
+    const std::size_t removed = found->second;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(removed));
+    index_.erase(found);
+    for (auto& [user, line] : index_) {
+        if (line > removed) --line;
     }
-    return false;
+    return true;
 }
 
 const std::vector<const UserRecord*> UsersFile::Users() const {

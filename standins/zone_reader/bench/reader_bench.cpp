@@ -184,6 +184,20 @@ void BM_OpenAfterOpens(benchmark::State& state) {
 BENCHMARK(BM_OpenAfterOpens)->Arg(1)->Arg(200'000)->Iterations(20'000)->Unit(
     benchmark::kMicrosecond);
 
+// The users file of a large site, parsed as the reader does when it changes.
+void BM_ParseUsersFileOf20000Users(benchmark::State& state) {
+    UsersFile users;
+    const PasswordHash hash = *HashPassword("x", 1);
+    for (int i = 0; i < 20'000; ++i) users.Put(UserRecord{"user" + std::to_string(i), false, {"es"}, hash});
+    const std::string text = users.Format();
+    for (auto _ : state) {
+        const UsersFileParse parse = ParseUsersFile(text);
+        if (!parse.errors.empty()) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(parse);
+    }
+}
+BENCHMARK(BM_ParseUsersFileOf20000Users)->Unit(benchmark::kMillisecond);
+
 // A process's first open of a login: the full password hash at the default cost.
 void BM_FirstLoginAtDefaultCost(benchmark::State& state) {
     Site& site = TheSite();

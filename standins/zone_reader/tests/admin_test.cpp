@@ -89,6 +89,32 @@ TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("users.txt", "users.txt.lock", "zones"));
 }
 
+TEST_F(AdminTest, RemovesTheTemporariesOfARunStoppedMidWriteOnTheNextChange) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    // What a zone_admin killed between writing its temporary and renaming it leaves behind.
+    folder.WriteFile("users.txt.tmp-Q7x2Za", Users());
+    folder.WriteFile("users.txt.tmp-4411-0", Users());
+    folder.WriteFile("users.txt.bak", "kept\n");
+    for (const std::vector<std::string>& change : std::vector<std::vector<std::string>>{
+             {"set-zones", "ann", "--all-zones"}, {"remove-user", "ann"}}) {
+        folder.WriteFile("users.txt.tmp-Q7x2Za", Users());
+        std::vector<std::string> args{"--folder", folder.Prefix()};
+        args.insert(args.end(), change.begin(), change.end());
+        ASSERT_EQ(Run(args), kExitOk) << err.str();
+        EXPECT_THAT(out.str(), HasSubstr("removed users.txt.tmp-Q7x2Za, left by a zone_admin"));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_THAT(names, ::testing::UnorderedElementsAre("users.txt", "users.txt.lock",
+                                                           "users.txt.bak", "zones"));
+    }
+    // A change refused writes nothing and removes nothing.
+    folder.WriteFile("users.txt.tmp-Q7x2Za", Users());
+    EXPECT_EQ(Run({"--folder", folder.Prefix(), "remove-user", "nobody"}), kExitFailed);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "users.txt.tmp-Q7x2Za"));
+}
+
 TEST_F(AdminTest, WaitsForTheLockOfAnotherRunBeforeChangingTheUsersFile) {
     ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
     const std::string lock_path = UsersLockPath((folder.path() / kUsersFileName).string());
@@ -131,6 +157,9 @@ TEST_F(AdminTest, RefusesBadUsersZoneNamesAndPasswordsWithoutTouchingTheFile) {
         {"bob", "pw", "es,", "ends with a comma"},
         {"bob", "pw", "a\\b", "cannot be served"},
         {"bob", "", "es", "the password is empty"},
+        {"bob", std::string(1024 - 3 - 2 - 2 + 1, 'p'), "es", "at most 1017 characters"},
+        {"bob", std::string(1024 - 3 - 2 - 1 + 1, 'p'), "*", "at most 1018 characters"},
+        {"bob", std::string("p\0w", 3), "es", "holds a NUL character"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AddUser(c.name, c.password, c.zones), kExitFailed) << c.name << " " << c.zones;
@@ -143,6 +172,16 @@ TEST_F(AdminTest, RefusesBadUsersZoneNamesAndPasswordsWithoutTouchingTheFile) {
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "set-zones", "nobody", "--all-zones"}),
               kExitFailed);
     EXPECT_EQ(Users(), before);
+}
+
+TEST_F(AdminTest, TakesTheLongestPasswordALoginTextCanCarry) {
+    folder.WriteZoneFile("es", testing::kTwoDays);
+    const std::string password(kMaxLoginTextLength - 3 - 2 - 2, 'p');
+    ASSERT_EQ(AddUser("bob", password, "es"), kExitOk) << err.str();
+    Reader reader{folder.Prefix(), testing::kTestIterations};
+    const std::string text = "bob/" + password + "/es";
+    EXPECT_EQ(text.size(), kMaxLoginTextLength);
+    EXPECT_GE(reader.Open(text), 1);
 }
 
 TEST_F(AdminTest, NeverTakesAPasswordFromTheCommandLine) {

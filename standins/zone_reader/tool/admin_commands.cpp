@@ -1,5 +1,6 @@
 #include "standins/zone_reader/tool/admin_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -263,6 +264,21 @@ class Admin {
         }
         if (password->empty()) {
             err_ << "zone_admin: the password is empty\n";
+            return kExitFailed;
+        }
+        if (password->find('\0') != std::string::npos) {
+            err_ << "zone_admin: the password holds a NUL character, which no login text carries\n";
+            return kExitFailed;
+        }
+        // The login text "user/password/zonefile" with this user's shortest zone file name.
+        std::size_t shortest_zone = kMaxNameLength;
+        for (const std::string& zone : user.zones) shortest_zone = std::min(shortest_zone, zone.size());
+        if (user.all_zones || user.zones.empty()) shortest_zone = 1;
+        const std::size_t longest = kMaxLoginTextLength - user.name.size() - 2 - shortest_zone;
+        if (password->size() > longest) {
+            err_ << "zone_admin: the password is longer than a login text can carry (at most "
+                 << longest << " characters for this user; a study's text input takes 255 in "
+                 << "all)\n";
             return kExitFailed;
         }
         const auto hash = HashPassword(*password, options_.iterations.value_or(kDefaultIterations));
