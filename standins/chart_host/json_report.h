@@ -17,7 +17,7 @@ struct LibraryIdentity {
 
 std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession& session);
 
-// Text as a JSON string literal.
+// Text as a JSON string literal, made valid UTF-8 first (standins::ValidUtf8Text).
 std::string JsonString(const std::string& text);
 
 }  // namespace bz::chart_host

@@ -7,6 +7,7 @@
 
 #include "standins/chart_host/columns.h"
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/utf8_text.h"
 
 namespace bz::chart_host {
 namespace {
@@ -30,9 +31,10 @@ void Append(std::string& out, const char* format, ...) {
     if (length > 0) out.append(text, std::min<std::size_t>(length, sizeof text - 1));
 }
 
-std::string Escaped(const std::string& text) {
+// Valid UTF-8 that XML takes, with its markup characters escaped.
+std::string Escaped(const std::string& bytes) {
     std::string out;
-    for (char c : text) {
+    for (char c : standins::ValidUtf8Text(bytes)) {
         switch (c) {
             case '&':
                 out += "&amp;";
