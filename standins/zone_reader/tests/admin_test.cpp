@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "standins/common/owner_only.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/tests/reader_folder.h"
 #include "standins/zone_reader/tool/admin_commands.h"
@@ -141,6 +142,18 @@ TEST_F(AdminTest, WaitsForTheLockOfAnotherRunBeforeChangingTheUsersFile) {
     EXPECT_NE(users.file.Find("ann"), nullptr);
     EXPECT_NE(users.file.Find("bob"), nullptr);
     EXPECT_NE(users.file.Find("cy"), nullptr);
+}
+
+TEST_F(AdminTest, WritesTheUsersFileForItsOwnerOnly) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    ASSERT_EQ(Run({"--folder", folder.Prefix(), "set-zones", "ann", "--all-zones"}), kExitOk);
+    const auto path = folder.path() / kUsersFileName;
+#if defined(_WIN32)
+    EXPECT_TRUE(standins::IsOwnerOnly(path.string()));
+#else
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 }
 
 TEST_F(AdminTest, RefusesBadUsersZoneNamesAndPasswordsWithoutTouchingTheFile) {

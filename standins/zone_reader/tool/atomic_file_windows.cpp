@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "standins/common/owner_only.h"
 #include "standins/zone_reader/tool/atomic_file.h"
 
 namespace bz::zone_reader {
@@ -37,8 +38,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text, std::
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
         path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-    const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    // For its owner only, as mkstemp makes it natively: the file holds password hashes.
+    const HANDLE file =
+        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, standins::OwnerOnlyAttributes(),
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = "cannot create a temporary file beside " + path + ": " + LastError();
         return false;
