@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (bars.size() == 0) return 0;
     const double first = bars.date_times.front(), last = bars.date_times.back();
-    const float top = static_cast<float>(bars.high.front()), bottom = static_cast<float>(bars.low.back());
+    const float top = static_cast<float>(bars.high.front()),
+                bottom = static_cast<float>(bars.low.back());
     // The bytes as the bars file's name too, and as a legend: any bytes must come out valid. No
     // N in them, so that any "nan" or "inf" in the SVG is a number's.
     std::string label(first_line.substr(0, 120));

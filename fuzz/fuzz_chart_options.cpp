@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Options options;
     std::string error;
-    const bool taken =
-        ParseOptions(static_cast<int>(args.size()), argv.data(), options, error);
+    const bool taken = ParseOptions(static_cast<int>(args.size()), argv.data(), options, error);
     if (!taken) {
         if (error.empty()) std::abort();
         return 0;

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         login->zone_file.find('/') != std::string_view::npos) {
         std::abort();
     }
-    const std::string whole = std::string(login->user) + "/" + std::string(login->password) +
-                              "/" + std::string(login->zone_file);
+    const std::string whole = std::string(login->user) + "/" + std::string(login->password) + "/" +
+                              std::string(login->zone_file);
     if (whole != text) std::abort();
     if (UserNameProblem(login->user) == nullptr) CheckPlain(login->user, false);
     if (ZoneNameProblem(login->zone_file) == nullptr) CheckPlain(login->zone_file, true);

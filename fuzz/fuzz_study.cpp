@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reader: which entry points it lacks, what its opens answer, what it holds.
     std::set<std::string> missing;
-    const char* names[] = {"QLXNewSlash", "QLXDel",  "QLXZoneCount", "QLXDateCount",
+    const char* names[] = {"QLXNewSlash", "QLXDel",     "QLXZoneCount", "QLXDateCount",
                            "QLXDate",     "QLXZoneBot", "QLXZoneTop"};
     if (input.ConsumeIntegralInRange<int>(0, 7) == 0) {
         for (const char* name : names) {
@@ -138,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Bars, the array exactly as long as its count.
     std::vector<double> bars;
-    for (int i = input.ConsumeIntegralInRange<int>(0, 64); i > 0; --i) bars.push_back(AnyDouble(input));
+    for (int i = input.ConsumeIntegralInRange<int>(0, 64); i > 0; --i)
+        bars.push_back(AnyDouble(input));
     host.SetBarTimes(bars);
 
     // The calls.

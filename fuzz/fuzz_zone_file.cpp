@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const ZoneTable& table = all.table;
     if (table.zone_count < 0) std::abort();
-    if (table.prices.size() != table.dates.size() * static_cast<std::size_t>(table.zone_count) * 2) {
+    if (table.prices.size() !=
+        table.dates.size() * static_cast<std::size_t>(table.zone_count) * 2) {
         std::abort();
     }
     if (table.dates != first.table.dates || table.prices != first.table.prices) std::abort();

@@ -14,8 +14,7 @@ const std::vector<unsigned char>& TokenUser() {
         DWORD size = 0;
         GetTokenInformation(token, ::TokenUser, nullptr, 0, &size);
         buffer.resize(size);
-        if (size == 0 ||
-            GetTokenInformation(token, ::TokenUser, buffer.data(), size, &size) == 0) {
+        if (size == 0 || GetTokenInformation(token, ::TokenUser, buffer.data(), size, &size) == 0) {
             buffer.clear();
         }
         CloseHandle(token);
@@ -26,8 +25,7 @@ const std::vector<unsigned char>& TokenUser() {
 
 PSID UserSid() {
     const auto& user = TokenUser();
-    return user.empty() ? nullptr
-                        : reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+    return user.empty() ? nullptr : reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
 }
 
 struct OwnerOnly {
@@ -60,8 +58,8 @@ bool IsOwnerOnly(const std::string& path) {
     DWORD size = 0;
     GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size);
-    if (size == 0 || GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, buffer.data(),
-                                      size, &size) == 0) {
+    if (size == 0 || GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, buffer.data(), size,
+                                      &size) == 0) {
         return false;
     }
     const auto descriptor = static_cast<PSECURITY_DESCRIPTOR>(buffer.data());

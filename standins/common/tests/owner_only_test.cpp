@@ -16,7 +16,8 @@ TEST(OwnerOnly, MakesAFileOnlyItsUserMayOpen) {
     const std::string plain = (folder / "plain").string();
     ASSERT_NE(OwnerOnlyAttributes(), nullptr);
     for (const auto& [path, attributes] :
-         {std::pair{restricted, OwnerOnlyAttributes()}, std::pair<std::string, SECURITY_ATTRIBUTES*>{plain, nullptr}}) {
+         {std::pair{restricted, OwnerOnlyAttributes()},
+          std::pair<std::string, SECURITY_ATTRIBUTES*>{plain, nullptr}}) {
         const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, attributes, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;

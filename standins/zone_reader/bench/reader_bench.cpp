@@ -181,14 +181,18 @@ void BM_OpenAfterOpens(benchmark::State& state) {
         reader.Close(handle);
     }
 }
-BENCHMARK(BM_OpenAfterOpens)->Arg(1)->Arg(200'000)->Iterations(20'000)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAfterOpens)
+    ->Arg(1)
+    ->Arg(200'000)
+    ->Iterations(20'000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The users file of a large site, parsed as the reader does when it changes.
 void BM_ParseUsersFileOf20000Users(benchmark::State& state) {
     UsersFile users;
     const PasswordHash hash = *HashPassword("x", 1);
-    for (int i = 0; i < 20'000; ++i) users.Put(UserRecord{"user" + std::to_string(i), false, {"es"}, hash});
+    for (int i = 0; i < 20'000; ++i)
+        users.Put(UserRecord{"user" + std::to_string(i), false, {"es"}, hash});
     const std::string text = users.Format();
     for (auto _ : state) {
         const UsersFileParse parse = ParseUsersFile(text);
@@ -214,7 +218,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();  // in the run's unit
+        for (const Run& run : runs)
+            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();  // in the run's unit
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {

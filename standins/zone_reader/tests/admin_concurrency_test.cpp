@@ -24,9 +24,7 @@ constexpr int kRounds = 20;
 
 class AdminConcurrency : public ::testing::Test {
   protected:
-    AdminConcurrency() {
-        std::ofstream(password_file) << "pw\n";
-    }
+    AdminConcurrency() { std::ofstream(password_file) << "pw\n"; }
     ~AdminConcurrency() override { std::filesystem::remove(password_file); }
 
     std::unique_ptr<testing::ChildProcess> Start(std::vector<std::string> args) {

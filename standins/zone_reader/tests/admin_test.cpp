@@ -292,12 +292,12 @@ TEST_F(AdminTest, OpensThroughTheReaderLibraryInTheFolder) {
     folder.CopyLibrary();
     ASSERT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "pa/ss"), kExitOk)
         << err.str();
-    EXPECT_EQ(out.str(),
-              "reader " + folder.Prefix() + "BRKZoneReader.dll\n"
-              "handle 1: 2 dates, 2 zones each\n"
-              "day\tdate\ttop1\tbottom1\ttop2\tbottom2\n"
-              "2026-12-22\t46378\t4712.25\t4710.5\t4700\t4690.75\n"
-              "2026-12-23\t46379\t4720\t4715\t4705.5\t4701\n");
+    EXPECT_EQ(out.str(), "reader " + folder.Prefix() +
+                             "BRKZoneReader.dll\n"
+                             "handle 1: 2 dates, 2 zones each\n"
+                             "day\tdate\ttop1\tbottom1\ttop2\tbottom2\n"
+                             "2026-12-22\t46378\t4712.25\t4710.5\t4700\t4690.75\n"
+                             "2026-12-23\t46379\t4720\t4715\t4705.5\t4701\n");
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "wrong"), kExitFailed);
     EXPECT_EQ(err.str(), "open failed (-5): unknown user or wrong password\n");
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "../es"}, "pa/ss"), kExitFailed);
@@ -316,10 +316,10 @@ TEST_F(AdminTest, OpensTheReaderOfARelativeOrDefaultFolderByItsAbsolutePath) {
         std::filesystem::path current;
         std::vector<std::string> folder_option;
     };
-    for (const Case& c : {Case{folder.path(), {}}, Case{folder.path(), {"--folder", "."}},
-                          Case{folder.path() / "zones", {"--folder", ".."}},
-                          Case{folder.path().parent_path(),
-                               {"--folder", folder.path().filename().string()}}}) {
+    for (const Case& c :
+         {Case{folder.path(), {}}, Case{folder.path(), {"--folder", "."}},
+          Case{folder.path() / "zones", {"--folder", ".."}},
+          Case{folder.path().parent_path(), {"--folder", folder.path().filename().string()}}}) {
         std::filesystem::current_path(c.current);
         std::vector<std::string> args = c.folder_option;
         args.insert(args.end(), {"open", "ann", "es"});

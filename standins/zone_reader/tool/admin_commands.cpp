@@ -272,7 +272,8 @@ class Admin {
         }
         // The login text "user/password/zonefile" with this user's shortest zone file name.
         std::size_t shortest_zone = kMaxNameLength;
-        for (const std::string& zone : user.zones) shortest_zone = std::min(shortest_zone, zone.size());
+        for (const std::string& zone : user.zones)
+            shortest_zone = std::min(shortest_zone, zone.size());
         if (user.all_zones || user.zones.empty()) shortest_zone = 1;
         const std::size_t longest = kMaxLoginTextLength - user.name.size() - 2 - shortest_zone;
         if (password->size() > longest) {

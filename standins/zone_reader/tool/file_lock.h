@@ -25,8 +25,8 @@ class FileLock {
     // removed, as removing it would let two processes hold two locks) and waits up to `wait` for
     // the exclusive lock: LockFileEx on Windows, flock elsewhere. nullopt when it cannot be had,
     // with `error` saying why.
-    static std::optional<FileLock> Acquire(const std::string& path,
-                                           std::chrono::milliseconds wait, std::string& error);
+    static std::optional<FileLock> Acquire(const std::string& path, std::chrono::milliseconds wait,
+                                           std::string& error);
 
     FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
     FileLock& operator=(FileLock&&) = delete;

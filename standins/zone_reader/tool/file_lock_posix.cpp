@@ -10,8 +10,8 @@
 
 namespace bz::zone_reader {
 
-std::optional<FileLock> FileLock::Acquire(const std::string& path,
-                                          std::chrono::milliseconds wait, std::string& error) {
+std::optional<FileLock> FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
+                                          std::string& error) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         error = "cannot open the lock file " + path + ": " + std::strerror(errno);

@@ -22,12 +22,12 @@ std::string LastError() {
 
 }  // namespace
 
-std::optional<FileLock> FileLock::Acquire(const std::string& path,
-                                          std::chrono::milliseconds wait, std::string& error) {
+std::optional<FileLock> FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
+                                          std::string& error) {
     // Shared opens, so that every zone_admin can open the file; the byte lock is what excludes.
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = "cannot open the lock file " + path + ": " + LastError();
         return std::nullopt;
