@@ -21,7 +21,7 @@ std::string LockTimeoutMessage(const std::string& path, std::chrono::millisecond
 
 class FileLock {
   public:
-    // Opens `path` (made when missing, for its owner only, never through a link natively; never
+    // Opens `path` (made when missing, for its owner only, never through a link; never
     // removed, as removing it would let two processes hold two locks) and waits up to `wait` for
     // the exclusive lock: LockFileEx on Windows, flock elsewhere. nullopt when it cannot be had,
     // with `error` saying why.

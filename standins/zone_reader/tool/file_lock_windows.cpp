@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "standins/common/owner_only.h"
 #include "standins/zone_reader/tool/file_lock.h"
 
 namespace bz::zone_reader {
@@ -27,7 +28,8 @@ std::optional<FileLock> FileLock::Acquire(const std::string& path, std::chrono::
     // Shared opens, so that every zone_admin can open the file; the byte lock is what excludes.
     const HANDLE file =
         CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    standins::OwnerOnlyAttributes(), OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = "cannot open the lock file " + path + ": " + LastError();
         return std::nullopt;
