@@ -11,6 +11,7 @@
 #include "standins/chart_host/chart.h"
 #include "standins/chart_host/date_time_text.h"
 #include "standins/chart_host/svg_chart.h"
+#include "standins/common/day_serial.h"
 #include "standins/common/utf8_text.h"
 
 using namespace bz::chart_host;
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (i > 0 && !(bars.date_times[i] > bars.date_times[i - 1])) std::abort();
         // A bar's day is one of the calendar's.
-        const std::string day = DayText(bars.date_times[i]);
+        const std::string day = bz::standins::FlooredDayText(bars.date_times[i]);
         if (day.size() != 10 || day[4] != '-' || day[7] != '-' || day < "1900" || day > "9999") {
             std::abort();
         }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "standins/zone_reader/login_text.h"
+#include "standins/common/login_text.h"
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/users_file.h"
 
@@ -36,7 +36,7 @@ void CheckPlain(std::string_view name, bool device_names_refused) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto login = SplitLoginText(text);
+    const auto login = bz::standins::SplitLoginText(text);
     const auto slashes = std::count(text.begin(), text.end(), '/');
     if (login.has_value() != (slashes >= 2)) std::abort();
     if (!login) return 0;
