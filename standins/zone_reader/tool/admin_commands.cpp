@@ -147,8 +147,12 @@ class Admin {
         }
     }
 
+    // What a change returns when it has nothing to write after all.
+    static constexpr int kExitNothingToWrite = -1;
+
     // The whole read-modify-write of the users file under the lock beside it: `change` edits the
-    // file as it stands once the lock is held and returns kExitOk to have it written.
+    // file as it stands once the lock is held and returns kExitOk to have it written (or
+    // kExitNothingToWrite to leave it as it is, which is kExitOk too).
     template <typename Change>
     int ChangeUsers(bool must_exist, Change change) {
         std::string error;
@@ -159,7 +163,9 @@ class Admin {
         }
         auto users = LoadUsers(must_exist);
         if (!users) return kExitFailed;
-        if (const int status = change(*users); status != kExitOk) return status;
+        if (const int status = change(*users); status != kExitOk) {
+            return status == kExitNothingToWrite ? kExitOk : status;
+        }
         RemoveStaleTemporaries();
         return SaveUsers(*users) ? kExitOk : kExitFailed;
     }
@@ -197,9 +203,12 @@ class Admin {
             return kExitFailed;
         }
         if (!ApplyZones(user)) return kExitFailed;
-        // A users file that cannot be changed is reported before a password is asked for; it is
-        // read again under the lock.
-        if (!LoadUsers(false)) return kExitFailed;
+        // A users file that cannot be changed is reported before a password is asked for (under
+        // the lock too, so as never to read it while another run renames it); it is read again
+        // under the lock for the change itself.
+        if (ChangeUsers(false, [](UsersFile&) { return kExitNothingToWrite; }) != kExitOk) {
+            return kExitFailed;
+        }
         const auto password = password_();
         if (!password) {
             err_ << "zone_admin: no password read (or the two entries differ)\n";
