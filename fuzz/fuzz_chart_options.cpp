@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) std::abort();
         return 0;
     }
-    if (options.help) return 0;
+    if (options.help || options.version) return 0;
     if (options.study_library.empty() || options.charts.empty()) std::abort();
     std::size_t in_use = 0;
     for (const ChartOptions& chart : options.charts) {
