@@ -44,8 +44,10 @@ const char* OpenResultText(std::int32_t result) {
     }
 }
 
-Reader::Reader(std::string folder, std::uint32_t unknown_user_iterations)
-    : folder_(std::move(folder)), unknown_user_iterations_(unknown_user_iterations) {
+Reader::Reader(std::string folder, int parse_threads, std::uint32_t unknown_user_iterations)
+    : folder_(std::move(folder)),
+      parse_threads_(parse_threads),
+      unknown_user_iterations_(unknown_user_iterations) {
     std::array<std::uint8_t, 32> salt{};
     if (FillRandom(salt)) process_salt_ = salt;
 }
@@ -169,7 +171,7 @@ std::int32_t Reader::LoadZoneFile(const std::string& path,
     if (stamp->size > kMaxZoneFileBytes) return kBadZoneFile;
     const auto bytes = ReadFileBytes(path, stamp->size);
     if (!bytes || StampOf(path) != stamp) return kNoZoneFile;
-    ZoneFileParse parse = ParseZoneFile(bytes->view(), ErrorLimit::kStopAtFirst);
+    ZoneFileParse parse = ParseZoneFile(bytes->view(), ErrorLimit::kStopAtFirst, parse_threads_);
     if (!parse.errors.empty()) return kBadZoneFile;
     table = std::make_shared<const ZoneTable>(std::move(parse.table));
     zone_files_[path] = ParsedZoneFile{*stamp, table};

@@ -41,10 +41,11 @@ inline constexpr std::uint64_t kMaxZoneFileBytes = std::uint64_t{256} << 20;
 
 class Reader {
   public:
-    // `folder` holds the users file and the folder "zones"; it ends with a path separator. An
-    // unknown user costs a hash at `unknown_user_iterations`, whatever the users file holds, so
-    // that neither its time nor a file's counts tell which users exist (tests pass a low one).
-    explicit Reader(std::string folder,
+    // `folder` holds the users file and the folder "zones"; it ends with a path separator. A
+    // large zone file is parsed on up to `parse_threads` threads (see ParseZoneFile). An unknown
+    // user costs a hash at `unknown_user_iterations`, whatever the users file holds, so that
+    // neither its time nor a file's counts tell which users exist (tests pass a low one).
+    explicit Reader(std::string folder, int parse_threads = kMaxParseThreads,
                     std::uint32_t unknown_user_iterations = kUnknownUserIterations);
 
     std::int32_t Open(std::string_view login_text);
@@ -120,6 +121,7 @@ class Reader {
     std::int32_t LoadZoneFile(const std::string& path, std::shared_ptr<const ZoneTable>& table);
 
     std::string folder_;
+    int parse_threads_;
     std::vector<Slot> slots_ = std::vector<Slot>(16);
     std::vector<std::shared_ptr<const ZoneTable>> owners_ =
         std::vector<std::shared_ptr<const ZoneTable>>(16);  // beside slots_, same index

@@ -66,7 +66,7 @@ TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
     EXPECT_THAT(Users(), Not(HasSubstr("pa/ss word")));
     EXPECT_THAT(Users(), HasSubstr("ann:es:pbkdf2-sha256:1000:"));
 
-    Reader reader{folder.Prefix(), testing::kTestIterations};
+    Reader reader{folder.Prefix(), kMaxParseThreads, testing::kTestIterations};
     EXPECT_GE(reader.Open("ann/pa/ss word/es"), 1);
     EXPECT_EQ(reader.Open("ann/pa/ss word/nq"), kNotPermitted);
 
@@ -192,7 +192,7 @@ TEST_F(AdminTest, TakesTheLongestPasswordALoginTextCanCarry) {
     folder.WriteZoneFile("es", testing::kTwoDays);
     const std::string password(kMaxLoginTextLength - 3 - 2 - 2, 'p');
     ASSERT_EQ(AddUser("bob", password, "es"), kExitOk) << err.str();
-    Reader reader{folder.Prefix(), testing::kTestIterations};
+    Reader reader{folder.Prefix(), kMaxParseThreads, testing::kTestIterations};
     const std::string text = "bob/" + password + "/es";
     EXPECT_EQ(text.size(), kMaxLoginTextLength);
     EXPECT_GE(reader.Open(text), 1);

@@ -22,7 +22,7 @@ class ReaderTest : public ::testing::Test {
         folder.WriteZoneFile("es", testing::kTwoDays);
     }
     ReaderFolder folder;
-    Reader reader{folder.Prefix(), testing::kTestIterations};
+    Reader reader{folder.Prefix(), kMaxParseThreads, testing::kTestIterations};
 };
 
 TEST_F(ReaderTest, ServesTheZoneFileOfARightLogin) {
