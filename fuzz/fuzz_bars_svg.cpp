@@ -1,6 +1,6 @@
-// The bars CSV and its date-time texts on any bytes, through the chart's writers: bars it accepts
-// rise strictly and are finite, and what the writers make of them is valid UTF-8 with no NaN or
-// infinity in it.
+// The bars CSV and its date-time texts on any bytes, through the chart's writers (the SVG and the
+// chart page): bars it accepts rise strictly and are finite, and what the writers make of them is
+// valid UTF-8, the SVG with no NaN or infinity in it, the page with no input text ending a tag.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart.h"
+#include "standins/chart_host/chart_page.h"
 #include "standins/chart_host/date_time_text.h"
 #include "standins/chart_host/svg_chart.h"
 #include "standins/common/day_serial.h"
@@ -83,7 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chart.drawings.Add(Zone(3, first, last, bottom, top), 1);
     const std::string svg = ChartSvg(chart, {label}, SvgSize{});
     CheckOutput(svg);
-    // The chart page's writer, when it is in the tree, takes the same chart here and its text
-    // goes through CheckOutput as well.
+#if defined(BRK_FUZZ_PAGE)
+    // The chart page of the same chart (fuzz_bars_page, this file built again; the page is large,
+    // so the SVG's target runs apart at its own pace): valid UTF-8 too, and no text of the input
+    // ends a tag in it (the library's own code may well spell NaN and Infinity, so only these).
+    const std::string page = ChartPage(chart, {label}, PageCounts{});
+    if (bz::standins::ValidUtf8Text(page) != page) std::abort();
+    if (label.find("</") != std::string::npos &&
+        page.find(label.substr(label.find("</"))) != std::string::npos) {
+        std::abort();
+    }
+#endif
     return 0;
 }
