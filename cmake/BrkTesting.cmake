@@ -41,3 +41,17 @@ function(brk_add_wine_drive letter folder)
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/wine-drive ${letter} ${folder})
   set_tests_properties(wine_drive_${letter} PROPERTIES FIXTURES_SETUP wine_drive_${letter})
 endfunction()
+
+# brk_test_needs(<test> <target>...)
+# The test program runs the targets' files, so they are built before it links. Only the link
+# waits for them (with Ninja): the test's own sources compile beside them, off the build's
+# critical path.
+function(brk_test_needs test)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    foreach(target IN LISTS ARGN)
+      set_property(TARGET ${test} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${target}>)
+    endforeach()
+  else()
+    add_dependencies(${test} ${ARGN})
+  endif()
+endfunction()

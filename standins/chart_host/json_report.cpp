@@ -17,8 +17,9 @@ std::string InstanceJson(const StudyInstance& instance) {
     std::string out = "{\"instance\": " + Int(instance.id);
     out += ", \"study_name\": " + JsonString(instance.study_name);
     out += ", \"text_input\": " + JsonString(MaskLogin(instance.TextInput()));
-    out += ", \"color\": " + Int(host::InputInteger(instance.inputs[0]));
-    out += ", \"adjustment\": " + standins::RealText(host::InputReal(instance.inputs[1]));
+    out += ", \"color\": " + Int(host::InputInteger(instance.inputs[study::kColorInput]));
+    out += ", \"adjustment\": " +
+           standins::RealText(host::InputReal(instance.inputs[study::kAdjustmentInput]));
     out += ", \"removed_after_bar\": ";
     out += instance.settings.remove_after_bar ? Int(*instance.settings.remove_after_bar) : "null";
     // The start of the instance's storage as the study left it.
