@@ -17,17 +17,22 @@ function(brk_add_test name)
                        PROPERTIES TIMEOUT 120 ${ARG_TEST_PROPERTIES})
 endfunction()
 
-# brk_add_pe_boundary_test(<target> <export>...)
+# brk_add_pe_boundary_test(<target> <export>... [IMPORTS <dll>...])
 # In the Windows build: the library is PE32 i386, exports exactly these names and imports only
-# system DLLs.
+# system DLLs, or with IMPORTS only the DLLs named.
 function(brk_add_pe_boundary_test target)
   if(NOT WIN32)
     return()
   endif()
+  cmake_parse_arguments(ARG "" "" "IMPORTS" ${ARGN})
+  set(imports "")
+  if(ARG_IMPORTS)
+    set(imports --imports ${ARG_IMPORTS})
+  endif()
   find_program(BRK_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
   add_test(NAME ${target}.PeBoundary
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/check-pe ${BRK_OBJDUMP}
-                   $<TARGET_FILE:${target}> ${ARGN})
+                   $<TARGET_FILE:${target}> --exports ${ARG_UNPARSED_ARGUMENTS} ${imports})
 endfunction()
 
 # brk_add_wine_drive(<letter> <folder>)
