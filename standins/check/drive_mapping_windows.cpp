@@ -3,7 +3,6 @@
 // is a link in the prefix's dosdevices folder, made and removed by Unix programs that Wine starts.
 #include <windows.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -18,21 +17,9 @@ bool UnderWine() {
     return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-std::string EnvironmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-// The Wine prefix's folder of drive links, as a Unix path.
-std::string WineDosDevices() {
-    std::string prefix = EnvironmentValue("WINEPREFIX");
-    if (prefix.empty()) prefix = EnvironmentValue("HOME") + "/.wine";
-    return prefix + "/dosdevices";
-}
-
 std::string UnixPath(const std::string& windows_path) {
-    auto convert = reinterpret_cast<UnixFileName>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+    auto convert = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (convert == nullptr) return "";
     const std::wstring wide(windows_path.begin(), windows_path.end());
     char* unix_path = convert(wide.c_str());
@@ -42,8 +29,17 @@ std::string UnixPath(const std::string& windows_path) {
     return result;
 }
 
-// Runs a Unix program under Wine, arguments handed over as they are (no shell).
-bool RunUnix(const std::vector<std::string>& command) {
+// The Wine prefix's folder of drive links, as a Unix path: where drive C: is linked from.
+std::string WineDosDevices() {
+    std::string drive_c = UnixPath("C:\\");
+    while (!drive_c.empty() && drive_c.back() == '/') drive_c.pop_back();
+    const std::size_t slash = drive_c.rfind('/');
+    return slash == std::string::npos ? "" : drive_c.substr(0, slash);
+}
+
+// Starts a Unix program under Wine, arguments handed over as they are (no shell). Wine gives no
+// exit code of a Unix program, so the callers look at what it did.
+void StartUnix(const std::vector<std::string>& command) {
     std::string line;
     for (const std::string& arg : command) {
         line += line.empty() ? "" : " ";
@@ -52,17 +48,24 @@ bool RunUnix(const std::vector<std::string>& command) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        return false;
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 5000);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return code == 0;
 }
+
+// Waits up to two seconds for `path` to be there (or, with `present` clear, to be gone).
+bool AwaitPath(const std::string& path, bool present) {
+    for (int tries = 0; tries < 200; ++tries) {
+        if ((GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) == present) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+constexpr char kMarkerFile[] = "brackmoor-check.marker";
 
 // Drive letters nothing uses, from Y: down, away from the letters people and tools take first.
 std::vector<char> FreeDrives() {
@@ -89,6 +92,10 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
     }
     std::unique_ptr<DriveMapping> mapping(new DriveMapping);
     mapping->folder_ = folder;
+    // The drive shows this file once it is mapped to the folder.
+    const HANDLE marker = CreateFileA((folder + "\\" + kMarkerFile).c_str(), GENERIC_WRITE, 0,
+                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
     const bool wine = UnderWine();
     const std::string target = wine ? UnixPath(folder) : folder;
     for (char letter : FreeDrives()) {
@@ -96,7 +103,9 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
         if (wine) {
             // ln without -f: a link that is there already, even a broken one, is left alone.
             const std::string link = WineDosDevices() + "/" + static_cast<char>(letter + 32) + ":";
-            if (target.empty() || !RunUnix({"/bin/ln", "-sn", target, link})) continue;
+            if (target.empty() || WineDosDevices().empty()) break;
+            StartUnix({"/bin/ln", "-sn", target, link});
+            if (!AwaitPath(drive + "\\" + kMarkerFile, true)) continue;
             mapping->removal_ = link;
             mapping->how_ = drive + " linked to " + folder + " in Wine's " + WineDosDevices();
         } else {
@@ -113,7 +122,7 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
                            std::to_string(GetLastError()) + ")";
         return nullptr;
     }
-    if (GetFileAttributesA(mapping->root_.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesA((mapping->root_ + kMarkerFile).c_str()) == INVALID_FILE_ATTRIBUTES) {
         error = "drive " + mapping->root_ + " does not show the folder " + folder;
         return nullptr;
     }
@@ -124,7 +133,8 @@ DriveMapping::~DriveMapping() {
     if (!removal_.empty()) {
         const std::string drive = root_.substr(0, 2);
         if (UnderWine()) {
-            RunUnix({"/bin/rm", "-f", removal_});
+            StartUnix({"/bin/rm", "-f", removal_});
+            AwaitPath(root_, false);
         } else {
             DefineDosDeviceA(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(),
                              removal_.c_str());

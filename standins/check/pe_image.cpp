@@ -15,7 +15,7 @@ constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
 
 class Bytes {
   public:
-    explicit Bytes(std::string data) : data_(std::move(data)) {}
+    explicit Bytes(const std::string& data) : data_(data.begin(), data.end()) {}
     bool Has(std::uint64_t at, std::uint64_t size) const {
         return at <= data_.size() && size <= data_.size() - at;
     }
@@ -26,13 +26,13 @@ class Bytes {
         return value;
     }
     std::string Text(std::uint64_t at) const {
-        if (!Has(at, 0)) return "";
-        const std::size_t end = data_.find('\0', at);
-        return data_.substr(at, (end == std::string::npos ? data_.size() : end) - at);
+        std::string text;
+        for (std::uint64_t i = at; i < data_.size() && data_[i] != '\0'; ++i) text += data_[i];
+        return text;
     }
 
   private:
-    std::string data_;
+    std::vector<char> data_;
 };
 
 struct Section {
