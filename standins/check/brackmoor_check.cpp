@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
                  "brackmoor_check"};
     app.set_version_flag("--version", std::string("brackmoor_check ") + BRK_CHECK_VERSION);
     app.require_subcommand(1);
+    // Paths such as /tmp/x are arguments, not options, on Windows too.
+    app.allow_windows_style_options(false);
 
     InstallOptions install;
     CLI::App* install_command = app.add_subcommand(

@@ -29,8 +29,23 @@ std::string ReadWhole(const std::string& path) {
     return text.str();
 }
 
+// Every case starts on a drive that holds the scripted reader and nothing else, whatever the case
+// before it left there (a case that crashed may have moved the reader away).
+bool PrepareDrive(const DriveMapping& drive, const fs::path& reader, std::string& error) {
+    const fs::path site = fs::path(drive.folder()) / "Brackmoor";
+    std::error_code failure;
+    fs::remove_all(site, failure);
+    if (!failure) fs::remove_all(site.string() + ".away", failure);
+    if (!failure) fs::create_directories(site, failure);
+    if (!failure) fs::copy_file(reader, site / "BRKZoneReader.dll", failure);
+    if (failure) error = "cannot put the scripted reader in " + site.string() + ": " + failure.message();
+    return !failure;
+}
+
 Verdict RunInChild(const ContractCase& c, const std::string& study, const DriveMapping& drive,
-                   int index) {
+                   const fs::path& reader, int index) {
+    std::string error;
+    if (!PrepareDrive(drive, reader, error)) return Failed("the scripted reader in place", error);
     const std::string result =
         (fs::path(drive.folder()) / ("verdict-" + std::to_string(index) + ".json")).string();
     const ChildEnd end = RunChild(OwnProgramPath(), {"run-case", c.name, study, result},
@@ -38,9 +53,12 @@ Verdict RunInChild(const ContractCase& c, const std::string& study, const DriveM
     if (!end.started) return Failed("the case's process to run", end.error);
     if (end.crashed) return Verdict{Outcome::kCrashed, "", "", CrashText(end.code), end.code};
     const std::optional<Verdict> verdict = ParseVerdict(ReadWhole(result));
+    // A process that ends without a verdict ended abnormally (abort ends with exit code 3 on
+    // Windows): a crash too.
     if (!verdict)
-        return Failed("a verdict from the case's process",
-                      "it ended with exit code " + std::to_string(end.code) + " and none");
+        return Verdict{Outcome::kCrashed, "", "",
+                       "ended with exit code " + std::to_string(end.code) + " before a verdict",
+                       end.code};
     return *verdict;
 }
 
@@ -95,21 +113,12 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
         err << "brackmoor_check: " << mapping_error << '\n';
         return 1;
     }
-    const fs::path site = fs::path(drive->folder()) / "Brackmoor";
-    fs::create_directories(site, error);
-    if (!error) fs::copy_file(reader, site / "BRKZoneReader.dll", error);
-    if (error) {
-        err << "brackmoor_check: cannot put the scripted reader in " << site.string() << ": "
-            << error.message() << '\n';
-        return 1;
-    }
-
     out << "contract of " << options.study << ", on " << drive->how() << '\n';
     nlohmann::json cases = nlohmann::json::array();
     int counts[4] = {};
     int index = 0;
     for (const ContractCase* c : chosen) {
-        const Verdict verdict = RunInChild(*c, study.string(), *drive, index++);
+        const Verdict verdict = RunInChild(*c, study.string(), *drive, reader, index++);
         ++counts[static_cast<int>(verdict.outcome)];
         PrintVerdict(out, *c, verdict);
         nlohmann::json entry = {{"name", c->name},

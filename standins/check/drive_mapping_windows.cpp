@@ -56,16 +56,20 @@ void StartUnix(const std::vector<std::string>& command) {
     }
 }
 
-// Waits up to two seconds for `path` to be there (or, with `present` clear, to be gone).
+// Waits up to a second for `path` to be there (or, with `present` clear, to be gone).
 bool AwaitPath(const std::string& path, bool present) {
-    for (int tries = 0; tries < 200; ++tries) {
+    for (int tries = 0; tries < 100; ++tries) {
         if ((GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) == present) return true;
         Sleep(10);
     }
     return false;
 }
 
-constexpr char kMarkerFile[] = "brackmoor-check.marker";
+// A file of this run's own, by which the drive shows that it is this run's folder (another run
+// may hold the letter tried).
+std::string MarkerFile() {
+    return "brackmoor-check-" + std::to_string(GetCurrentProcessId()) + ".marker";
+}
 
 // Drive letters nothing uses, from Y: down, away from the letters people and tools take first.
 std::vector<char> FreeDrives() {
@@ -93,7 +97,7 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
     std::unique_ptr<DriveMapping> mapping(new DriveMapping);
     mapping->folder_ = folder;
     // The drive shows this file once it is mapped to the folder.
-    const HANDLE marker = CreateFileA((folder + "\\" + kMarkerFile).c_str(), GENERIC_WRITE, 0,
+    const HANDLE marker = CreateFileA((folder + "\\" + MarkerFile()).c_str(), GENERIC_WRITE, 0,
                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
     const bool wine = UnderWine();
@@ -105,7 +109,7 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
             const std::string link = WineDosDevices() + "/" + static_cast<char>(letter + 32) + ":";
             if (target.empty() || WineDosDevices().empty()) break;
             StartUnix({"/bin/ln", "-sn", target, link});
-            if (!AwaitPath(drive + "\\" + kMarkerFile, true)) continue;
+            if (!AwaitPath(drive + "\\" + MarkerFile(), true)) continue;
             mapping->removal_ = link;
             mapping->how_ = drive + " linked to " + folder + " in Wine's " + WineDosDevices();
         } else {
@@ -122,7 +126,7 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
                            std::to_string(GetLastError()) + ")";
         return nullptr;
     }
-    if (GetFileAttributesA((mapping->root_ + kMarkerFile).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesA((mapping->root_ + MarkerFile()).c_str()) == INVALID_FILE_ATTRIBUTES) {
         error = "drive " + mapping->root_ + " does not show the folder " + folder;
         return nullptr;
     }
