@@ -268,7 +268,7 @@ void CheckUsersFile(Report& report, const Site& site) {
     }
     const std::string users = out.str();
     const auto count = std::count(users.begin(), users.end(), '\n');
-    report.Pass("users-file", std::to_string(count) + " users");
+    report.Pass("users-file", std::to_string(count) + (count == 1 ? " user" : " users"));
 }
 
 void CheckZoneFiles(Report& report, const Site& site) {
@@ -291,7 +291,8 @@ void CheckZoneFiles(Report& report, const Site& site) {
                     "correct the lines named (zone_admin check FILE)");
         return;
     }
-    report.Pass("zone-files", std::to_string(files.size()) + " usable");
+    report.Pass("zone-files", files.size() == 1 ? std::string("1 zone file, usable")
+                                                : std::to_string(files.size()) + " zone files, all usable");
 }
 
 std::optional<std::string> ReadLogin(const std::string& source, std::string& error) {

@@ -123,8 +123,8 @@ TEST_F(Install, ACorrectLayoutPasses) {
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_EQ(Problems(run.out), std::vector<std::string>{}) << run.out;
     for (const char* check : {"PASS  study-file: ", "PASS  study-loads: ", "PASS  reader-file: ",
-                              "PASS  reader-loads: ", "PASS  users-file: 1 users",
-                              "PASS  zone-files: 2 usable"})
+                              "PASS  reader-loads: ", "PASS  users-file: 1 user",
+                              "PASS  zone-files: 2 zone files, all usable"})
         EXPECT_NE(run.out.find(check), std::string::npos) << check << "\n" << run.out;
     EXPECT_NE(run.out.find("PASS  login: the zone set opens: 10 dates, 1 zones each, " +
                            IsoDate(Today() - 3) + " to " + IsoDate(Today() + 6)),
