@@ -8,6 +8,7 @@
 #include "host/drawing_request.h"
 #include "host/host_string.h"
 #include "platform/platform.h"
+#include "standins/chart_host/login_mask.h"
 #include "standins/check/expectations.h"
 #include "study/identity.h"
 
@@ -105,7 +106,14 @@ Verdict DefaultsCall(CaseHost& host) {
     expect.Equal("StudyName", study::kStudyName, testkit::Text(sc.StudyName));
     expect.Equal("StudyTitle", study::kStudyName, testkit::Text(sc.StudyTitle));
     expect.Equal("TextInputName", study::kTextInputLabel, testkit::Text(sc.TextInputName));
-    expect.Equal("TextInput", BRK_DEFAULT_LOGIN, testkit::Text(sc.TextInput));
+    // The default login carries a password: compared whole, shown masked.
+    const std::string login = testkit::Text(sc.TextInput);
+    if (login != BRK_DEFAULT_LOGIN) {
+        const std::string expected = chart_host::MaskLogin(BRK_DEFAULT_LOGIN);
+        const std::string seen = chart_host::MaskLogin(login);
+        expect.Add("TextInput (passwords masked)", ToText(expected),
+                   ToText(seen) + (seen == expected ? " (the password differs)" : ""));
+    }
     ExpectInput(expect, "input 0", instance.record.inputs[0], study::kColorInputLabel,
                 host::kValueTypeColor, 255u);
     ExpectInput(expect, "input 1", instance.record.inputs[1], study::kAdjustmentInputLabel,
@@ -125,6 +133,10 @@ Verdict DefaultsCall(CaseHost& host) {
                                            std::end(instance.record.storage)));
     expect.Equal("reader library loaded", false, ReaderLibraryLoaded());
     expect.Equal("chart calls", std::vector<std::string>{}, host.chart_log);
+    // The first calculation loads it, so a library loaded by the defaults call would have shown.
+    instance.bar_times = {10.5};
+    host.Calculate(instance, 0);
+    expect.Equal("reader library loaded by the first calculation", true, ReaderLibraryLoaded());
     return expect.Result();
 }
 

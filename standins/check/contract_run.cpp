@@ -133,7 +133,7 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
         cases.push_back(entry);
     }
     drive.reset();
-    out << chosen.size() << " cases: " << counts[0] << " passed, " << counts[1] << " failed, "
+    out << chosen.size() << (chosen.size() == 1 ? " case: " : " cases: ") << counts[0] << " passed, " << counts[1] << " failed, "
         << counts[2] << " crashed, " << counts[3] << " skipped\n";
     if (!options.json.empty()) {
         const nlohmann::json report = {{"study", options.study}, {"cases", cases}};

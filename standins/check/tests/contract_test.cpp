@@ -181,6 +181,8 @@ TEST(Contract, CommandLineMistakesExitWith2) {
         {"contract", BRK_STUDY_LIBRARY, "--frobnicate"},
         {"inspect", BRK_STUDY_LIBRARY},
         {},
+        {"install"},
+        {"install", BRK_STUDY_LIBRARY, "--password", "pw"},  // never taken on the command line
     };
     for (const auto& args : mistakes) {
         const ProgramRun run = Check(args);
