@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     using namespace bz::check;
     CLI::App app{"Checks a BrackmoorZones installation and the host contract of a study build.",
                  "brackmoor_check"};
-    app.set_version_flag("--version", std::string("brackmoor_check ") + BRK_CHECK_VERSION);
+    app.set_version_flag("--version", std::string("brackmoor_check ") + BRK_CHECK_VERSION,
+                         "prints the program's version");
     app.require_subcommand(1);
     // Paths such as /tmp/x are arguments, not options, on Windows too.
     app.allow_windows_style_options(false);
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+    } catch (const CLI::CallForVersion&) {
+        std::cout << "brackmoor_check " << BRK_CHECK_VERSION << '\n';
+        return 0;
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return 2;

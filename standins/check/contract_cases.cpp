@@ -133,8 +133,15 @@ Verdict DefaultsCall(CaseHost& host) {
                                            std::end(instance.record.storage)));
     expect.Equal("reader library loaded", false, ReaderLibraryLoaded());
     expect.Equal("chart calls", std::vector<std::string>{}, host.chart_log);
-    // The first calculation loads it, so a library loaded by the defaults call would have shown.
-    instance.bar_times = {10.5};
+    return expect.Result();
+}
+
+Verdict ReaderLoadedLazily(CaseHost& host) {
+    Expectations expect;
+    expect.Equal("reader library loaded with the study library", false, ReaderLibraryLoaded());
+    StudyInstance& instance = Instance(host, 1, kLogin, {10.5});
+    host.Defaults(instance);
+    expect.Equal("reader library loaded by defaults calls", false, ReaderLibraryLoaded());
     host.Calculate(instance, 0);
     expect.Equal("reader library loaded by the first calculation", true, ReaderLibraryLoaded());
     return expect.Result();
@@ -619,6 +626,8 @@ const std::vector<ContractCase> kCases = {
      ExportsAndIdentity},
     {"defaults-call", "names, the three inputs with types and defaults, the four settings; nothing else touched, no reader loaded",
      DefaultsCall},
+    {"reader-loaded-lazily", "the reader loaded by the first calculation call, not with the library or by defaults calls",
+     ReaderLoadedLazily},
     {"inputs-one-element", "with one input record both inputs are that record, on the defaults call and on calculations",
      InputsOneElement},
     {"inputs-none", "with no input records both inputs are the array's default element",

@@ -3,6 +3,7 @@
 // is a link in the prefix's dosdevices folder, made and removed by Unix programs that Wine starts.
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -72,11 +73,16 @@ std::string MarkerFile() {
 }
 
 // Drive letters nothing uses, from Y: down, away from the letters people and tools take first.
+// Runs at the same moment start at different ones, by their process numbers.
 std::vector<char> FreeDrives() {
     const DWORD used = GetLogicalDrives();
     std::vector<char> free;
     for (char letter = 'Y'; letter >= 'D'; --letter)
         if ((used & (1u << (letter - 'A'))) == 0) free.push_back(letter);
+    if (!free.empty()) {
+        const std::size_t first = (GetCurrentProcessId() / 4) % free.size();
+        std::rotate(free.begin(), free.begin() + static_cast<std::ptrdiff_t>(first), free.end());
+    }
     return free;
 }
 

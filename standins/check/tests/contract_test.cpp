@@ -80,7 +80,7 @@ const BrokenStudy kBroken[] = {
     {"broken_truncating_day", {"day-gate", "reader-date-rounding"}, {}},
     {"broken_unnarrowed_rounding", {"reader-date-rounding"}, {}},
     {"broken_crash_on_calculation",
-     {"inputs-one-element", "inputs-none", "inputs-provided-late", "setting-8-cleared",
+     {"reader-loaded-lazily", "inputs-one-element", "inputs-none", "inputs-provided-late", "setting-8-cleared",
       "reader-absent", "opens-per-instance", "last-call-without-calculation", "failed-opens",
       "day-gate", "reader-date-rounding", "every-date-scanned", "zone-prices", "drawing-numbers",
       "request-layout", "recalculation-draws-again"},
@@ -206,6 +206,7 @@ TEST(Contract, HelpAndVersion) {
     const ProgramRun version = Check({"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out.rfind("brackmoor_check ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.back(), '\n') << version.out;
 }
 
 }  // namespace
