@@ -183,6 +183,11 @@ void CheckVersionResource(Report& report, const std::string& path) {
     } else if (!image->file_version) {
         report.Fail("study-version-resource", "a version resource without a file version",
                     "use the release's file");
+    } else if (VersionText(*image->file_version) != BRK_RELEASE_FILE_VERSION) {
+        report.Fail("study-version-resource",
+                    "file version " + VersionText(*image->file_version) + ", not this release's " +
+                        BRK_RELEASE_FILE_VERSION,
+                    "use the BrackmoorZones.dll of the release this tool came with");
     } else {
         report.Pass("study-version-resource", "file version " + VersionText(*image->file_version));
     }
