@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         std::cout << "brackmoor_check " << BRK_CHECK_VERSION << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        std::cerr << "brackmoor_check: " << e.what() << "\ntry brackmoor_check --help\n";
         return 2;
     }
     if (case_command->parsed()) return RunOneCase(case_name, case_study, case_result);
