@@ -5,10 +5,8 @@
 #include "standins/check/child_process.h"
 
 namespace bz::check {
-namespace {
 
-// One argument as the C runtime splits a command line back.
-std::string Quoted(const std::string& arg) {
+std::string QuotedArgument(const std::string& arg) {
     if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
     std::string out = "\"";
     std::size_t backslashes = 0;
@@ -25,6 +23,8 @@ std::string Quoted(const std::string& arg) {
     return out + "\"";
 }
 
+namespace {
+
 LONG WINAPI EndProcess(EXCEPTION_POINTERS* exception) {
     TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -38,8 +38,8 @@ bool IsExceptionCode(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u; }
 ChildEnd RunChild(const std::string& program, const std::vector<std::string>& args,
                   const std::string& directory, const Environment& environment) {
     ChildEnd end;
-    std::string command = Quoted(program);
-    for (const std::string& arg : args) command += ' ' + Quoted(arg);
+    std::string command = QuotedArgument(program);
+    for (const std::string& arg : args) command += ' ' + QuotedArgument(arg);
     for (const auto& [name, value] : environment)
         SetEnvironmentVariableA(name.c_str(), value.c_str());
     STARTUPINFOA startup{};

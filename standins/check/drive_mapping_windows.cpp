@@ -44,7 +44,7 @@ void StartUnix(const std::vector<std::string>& command) {
     std::string line;
     for (const std::string& arg : command) {
         line += line.empty() ? "" : " ";
-        line += "\"" + arg + "\"";
+        line += QuotedArgument(arg);
     }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -114,7 +114,8 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
             // ln without -f: a link that is there already, even a broken one, is left alone.
             const std::string link = WineDosDevices() + "/" + static_cast<char>(letter + 32) + ":";
             if (target.empty() || WineDosDevices().empty()) break;
-            StartUnix({"/bin/ln", "-sn", target, link});
+            // The link's path and target go as the shell's positional parameters, never as script.
+            StartUnix({"/bin/sh", "-c", "ln -sn \"$0\" \"$1\" 2>/dev/null", target, link});
             if (!AwaitPath(drive + "\\" + MarkerFile(), true)) continue;
             mapping->removal_ = link;
             mapping->how_ = drive + " linked to " + folder + " in Wine's " + WineDosDevices();
