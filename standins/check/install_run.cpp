@@ -392,13 +392,16 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
         return 2;
     }
     Report report;
-    const std::string study = standins::SystemPath(options.study);
+    // Loaded by its full path: a relative one would go through the loader's search of folders.
+    std::error_code absolute_error;
+    const std::string study =
+        fs::absolute(standins::SystemPath(options.study), absolute_error).string();
     if (CheckLibraryFile(report, "study-file", study,
                          {"scdll_DLLName", "scdll_DLLVersion", "scsf_BrackmoorZones"},
                          "put BrackmoorZones.dll in the charting application's study folder and "
                          "name that file here")) {
         CheckVersionResource(report, study);
-        CheckStudyLoads(report, options.study);
+        CheckStudyLoads(report, study);
     }
     std::optional<ReaderEntries> reader;
     if (CheckLibraryFile(report, "reader-file", site->library,
