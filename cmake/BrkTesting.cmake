@@ -1,3 +1,11 @@
+# What goes before a build path (an absolute Linux path) for a test program to open it: in the
+# cross build, Wine's drive Z:, which holds the Linux root; natively nothing.
+if(WIN32)
+  set(BRK_TEST_PATH_PREFIX "Z:")
+else()
+  set(BRK_TEST_PATH_PREFIX "")
+endif()
+
 # brk_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [TEST_PROPERTIES <prop> <value>...])
 # One GoogleTest program, run natively or, in the cross build, under Wine; CTest lists its cases
 # when the tests run, so discovery too goes through the emulator.

@@ -14,32 +14,40 @@ namespace bz::host {
 // The host fills one record per call. It and everything it points to are the host's and valid for
 // that call only. Byte positions are those of the 32-bit Windows target (asserted below).
 // Members named HostSetting<N>, at byte position N, are settings whose meaning is the host's.
+// Beside each member, who writes it and on which call:
+//   host            the host, before every call (and it reads back what a study wrote);
+//   study/defaults  the study, on the defaults call, for the host to keep;
+//   study/every     the study, on every call but the defaults call.
 struct StudyInterface {
-    std::int32_t RecordSize;  // sizeof(StudyInterface) of the host that filled it
-    std::int32_t HostSetting4;
-    std::int32_t HostSetting8;
-    std::int32_t IsDefaultsCall;  // nonzero: register names, inputs and settings only
-    std::int32_t HostSetting16;
-    std::int32_t HostSetting20;
-    std::int32_t IsLastCall;  // nonzero: the instance is being removed or the chart closed
-    std::int32_t BarIndex;
-    std::int32_t ChartNumber;
-    // Per-instance block, kept by the host for the instance's life: six or more 32-bit integers,
-    // the first 0 for a new instance. The study keeps no copy of the pointer.
+    std::int32_t RecordSize;      // host: sizeof(StudyInterface) of the host that filled it
+    std::int32_t HostSetting4;    // study/defaults: 0
+    std::int32_t HostSetting8;    // study/every: 0
+    std::int32_t IsDefaultsCall;  // host: nonzero: register names, inputs and settings only
+    std::int32_t HostSetting16;   // study/defaults: 0
+    std::int32_t HostSetting20;   // study/defaults: 0
+    std::int32_t IsLastCall;      // host: nonzero: the instance goes, or the chart closes
+    std::int32_t BarIndex;        // host: the bar of this calculation call, from 0
+    std::int32_t ChartNumber;     // host: the chart the instance is on
+    // host: the per-instance block, kept by the host for the instance's life: six or more 32-bit
+    // integers, the first 0 for a new instance. study/every: its contents. The study keeps no
+    // copy of the pointer.
     void* InstanceStorage;
-    // Nonzero when `drawing_number` is in use on chart `chart_number`.
+    // host: nonzero when `drawing_number` is in use on chart `chart_number`.
     std::int32_t (*DrawingExists)(std::int32_t chart_number, std::int32_t drawing_number);
-    // Adds a drawing; the host copies what it keeps, as the request dies when this returns.
+    // host: adds a drawing; the host copies what it keeps, as the request dies when this returns.
     std::int32_t (*AddDrawing)(DrawingRequest* request);
-    HostString StudyName;
-    HostString StudyTitle;
-    HostString TextInputName;
+    HostString StudyName;      // study/defaults (the host gives it empty and releases it after)
+    HostString StudyTitle;     // study/defaults (likewise)
+    HostString TextInputName;  // study/defaults (likewise)
+    // host: the user's text input (empty on the defaults call); study/defaults: its default
     HostString TextInput;
-    HostArray<double> BarDateTimes;  // days
+    HostArray<double> BarDateTimes;  // host: the chart's bars, days
+    // host: the instance's inputs, kept for its life; study/defaults: their names, types and
+    // defaults. `Inputs.Default` is the host's, for an element out of range.
     HostArray<StudyInput> Inputs;
-    std::uint8_t HostReserved[1124];
-    std::int32_t HostSetting1312;
-    std::int32_t HostReservedEnd;
+    std::uint8_t HostReserved[1124];  // host
+    std::int32_t HostSetting1312;     // study/defaults: 1
+    std::int32_t HostReservedEnd;     // host
 };
 
 #if defined(_WIN32) && !defined(_WIN64)

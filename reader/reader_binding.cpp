@@ -24,16 +24,10 @@ void LoadZoneReader() {
     binding.QLXZoneBot = Lookup<PriceEntry>(binding.ReaderModule, "QLXZoneBot");
     binding.QLXZoneTop = Lookup<PriceEntry>(binding.ReaderModule, "QLXZoneTop");
     binding.Bound = true;
-    binding.Complete = binding.QLXNewSlash != nullptr && binding.QLXDel != nullptr &&
-                       binding.QLXZoneCount != nullptr && binding.QLXDateCount != nullptr &&
-                       binding.QLXDate != nullptr && binding.QLXZoneBot != nullptr &&
-                       binding.QLXZoneTop != nullptr;
-}
-
-bool LoadUnlessTried() {
-    ReaderBinding& binding = ProcessReaderBinding();
-    if (binding.ReaderModule == nullptr && !binding.LoadAttempted) LoadZoneReader();
-    return binding.Bound && binding.Complete;
+    binding.Usable = binding.QLXNewSlash != nullptr && binding.QLXDel != nullptr &&
+                     binding.QLXZoneCount != nullptr && binding.QLXDateCount != nullptr &&
+                     binding.QLXDate != nullptr && binding.QLXZoneBot != nullptr &&
+                     binding.QLXZoneTop != nullptr;
 }
 
 }  // namespace bz::reader

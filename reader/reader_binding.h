@@ -12,11 +12,9 @@ inline constexpr char kZoneReaderPath[] = "\\Brackmoor\\BRKZoneReader.dll";
 
 struct ReaderBinding {
     platform::ModuleHandle ReaderModule;
-    bool LoadAttempted;
-    bool Bound;
-    // Set with `Bound` when all seven entry points were found, and only then. A library that
-    // lacks any of them is used as if it were not bound: nothing is opened, read or closed.
-    bool Complete;
+    bool LoadAttempted;  // LoadLibraryA was called: it never is again in this process
+    bool Bound;          // the library loaded, and its entry points were looked up
+    bool Usable;         // Bound with all seven entry points found: only then is any called
     NewSlashEntry QLXNewSlash;
     DelEntry QLXDel;
     CountEntry QLXZoneCount;
@@ -30,16 +28,16 @@ struct ReaderBinding {
 inline ReaderBinding process_reader_binding{};
 inline ReaderBinding& ProcessReaderBinding() { return process_reader_binding; }
 
-// Loads the library and looks up its entry points.
+// Loads the library and looks up its entry points, setting the flags above.
 void LoadZoneReader();
 
-// The load rule for a binding that is not (yet) usable: loads when no attempt was made yet.
-bool LoadUnlessTried();
-
-// Loads the library when no attempt was made yet; true when it is bound and may be called.
+// The whole rule: the library is loaded on the first call that needs it and on no other, and it
+// is used only when all seven entry points are there (a library lacking any of them is used as
+// if it were not bound: nothing is opened, read or closed). True when the reader may be called.
 inline bool ApplyLoadRule() {
-    // Bound with all seven entry points: the usual case, one test.
-    return ProcessReaderBinding().Complete || LoadUnlessTried();
+    ReaderBinding& binding = ProcessReaderBinding();
+    if (!binding.LoadAttempted) LoadZoneReader();
+    return binding.Usable;
 }
 
 }  // namespace bz::reader

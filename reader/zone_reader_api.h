@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #if defined(_WIN32) && !defined(_WIN64)
-#define BZ_READER_CALL __stdcall
+#define BRK_READER_CALL __stdcall
 #else
-#define BZ_READER_CALL
+#define BRK_READER_CALL
 #endif
 
 namespace bz::reader {
@@ -16,12 +16,12 @@ namespace bz::reader {
 using ReaderHandle = std::int32_t;
 
 // `text` is valid for the call only; the reader copies what it keeps.
-using NewSlashEntry = ReaderHandle(BZ_READER_CALL*)(const char* text);
+using NewSlashEntry = ReaderHandle(BRK_READER_CALL*)(const char* text);
 // Whatever it returns is ignored.
-using DelEntry = void(BZ_READER_CALL*)(ReaderHandle handle);
-using CountEntry = std::int32_t(BZ_READER_CALL*)(ReaderHandle handle);
-using DateEntry = double(BZ_READER_CALL*)(ReaderHandle handle, std::int32_t date_index);
-using PriceEntry = double(BZ_READER_CALL*)(ReaderHandle handle, std::int32_t date_index,
-                                           std::int32_t zone_index);
+using DelEntry = void(BRK_READER_CALL*)(ReaderHandle handle);
+using CountEntry = std::int32_t(BRK_READER_CALL*)(ReaderHandle handle);
+using DateEntry = double(BRK_READER_CALL*)(ReaderHandle handle, std::int32_t date_index);
+using PriceEntry = double(BRK_READER_CALL*)(ReaderHandle handle, std::int32_t date_index,
+                                            std::int32_t zone_index);
 
 }  // namespace bz::reader

@@ -21,7 +21,7 @@ void OpenZoneSet(ZoneState& state, const host::HostString& text_input,
     if (state.Initialized == 1 && state.ReaderHandle >= 1) reader.QLXDel(state.ReaderHandle);
 
     state = ZoneState{0, 0, -1, 0, 0, 0};
-    char text[260];
+    char text[kOpenTextLength + 1];
     const char* input = host::HostStringText(text_input);
     std::size_t length = 0;
     while (length < kOpenTextLength && input[length] != '\0') ++length;
@@ -48,7 +48,8 @@ void OpenZoneSet(ZoneState& state, const host::HostString& text_input,
     return BarDay(now) > BarDay(before) || index == 0;
 }
 
-// Steps 6 to 8: an instance whose open failed draws nothing; the others draw at day starts.
+// Drawing: an instance whose open failed draws nothing; the others draw the day's zones on the
+// first bar and on every bar that starts a later day.
 [[gnu::always_inline]] inline void DrawIfADayStarts(host::StudyInterface& sc,
                                                     const reader::ReaderBinding& reader,
                                                     const ZoneState& state, std::int32_t color,

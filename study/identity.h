@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "host/interface_version.h"
+
 namespace bz::study {
 
 inline constexpr char kLibraryName[] = "Brackmoor";
-inline constexpr std::int32_t kLibraryVersion = 1764;
+inline constexpr std::int32_t kLibraryVersion = host::kInterfaceVersion;
 inline constexpr char kStudyName[] = "BrackmoorZones";
 
 inline constexpr char kTextInputLabel[] = "User/Password/ZoneFile";

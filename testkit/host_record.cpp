@@ -1,31 +1,19 @@
 #include "testkit/host_record.h"
 
-namespace bz::testkit {
+#include "host/host_call.h"
 
-host::HostString EmptyHostString(char* empty_text) {
-    return host::HostString{empty_text, 0, 0, empty_text};
-}
+namespace bz::testkit {
 
 std::string Text(const host::HostString& string) { return host::HostStringText(string); }
 
 HostRecord::HostRecord() {
     for (auto& input : inputs) input.Name = EmptyHostString(empty_text);
-    sc.RecordSize = sizeof sc;
-    sc.InstanceStorage = storage;
-    sc.StudyName = EmptyHostString(empty_text);
-    sc.StudyTitle = EmptyHostString(empty_text);
-    sc.TextInputName = EmptyHostString(empty_text);
-    sc.TextInput = EmptyHostString(empty_text);
-    sc.Inputs.Data = inputs;
-    sc.Inputs.Count = 2;
-    sc.Inputs.Default.Name = EmptyHostString(empty_text);
+    host::FillStudyInterface(sc, empty_text, storage, inputs, 2);
 }
 
 HostRecord::~HostRecord() {
-    for (auto* string : {&sc.StudyName, &sc.StudyTitle, &sc.TextInputName, &sc.TextInput,
-                         &inputs[0].Name, &inputs[1].Name, &sc.Inputs.Default.Name}) {
-        host::ReleaseHostString(*string);
-    }
+    host::ReleaseStudyInterface(sc);
+    host::ReleaseInputNames(inputs, 2);
 }
 
 void HostRecord::SetBarTimes(std::vector<double>& bar_times) {

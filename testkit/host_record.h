@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_call.h"
 #include "host/study_interface.h"
 
 namespace bz::testkit {
@@ -28,7 +29,7 @@ class HostRecord {
 };
 
 // An empty string of the host's, at `empty_text`.
-host::HostString EmptyHostString(char* empty_text);
+using host::EmptyHostString;
 
 std::string Text(const host::HostString& string);
 

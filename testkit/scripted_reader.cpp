@@ -45,7 +45,7 @@ void ScriptedReader::OfferTo(RecordingPlatform& platform, const std::set<std::st
     }
 }
 
-reader::ReaderHandle BZ_READER_CALL ScriptedReader::NewSlash(const char* text) {
+reader::ReaderHandle BRK_READER_CALL ScriptedReader::NewSlash(const char* text) {
     if (active->log_calls)
         active->log_.push_back(std::string("QLXNewSlash(").append(text).append(")"));
     active->texts.push_back(text);
@@ -56,22 +56,22 @@ reader::ReaderHandle BZ_READER_CALL ScriptedReader::NewSlash(const char* text) {
     return results[at];
 }
 
-void BZ_READER_CALL ScriptedReader::Del(reader::ReaderHandle handle) {
+void BRK_READER_CALL ScriptedReader::Del(reader::ReaderHandle handle) {
     if (active->log_calls) active->log_.push_back(Call("QLXDel", {handle}));
     if (handle >= 1) --active->open_handles;
 }
 
-std::int32_t BZ_READER_CALL ScriptedReader::DateCount(reader::ReaderHandle handle) {
+std::int32_t BRK_READER_CALL ScriptedReader::DateCount(reader::ReaderHandle handle) {
     if (active->log_calls) active->log_.push_back(Call("QLXDateCount", {handle}));
     return active->date_count;
 }
 
-std::int32_t BZ_READER_CALL ScriptedReader::ZoneCount(reader::ReaderHandle handle) {
+std::int32_t BRK_READER_CALL ScriptedReader::ZoneCount(reader::ReaderHandle handle) {
     if (active->log_calls) active->log_.push_back(Call("QLXZoneCount", {handle}));
     return active->zone_count;
 }
 
-double BZ_READER_CALL ScriptedReader::Date(reader::ReaderHandle handle, std::int32_t date_index) {
+double BRK_READER_CALL ScriptedReader::Date(reader::ReaderHandle handle, std::int32_t date_index) {
     if (active->log_calls) active->log_.push_back(Call("QLXDate", {handle, date_index}));
     const auto& dates = active->dates;
     return date_index >= 0 && static_cast<std::size_t>(date_index) < dates.size()
@@ -79,15 +79,15 @@ double BZ_READER_CALL ScriptedReader::Date(reader::ReaderHandle handle, std::int
                : std::numeric_limits<double>::quiet_NaN();
 }
 
-double BZ_READER_CALL ScriptedReader::ZoneTop(reader::ReaderHandle handle, std::int32_t date_index,
-                                              std::int32_t zone_index) {
+double BRK_READER_CALL ScriptedReader::ZoneTop(reader::ReaderHandle handle, std::int32_t date_index,
+                                               std::int32_t zone_index) {
     if (active->log_calls)
         active->log_.push_back(Call("QLXZoneTop", {handle, date_index, zone_index}));
     return active->top(date_index, zone_index);
 }
 
-double BZ_READER_CALL ScriptedReader::ZoneBot(reader::ReaderHandle handle, std::int32_t date_index,
-                                              std::int32_t zone_index) {
+double BRK_READER_CALL ScriptedReader::ZoneBot(reader::ReaderHandle handle, std::int32_t date_index,
+                                               std::int32_t zone_index) {
     if (active->log_calls)
         active->log_.push_back(Call("QLXZoneBot", {handle, date_index, zone_index}));
     return active->bottom(date_index, zone_index);

@@ -46,15 +46,15 @@ class ScriptedReader {
     bool log_calls = true;           // off where a test must see no allocation of its own
 
   private:
-    static reader::ReaderHandle BZ_READER_CALL NewSlash(const char* text);
-    static void BZ_READER_CALL Del(reader::ReaderHandle handle);
-    static std::int32_t BZ_READER_CALL DateCount(reader::ReaderHandle handle);
-    static std::int32_t BZ_READER_CALL ZoneCount(reader::ReaderHandle handle);
-    static double BZ_READER_CALL Date(reader::ReaderHandle handle, std::int32_t date_index);
-    static double BZ_READER_CALL ZoneTop(reader::ReaderHandle handle, std::int32_t date_index,
-                                         std::int32_t zone_index);
-    static double BZ_READER_CALL ZoneBot(reader::ReaderHandle handle, std::int32_t date_index,
-                                         std::int32_t zone_index);
+    static reader::ReaderHandle BRK_READER_CALL NewSlash(const char* text);
+    static void BRK_READER_CALL Del(reader::ReaderHandle handle);
+    static std::int32_t BRK_READER_CALL DateCount(reader::ReaderHandle handle);
+    static std::int32_t BRK_READER_CALL ZoneCount(reader::ReaderHandle handle);
+    static double BRK_READER_CALL Date(reader::ReaderHandle handle, std::int32_t date_index);
+    static double BRK_READER_CALL ZoneTop(reader::ReaderHandle handle, std::int32_t date_index,
+                                          std::int32_t zone_index);
+    static double BRK_READER_CALL ZoneBot(reader::ReaderHandle handle, std::int32_t date_index,
+                                          std::int32_t zone_index);
 
     std::vector<std::string>& log_;
     std::size_t opens_ = 0;

@@ -1,11 +1,13 @@
 #include "standins/chart_host/bars.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -138,7 +140,7 @@ bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bar
 bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
     std::ifstream file(standins::SystemPath(path), std::ios::binary);
     if (!file) {
-        error = path + ": cannot be opened";
+        error = path + ": cannot be opened (" + standins::ErrnoText(errno) + ")";
         return false;
     }
     std::ostringstream text;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/chart_host/atomic_file.h"
+#include "brk/product_version.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
@@ -14,6 +14,7 @@
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
+#include "standins/common/atomic_file.h"
 #include "standins/common/system_path.h"
 
 namespace {
@@ -61,11 +62,15 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "chart_host: %s\n", error.c_str());
+        std::fprintf(stderr, "chart_host: %s\ntry chart_host --help\n", error.c_str());
         return 2;
     }
     if (options.help) {
         std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(bz::VersionLine("chart_host").c_str(), stdout);
         return 0;
     }
     const Clock::time_point start = Clock::now();
@@ -113,14 +118,14 @@ int main(int argc, char** argv) {
     std::error_code made;
     std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
+    // Every output goes to its temporary first; only when all are written are they renamed.
     const std::string folder = options.output_dir + "/";
+    std::vector<std::pair<std::string, std::string_view>> outputs;
     for (std::size_t i = 0; i < svgs.size(); ++i) {
-        if (!WriteFileAtomically(folder + "chart-" + std::to_string(i + 1) + ".svg", svgs[i],
-                                 error)) {
-            return Fail(error);
-        }
+        outputs.emplace_back(folder + "chart-" + std::to_string(i + 1) + ".svg", svgs[i]);
     }
-    if (!WriteFileAtomically(folder + "drawings.json", json, error)) return Fail(error);
+    outputs.emplace_back(folder + "drawings.json", json);
+    if (!bz::standins::ReplaceFilesAtomically(outputs, error)) return Fail(error);
     const Clock::time_point written = Clock::now();
 
     std::size_t bar_count = 0, days = 0, refused = 0, svg_bytes = 0;

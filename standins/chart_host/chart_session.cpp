@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "host/host_call.h"
+
 namespace bz::chart_host {
 
 Chart& ChartSession::AddChart(std::string bars_name, Bars bars,
@@ -90,23 +92,19 @@ void ChartSession::ApplySettings(StudyInstance& instance) {
 
 void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, std::int32_t bar,
                         int calculation) {
-    host::HostString empty{instance.empty_text, 0, 0, instance.empty_text};
-    host::StudyInterface sc{};
-    sc.RecordSize = sizeof sc;
+    host::StudyInterface sc;
+    host::FillStudyInterface(sc, instance.empty_text, instance.storage.data(),
+                             instance.inputs.data(),
+                             static_cast<std::int32_t>(instance.inputs.size()));
     sc.IsDefaultsCall = kind == CallKind::kDefaults ? 1 : 0;
     sc.IsLastCall = kind == CallKind::kLast ? 1 : 0;
     sc.BarIndex = bar;
     sc.ChartNumber = chart.number;
-    sc.InstanceStorage = instance.storage.data();
     sc.DrawingExists = DrawingExistsCall;
     sc.AddDrawing = AddDrawingCall;
-    sc.StudyName = sc.StudyTitle = sc.TextInputName = empty;
     sc.TextInput = host::HostString{instance.text_input.data(), 0, 1, instance.empty_text};
     sc.BarDateTimes.Data = chart.bars.date_times.data();
     sc.BarDateTimes.Count = static_cast<std::int32_t>(chart.bars.size());
-    sc.Inputs.Data = instance.inputs.data();
-    sc.Inputs.Count = static_cast<std::int32_t>(instance.inputs.size());
-    sc.Inputs.Default = host::StudyInput{empty, 0, 0};
     sc.HostSetting4 = instance.host_settings[0];
     sc.HostSetting8 = instance.host_settings[1];
     sc.HostSetting16 = instance.host_settings[2];
@@ -129,10 +127,7 @@ void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, st
         instance.text_input.assign(text.begin(), text.end());
         instance.text_input.push_back('\0');
     }
-    for (auto* string : {&sc.StudyName, &sc.StudyTitle, &sc.TextInputName, &sc.TextInput,
-                         &sc.Inputs.Default.Name}) {
-        host::ReleaseHostString(*string);
-    }
+    host::ReleaseStudyInterface(sc);
 }
 
 Chart* ChartSession::FindChart(std::int32_t number) const {

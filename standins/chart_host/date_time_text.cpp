@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "standins/common/day_serial.h"
 
@@ -59,14 +58,6 @@ std::optional<double> ParseDateTime(std::string_view text) {
         return std::nullopt;
     }
     return serial;
-}
-
-std::string DayText(double date_time) {
-    const auto date = standins::CalendarDay(static_cast<int>(std::floor(date_time)));
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
 }
 
 }  // namespace bz::chart_host

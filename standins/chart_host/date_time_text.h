@@ -12,7 +12,4 @@ namespace bz::chart_host {
 // (".f" up to nine digits); or a plain number of days such as "45292.5". No time zone.
 std::optional<double> ParseDateTime(std::string_view text);
 
-// "YYYY-MM-DD" of the day that holds `date_time`.
-std::string DayText(double date_time);
-
 }  // namespace bz::chart_host

@@ -1,13 +1,14 @@
 #include "standins/chart_host/login_mask.h"
 
+#include "standins/common/login_text.h"
+
 namespace bz::chart_host {
 
 std::string MaskLogin(const std::string& login) {
     constexpr const char* kMask = "********";
-    const auto first = login.find('/');
-    const auto last = login.rfind('/');
-    if (first == std::string::npos || first == last) return login.empty() ? "" : kMask;
-    return login.substr(0, first + 1) + kMask + login.substr(last);
+    const auto parts = standins::SplitLoginText(login);
+    if (!parts) return login.empty() ? "" : kMask;
+    return std::string(parts->user) + "/" + kMask + "/" + std::string(parts->zone_file);
 }
 
 }  // namespace bz::chart_host

@@ -1,12 +1,17 @@
 // make_sample_data: writes sample one-minute bars and a zone file for the same days.
+#include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "standins/chart_host/atomic_file.h"
+#include "brk/product_version.h"
 #include "standins/chart_host/sample_data.h"
+#include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 
 namespace {
@@ -25,12 +30,30 @@ options give the same bytes.
   --bars-per-day N      one-minute bars a day (default 390)
   --zones-per-day N     zones on each day (default 3)
   --seed N              the random walk's seed (default 1)
+  -h, --help            shows this text
+  --version             shows the program's version
 )";
 
-template <typename Integer>
-bool Number(std::string_view text, Integer& value) {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && result.ec == std::errc{} && result.ptr == text.data() + text.size();
+// A check of a whole number from `low` to `high`, said in this program's words.
+CLI::Validator WholeNumber(long long low, long long high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            long long value = 0;
+            const auto [end, failure] =
+                std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || failure != std::errc{} || end != text.data() + text.size() ||
+                value < low || value > high) {
+                return "\"" + text + "\" is not a whole number from " + std::to_string(low) +
+                       " to " + std::to_string(high);
+            }
+            return "";
+        },
+        "N");
+}
+
+int Mistake(const std::string& what) {
+    std::fprintf(stderr, "make_sample_data: %s\ntry make_sample_data --help\n", what.c_str());
+    return 2;
 }
 
 }  // namespace
@@ -38,58 +61,53 @@ bool Number(std::string_view text, Integer& value) {
 int main(int argc, char** argv) {
     bz::chart_host::SampleShape shape;
     shape.first_day = *bz::standins::ParseIsoDate("2024-03-04");
-    std::string bars_path, zones_path;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "make_sample_data: %s needs a value\n", name.c_str());
-            return 2;
-        }
-        const std::string value = argv[++i];
-        bool good = true;
-        if (name == "--bars") {
-            bars_path = value;
-        } else if (name == "--zones") {
-            zones_path = value;
-        } else if (name == "--start") {
-            const auto day = bz::standins::ParseIsoDate(value);
-            good = day.has_value();
-            if (good) shape.first_day = *day;
-        } else if (name == "--days") {
-            good = Number(value, shape.days) && shape.days > 0;
-        } else if (name == "--max-bars") {
-            good = Number(value, shape.max_bars) && shape.max_bars > 0;
-        } else if (name == "--bars-per-day") {
-            good = Number(value, shape.bars_per_day) && shape.bars_per_day > 0 &&
-                   shape.bars_per_day <= 1440;
-        } else if (name == "--zones-per-day") {
-            good = Number(value, shape.zones_per_day) && shape.zones_per_day > 0 &&
-                   shape.zones_per_day <= 100;
-        } else if (name == "--seed") {
-            good = Number(value, shape.seed);
-        } else {
-            std::fprintf(stderr, "make_sample_data: unknown option %s\n%s", name.c_str(), kUsage);
-            return 2;
-        }
-        if (!good) {
-            std::fprintf(stderr, "make_sample_data: %s: \"%s\" is not valid\n", name.c_str(),
-                         value.c_str());
-            return 2;
-        }
+    std::string bars_path, zones_path, start;
+    bool help = false, version = false;
+
+    CLI::App app{"", "make_sample_data"};
+    app.set_help_flag();  // --help is answered below, with the usage text above
+    app.allow_extras();   // reported below as unknown, in this program's words
+    app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
+    app.add_option("--bars", bars_path);
+    app.add_option("--zones", zones_path);
+    app.add_option("--start", start);
+    constexpr long long kMost = std::numeric_limits<int>::max();
+    app.add_option("--days", shape.days)->check(WholeNumber(1, kMost));
+    app.add_option("--max-bars", shape.max_bars)->check(WholeNumber(1, kMost));
+    app.add_option("--bars-per-day", shape.bars_per_day)->check(WholeNumber(1, 1440));
+    app.add_option("--zones-per-day", shape.zones_per_day)->check(WholeNumber(1, 100));
+    app.add_option("--seed", shape.seed)
+        ->check(WholeNumber(0, std::numeric_limits<long long>::max()));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return Mistake(error.what());
     }
-    if (bars_path.empty()) {
-        std::fprintf(stderr, "make_sample_data: --bars is missing\n%s", kUsage);
-        return 2;
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
+    if (version) {
+        std::fputs(bz::VersionLine("make_sample_data").c_str(), stdout);
+        return 0;
+    }
+    for (const std::string& extra : app.remaining()) {
+        return Mistake((extra.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                       extra);
+    }
+    if (!start.empty()) {
+        const auto day = bz::standins::ParseIsoDate(start);
+        if (!day) return Mistake("--start: \"" + start + "\" is not a date (YYYY-MM-DD)");
+        shape.first_day = *day;
+    }
+    if (bars_path.empty()) return Mistake("--bars is missing");
+
     const bz::chart_host::SampleData data = bz::chart_host::MakeSampleData(shape);
     std::string error;
-    if (!bz::chart_host::WriteFileAtomically(bars_path, data.bars_csv, error) ||
-        (!zones_path.empty() &&
-         !bz::chart_host::WriteFileAtomically(zones_path, data.zone_file, error))) {
+    std::vector<std::pair<std::string, std::string_view>> files{{bars_path, data.bars_csv}};
+    if (!zones_path.empty()) files.emplace_back(zones_path, data.zone_file);
+    if (!bz::standins::ReplaceFilesAtomically(files, error)) {
         std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "standins/chart_host/options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <set>
 #include <string_view>
 
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -87,7 +89,8 @@ Options:
                           (default 0)
   --width PIXELS          the SVG's width (default 1400)
   --height PIXELS         the SVG's height (default 700)
-  --help                  shows this text
+  -h, --help              shows this text
+  --version               shows the program's version
 
 Chart options (for the chart of the --chart before them):
   --chart BARS            adds a chart with the bars of the CSV file BARS, one bar a line:
@@ -138,7 +141,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             return true;
         };
         auto bad = [&](const std::string& text, const char* what) {
-            error = name + ": \"" + text + "\" is not " + what;
+            error = name;
+            error.append(": \"").append(text).append("\" is not ").append(what);
             return false;
         };
         auto chart = [&]() -> ChartOptions* {
@@ -159,12 +163,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         if (name == "--help" || name == "-h") {
             options.help = true;
             return true;
+        } else if (name == "--version") {
+            options.version = true;
+            return true;
         } else if (name == "--instance") {
             ChartOptions* current = chart();
             if (current == nullptr) return false;
             current->instances.emplace_back();
         } else if (!kValueOptions.contains(name)) {
-            error = "unknown option " + name + " (see --help)";
+            error = "unknown option " + name;
             return false;
         } else if (!value(text)) {
             return false;
@@ -235,7 +242,7 @@ bool ReadLoginFile(const std::string& path, std::string& text, std::string& erro
     if (path != "-") {
         file.open(standins::SystemPath(path), std::ios::binary);
         if (!file) {
-            error = path + ": the login file cannot be opened";
+            error = path + ": the login file cannot be opened (" + standins::ErrnoText(errno) + ")";
             return false;
         }
         in = &file;

@@ -23,6 +23,7 @@ struct ChartOptions {
 
 struct Options {
     bool help = false;
+    bool version = false;
     std::string study_library;
     std::string study_name = "BrackmoorZones";
     std::string output_dir = ".";

@@ -55,7 +55,7 @@ SampleData MakeSampleData(const SampleShape& shape) {
     for (int serial = shape.first_day; data.days < shape.days; ++serial) {
         if (IsWeekend(serial)) continue;
         if (shape.max_bars >= 0 && data.bars >= shape.max_bars) break;
-        const std::string day = DayText(serial);
+        const std::string day = standins::FlooredDayText(serial);
         std::int64_t day_low = price, day_high = price;
         for (int m = 0; m < shape.bars_per_day; ++m) {
             if (shape.max_bars >= 0 && data.bars >= shape.max_bars) break;

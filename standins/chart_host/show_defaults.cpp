@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "brk/product_version.h"
+#include "host/host_call.h"
 #include "host/study_interface.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/study_library.h"
@@ -51,11 +53,25 @@ void ShowSetting(std::size_t position, std::int32_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr,
-                     "usage: show_defaults <study library>\n"
-                     "Makes one defaults call to the study and shows what it registered.\n");
-        return argc == 2 ? 0 : 2;
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::fputs(
+            "usage: show_defaults STUDY_LIBRARY\n"
+            "Makes one defaults call to the study and shows what it registered.\n"
+            "  -h, --help   shows this text\n"
+            "  --version    shows the program's version\n",
+            stdout);
+        return 0;
+    }
+    if (argc == 2 && first == "--version") {
+        std::fputs(VersionLine("show_defaults").c_str(), stdout);
+        return 0;
+    }
+    if (argc != 2 || (first.starts_with("-") && first != "-")) {
+        const std::string mistake =
+            argc != 2 ? "give one study library, and nothing else" : "unknown option " + first;
+        std::fprintf(stderr, "show_defaults: %s\ntry show_defaults --help\n", mistake.c_str());
+        return 2;
     }
     chart_host::StudyLibrary library;
     std::string error;
@@ -65,17 +81,12 @@ int main(int argc, char** argv) {
     }
 
     char empty_text[1] = {'\0'};
-    const host::HostString empty{empty_text, 0, 0, empty_text};
-    host::StudyInput inputs[2] = {{empty, 0, 0}, {empty, 0, 0}};
+    host::StudyInput inputs[2] = {{host::EmptyHostString(empty_text), 0, 0},
+                                  {host::EmptyHostString(empty_text), 0, 0}};
     std::int32_t storage[8] = {};
-    host::StudyInterface sc{};
-    sc.RecordSize = sizeof sc;
+    host::StudyInterface sc;
+    host::FillStudyInterface(sc, empty_text, storage, inputs, 2);
     sc.IsDefaultsCall = 1;
-    sc.InstanceStorage = storage;
-    sc.StudyName = sc.StudyTitle = sc.TextInputName = sc.TextInput = empty;
-    sc.Inputs.Data = inputs;
-    sc.Inputs.Count = 2;
-    sc.Inputs.Default = {empty, 0, 0};
     sc.HostSetting4 = sc.HostSetting8 = sc.HostSetting16 = sc.HostSetting20 = kUnwritten;
     sc.HostSetting1312 = kUnwritten;
     library.study(&sc);
@@ -98,9 +109,7 @@ int main(int argc, char** argv) {
     ShowSetting(20, sc.HostSetting20);
     ShowSetting(1312, sc.HostSetting1312);
 
-    for (auto* string : {&sc.StudyName, &sc.StudyTitle, &sc.TextInputName, &sc.TextInput,
-                         &inputs[0].Name, &inputs[1].Name}) {
-        host::ReleaseHostString(*string);
-    }
+    host::ReleaseStudyInterface(sc);
+    host::ReleaseInputNames(inputs, 2);
     return 0;
 }

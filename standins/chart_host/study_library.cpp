@@ -1,6 +1,7 @@
 #include "standins/chart_host/study_library.h"
 
 #include "platform/platform.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -12,7 +13,8 @@ bool LoadStudyLibrary(const std::string& path, const std::string& study_name, St
     const platform::Calls& calls = platform::SystemCalls();
     platform::ModuleHandle module = calls.LoadLibraryA(LoaderPath(path).c_str());
     if (module == nullptr) {
-        error = path + ": cannot be loaded as a study library";
+        error =
+            path + ": cannot be loaded as a study library (" + standins::LastLoadErrorText() + ")";
         return false;
     }
     auto name = reinterpret_cast<const char* (*)()>(calls.GetProcAddress(module, "scdll_DLLName"));

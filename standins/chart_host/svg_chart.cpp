@@ -7,6 +7,7 @@
 
 #include "standins/chart_host/columns.h"
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/day_serial.h"
 
 namespace bz::chart_host {
 namespace {
@@ -22,12 +23,20 @@ constexpr double kMinLabelGap = 84;  // pixels between date labels
 void Append(std::string& out, const char* format, ...)
     __attribute__((format(BRK_PRINTF_FORMAT, 2, 3)));
 void Append(std::string& out, const char* format, ...) {
-    char text[512];
+    // Measured first, then formatted straight into the text: nothing is ever cut.
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    if (length > 0) out.append(text, std::min<std::size_t>(length, sizeof text - 1));
+    if (length > 0) {
+        const std::size_t end = out.size();
+        out.resize(end + static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(out.data() + end, static_cast<std::size_t>(length) + 1, format, again);
+        out.resize(end + static_cast<std::size_t>(length));
+    }
+    va_end(again);
 }
 
 std::string Escaped(const std::string& text) {
@@ -110,7 +119,7 @@ void DateAxis(std::string& out, const Chart& chart, const Plot& plot) {
         }
         if (x - last_label >= kMinLabelGap) {
             Append(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n", x + 2,
-                   plot.top + plot.height + 16, DayText(times[i]).c_str());
+                   plot.top + plot.height + 16, standins::FlooredDayText(times[i]).c_str());
             last_label = x;
         }
     }

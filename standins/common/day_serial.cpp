@@ -1,6 +1,8 @@
 #include "standins/common/day_serial.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 namespace bz::standins {
 
@@ -31,5 +33,22 @@ std::optional<int> ParseIsoDate(std::string_view text) {
     return DaySerial(std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
                      std::chrono::day{static_cast<unsigned>(day)});
 }
+
+namespace {
+
+std::string IsoDateText(double day) {
+    if (!(day >= -693593 && day <= 2958465)) return "?";  // 0001-01-01 to 9999-12-31
+    const auto date = CalendarDay(static_cast<int>(day));
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+}  // namespace
+
+std::string FlooredDayText(double date_time) { return IsoDateText(std::floor(date_time)); }
+
+std::string RoundedDayText(double date) { return IsoDateText(std::round(date)); }
 
 }  // namespace bz::standins

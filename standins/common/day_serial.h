@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace bz::standins {
@@ -22,5 +23,13 @@ bool ParseDigits(std::string_view text, int& value);
 
 // "YYYY-MM-DD", exactly, as a serial; nullopt when malformed or not a real date.
 std::optional<int> ParseIsoDate(std::string_view text);
+
+// "YYYY-MM-DD" of the day that holds the date-time `date_time`: its whole days, rounded down.
+// "?" outside 0001-01-01 to 9999-12-31.
+std::string FlooredDayText(double date_time);
+
+// "YYYY-MM-DD" of the day nearest to `date`: the day a study draws a zone date on. "?" outside
+// 0001-01-01 to 9999-12-31.
+std::string RoundedDayText(double date);
 
 }  // namespace bz::standins

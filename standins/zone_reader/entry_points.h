@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "reader/zone_reader_api.h"
+
 #if defined(_WIN32)
 #define BRK_READER_API  // exported by name through BRKZoneReader.def
-#define BRK_READER_CALL __stdcall
 #else
 #define BRK_READER_API __attribute__((visibility("default")))
-#define BRK_READER_CALL
 #endif
 
 extern "C" {
@@ -28,14 +28,3 @@ BRK_READER_API double BRK_READER_CALL QLXZoneTop(std::int32_t handle, std::int32
 BRK_READER_API double BRK_READER_CALL QLXZoneBot(std::int32_t handle, std::int32_t date_index,
                                                  std::int32_t zone_index);
 }
-
-namespace bz::zone_reader {
-
-// The entry points as a program that loads the library by name calls them.
-using NewSlashFunction = std::int32_t(BRK_READER_CALL*)(const char*);
-using DelFunction = void(BRK_READER_CALL*)(std::int32_t);
-using CountFunction = std::int32_t(BRK_READER_CALL*)(std::int32_t);
-using DateFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t);
-using PriceFunction = double(BRK_READER_CALL*)(std::int32_t, std::int32_t, std::int32_t);
-
-}  // namespace bz::zone_reader

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "standins/common/login_text.h"
 #include "standins/zone_reader/crypto.h"
-#include "standins/zone_reader/login_text.h"
 #include "standins/zone_reader/plain_name.h"
 
 namespace bz::zone_reader {
@@ -52,7 +52,7 @@ Reader::Reader(std::string folder) : folder_(std::move(folder)) {
 std::int32_t Reader::Open(std::string_view login_text) {
     if (folder_.empty()) return kReaderFailure;
     if (login_text.size() > kMaxLoginTextLength) return kBadLoginText;
-    const auto login = SplitLoginText(login_text);
+    const auto login = standins::SplitLoginText(login_text);
     if (!login) return kBadLoginText;
     if (ZoneNameProblem(login->zone_file) != nullptr) return kBadZoneName;
     if (const std::int32_t failure = LoadUsers(); failure < 0) return failure;

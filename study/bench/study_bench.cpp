@@ -28,15 +28,15 @@ constexpr double kFirstDay = 45000.0;
 
 // A reader in this process, counting its calls.
 std::uint64_t reader_calls = 0;
-std::int32_t BZ_READER_CALL NewSlash(const char*) { return ++reader_calls, 1; }
-void BZ_READER_CALL Del(std::int32_t) { ++reader_calls; }
-std::int32_t BZ_READER_CALL DateCount(std::int32_t) { return ++reader_calls, kDates; }
-std::int32_t BZ_READER_CALL ZoneCount(std::int32_t) { return ++reader_calls, kZones; }
-double BZ_READER_CALL Date(std::int32_t, std::int32_t i) { return ++reader_calls, kFirstDay + i; }
-double BZ_READER_CALL Top(std::int32_t, std::int32_t i, std::int32_t z) {
+std::int32_t BRK_READER_CALL NewSlash(const char*) { return ++reader_calls, 1; }
+void BRK_READER_CALL Del(std::int32_t) { ++reader_calls; }
+std::int32_t BRK_READER_CALL DateCount(std::int32_t) { return ++reader_calls, kDates; }
+std::int32_t BRK_READER_CALL ZoneCount(std::int32_t) { return ++reader_calls, kZones; }
+double BRK_READER_CALL Date(std::int32_t, std::int32_t i) { return ++reader_calls, kFirstDay + i; }
+double BRK_READER_CALL Top(std::int32_t, std::int32_t i, std::int32_t z) {
     return ++reader_calls, 100.0 + i + z;
 }
-double BZ_READER_CALL Bot(std::int32_t, std::int32_t i, std::int32_t z) {
+double BRK_READER_CALL Bot(std::int32_t, std::int32_t i, std::int32_t z) {
     return ++reader_calls, 99.0 + i + z;
 }
 

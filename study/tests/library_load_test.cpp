@@ -7,7 +7,6 @@
 
 #include "host/study_interface.h"
 #include "platform/platform.h"
-#include "standins/common/system_path.h"
 #include "testkit/host_record.h"
 
 namespace {
@@ -16,7 +15,7 @@ using NameFunction = const char* (*)();
 using VersionFunction = std::int32_t (*)();
 using StudyFunction = void (*)(bz::host::StudyInterface*);
 
-std::string LibraryPath() { return bz::standins::SystemPath(BRK_STUDY_LIBRARY); }
+std::string LibraryPath() { return BRK_STUDY_LIBRARY; }
 
 class StudyLibrary : public testing::Test {
   protected:

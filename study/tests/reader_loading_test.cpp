@@ -11,7 +11,6 @@
 #include "host/study_interface.h"
 #include "platform/platform.h"
 #include "reader/zone_reader_api.h"
-#include "standins/common/system_path.h"
 #include "study/tests/fake_reader/fake_reader_zones.h"
 #include "testkit/host_record.h"
 #include "testkit/recording_chart.h"
@@ -32,7 +31,7 @@ void PutReaderOnDrive(char drive) {
 #if defined(_WIN32)
     const std::string root = std::string(1, drive) + ":\\";
     fs::create_directories(root + "Brackmoor");
-    fs::copy_file(standins::SystemPath(BRK_FAKE_READER), root + "Brackmoor\\BRKZoneReader.dll",
+    fs::copy_file(BRK_FAKE_READER, root + "Brackmoor\\BRKZoneReader.dll",
                   fs::copy_options::overwrite_existing);
     fs::create_directories(root + "bz-work\\charts");
     ASSERT_TRUE(SetCurrentDirectoryA((root + "bz-work\\charts").c_str()));
@@ -52,8 +51,7 @@ class StudyWithReaderLibrary : public testing::TestWithParam<char> {
     void SetUp() override {
         PutReaderOnDrive(GetParam());
         const auto& calls = platform::SystemCalls();
-        platform::ModuleHandle study_library =
-            calls.LoadLibraryA(standins::SystemPath(BRK_STUDY_LIBRARY).c_str());
+        platform::ModuleHandle study_library = calls.LoadLibraryA(BRK_STUDY_LIBRARY);
         ASSERT_NE(study_library, nullptr);
         study = reinterpret_cast<StudyFunction>(
             calls.GetProcAddress(study_library, "scsf_BrackmoorZones"));

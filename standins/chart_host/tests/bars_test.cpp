@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/system_error.h"
 
 namespace bz::chart_host {
 namespace {
@@ -43,12 +46,6 @@ TEST(ParseDateTime, RejectsWhatIsNeitherForm) {
           "2024-03-04x09:30", "04/03/2024", "45355.5x", "inf", "nan", "1e400", " 45355"}) {
         EXPECT_EQ(ParseDateTime(text), std::nullopt) << text;
     }
-}
-
-TEST(DayText, NamesTheCalendarDayOfADateTime) {
-    EXPECT_EQ(DayText(45355.99), "2024-03-04");
-    EXPECT_EQ(DayText(0), "1899-12-30");
-    EXPECT_EQ(DayText(-0.25), "1899-12-29");
 }
 
 TEST(ParseBarsCsv, ReadsRowsWithOrWithoutHeaderVolumeAndLineEnds) {
@@ -121,7 +118,7 @@ TEST(LoadBarsFile, NamesAFileThatCannotBeOpened) {
     Bars bars;
     std::string error;
     EXPECT_FALSE(LoadBarsFile("no/such/bars.csv", bars, error));
-    EXPECT_EQ(error, "no/such/bars.csv: cannot be opened");
+    EXPECT_EQ(error, "no/such/bars.csv: cannot be opened (" + standins::ErrnoText(ENOENT) + ")");
 }
 
 }  // namespace

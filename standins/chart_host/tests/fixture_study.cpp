@@ -8,12 +8,13 @@
 
 #include "host/host_array.h"
 #include "host/host_string.h"
+#include "host/interface_version.h"
 #include "host/study_interface.h"
 
 #if defined(_WIN32)
-#define FIXTURE_EXPORT extern "C" __declspec(dllexport)
+#define BRK_FIXTURE_EXPORT extern "C" __declspec(dllexport)
 #else
-#define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
+#define BRK_FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
 namespace {
@@ -61,19 +62,19 @@ void MarkDay(StudyInterface& sc, StudyInput& color, StudyInput& adjustment, std:
 
 }  // namespace
 
-FIXTURE_EXPORT const char* scdll_DLLName() { return "Fixture"; }
-FIXTURE_EXPORT std::int32_t scdll_DLLVersion() { return 1764; }
+BRK_FIXTURE_EXPORT const char* scdll_DLLName() { return "Fixture"; }
+BRK_FIXTURE_EXPORT std::int32_t scdll_DLLVersion() { return bz::host::kInterfaceVersion; }
 
 // "d" defaults, "c" calculation, "l" last call: chart, bar, the instance's first storage
 // integer on entry, and the instance's number (given on its first calculation, counted from
 // the last clearing of the log).
-FIXTURE_EXPORT const char* fixture_CallLog() { return call_log.c_str(); }
-FIXTURE_EXPORT void fixture_ClearLog() {
+BRK_FIXTURE_EXPORT const char* fixture_CallLog() { return call_log.c_str(); }
+BRK_FIXTURE_EXPORT void fixture_ClearLog() {
     call_log.clear();
     instances_seen = 0;
 }
 
-FIXTURE_EXPORT void scsf_DayMarks(StudyInterface* sc) {
+BRK_FIXTURE_EXPORT void scsf_DayMarks(StudyInterface* sc) {
     StudyInput& color = HostArrayElement(sc->Inputs, 0);
     StudyInput& adjustment = HostArrayElement(sc->Inputs, 1);
     auto* storage = static_cast<std::int32_t*>(sc->InstanceStorage);

@@ -1,14 +1,17 @@
 // The chart_host program as a user runs it, on the tests' fixture study.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "standins/chart_host/sample_data.h"
 #include "standins/chart_host/tests/run_program.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -17,6 +20,37 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ProgramRun;
 using testing::RunProgram;
+
+// Whether `xml` is well formed as far as an SVG of the host's needs: every tag closed in order,
+// every attribute quoted, nothing after the root element.
+bool WellFormed(const std::string& xml) {
+    std::vector<std::string> open;
+    std::size_t at = xml.find("<svg");
+    if (at == std::string::npos) return false;
+    bool root_closed = false;
+    while (at < xml.size()) {
+        if (xml[at] != '<') {
+            if (root_closed && xml[at] != '\n') return false;
+            if (xml[at] == '>') return false;
+            ++at;
+            continue;
+        }
+        const std::size_t end = xml.find('>', at);
+        if (end == std::string::npos || root_closed) return false;
+        const std::string tag = xml.substr(at + 1, end - at - 1);
+        if (tag.find('<') != std::string::npos) return false;
+        if (std::count(tag.begin(), tag.end(), '"') % 2 != 0) return false;
+        if (tag.starts_with("/")) {
+            if (open.empty() || open.back() != tag.substr(1)) return false;
+            open.pop_back();
+            root_closed = open.empty();
+        } else if (!tag.ends_with("/")) {
+            open.push_back(tag.substr(0, tag.find_first_of(" \n")));
+        }
+        at = end + 1;
+    }
+    return root_closed;
+}
 
 class HostProgram : public ::testing::Test {
   protected:
@@ -130,6 +164,40 @@ TEST_F(HostProgram, ABadBarsFileIsReportedWhereAndNothingIsWritten) {
     EXPECT_FALSE(Exists("out/chart-2.svg"));
 }
 
+TEST_F(HostProgram, AnOutputThatCannotBeWrittenLeavesEveryOldOutputAndNoTemporary) {
+    const ProgramRun first =
+        Host({"--chart", "bars.csv", "--chart", "other.csv", "--output", "out"});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const std::string svg1 = Read("out/chart-1.svg"), svg2 = Read("out/chart-2.svg");
+    // The report's place is taken by a folder: the run writes both charts' SVGs before it.
+    fs::remove(standins::SystemPath(folder_ + "/out/drawings.json"));
+    fs::create_directories(standins::SystemPath(folder_ + "/out/drawings.json/inner"));
+    const ProgramRun run = Host(
+        {"--chart", "other.csv", "--color", "#00ff00", "--chart", "bars.csv", "--output", "out"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind("chart_host: out/drawings.json: cannot be written (", 0), 0u)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Read("out/chart-1.svg"), svg1);
+    EXPECT_EQ(Read("out/chart-2.svg"), svg2);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(standins::SystemPath(folder_ + "/out"))) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"chart-1.svg", "chart-2.svg", "drawings.json"}));
+}
+
+TEST_F(HostProgram, ALongUserNameInALoginFileIsShownWholeInAWellFormedSvg) {
+    const std::string user(600, 'u');
+    Write("login.txt", user + "/s3cret/zones\n");
+    const ProgramRun run = Host({"--chart", "bars.csv", "--login-file", "login.txt"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string svg = Read("chart-1.svg");
+    EXPECT_TRUE(WellFormed(svg));
+    EXPECT_NE(svg.find(user + "/********/zones"), std::string::npos);
+    EXPECT_EQ(svg.find("s3cret"), std::string::npos);
+}
+
 TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
     Write("login.txt", "u/wrong-version/z");
     ProgramRun run = Host({"--chart", "bars.csv", "--login-file", "login.txt"});
@@ -143,13 +211,67 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
 
     run = Host({"--chart", "bars.csv", "--login-file", "none.txt"});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "chart_host: none.txt: the login file cannot be opened\n");
+    EXPECT_EQ(run.err, "chart_host: none.txt: the login file cannot be opened (" +
+                           standins::ErrnoText(ENOENT) + ")\n");
+    // A study library that does not load says the system's reason.
+    run = RunProgram({BRK_CHART_HOST, {"--study", "none.dll", "--chart", "bars.csv"},
+                      standins::SystemPath(folder_), "", {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind("chart_host: none.dll: cannot be loaded as a study library (", 0), 0u)
+        << run.err;
+    EXPECT_EQ(run.err.find("library ()"), std::string::npos) << run.err;
     run = Host({"--chart", "bars.csv", "--password", "x"});
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err, "chart_host: unknown option --password (see --help)\n");
+    EXPECT_EQ(run.err, "chart_host: unknown option --password\ntry chart_host --help\n");
     run = RunProgram({BRK_CHART_HOST, {"--help"}, standins::SystemPath(folder_), "", {}});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out.rfind("usage: chart_host --study LIBRARY", 0), 0u);
+}
+
+// Every program of the stand-ins answers --help, -h and --version on standard output, and a
+// mistake with one line and where to look, on standard error.
+TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
+    const struct {
+        const char* name;
+        const char* path;
+        std::vector<std::string> mistake;  // a wrong command line other than an unknown option
+        const char* says;                  // what the mistake's line says
+    } programs[] = {
+        {"chart_host", BRK_CHART_HOST, {"--chart"}, "--chart needs a value"},
+        {"zone_admin", BRK_ZONE_ADMIN, {"frobnicate"}, "unknown command \"frobnicate\""},
+        {"make_sample_data", BRK_MAKE_SAMPLE_DATA, {"--days", "0"}, "\"0\" is not a whole"},
+        {"show_defaults", BRK_SHOW_DEFAULTS, {}, "give one study library"},
+    };
+    const std::string folder = std::string(BRK_SCRATCH) + "/program";
+    fs::create_directories(standins::SystemPath(folder));
+    const auto run = [&](const char* path, std::vector<std::string> args) {
+        return RunProgram({path, std::move(args), standins::SystemPath(folder), "", {}});
+    };
+    for (const auto& program : programs) {
+        const std::string name = program.name;
+        for (const char* help : {"--help", "-h"}) {
+            const ProgramRun shown = run(program.path, {help});
+            EXPECT_EQ(shown.exit_code, 0) << name << " " << help;
+            EXPECT_EQ(shown.out.rfind("usage:", 0), 0u) << name << " " << help << ": " << shown.out;
+            EXPECT_EQ(shown.err, "") << name;
+        }
+        const ProgramRun version = run(program.path, {"--version"});
+        EXPECT_EQ(version.exit_code, 0) << name;
+        EXPECT_EQ(version.out, name + " 1.0.0 (study interface 1764)\n");
+        EXPECT_EQ(version.err, "") << name;
+
+        const ProgramRun unknown = run(program.path, {"--bogus"});
+        EXPECT_EQ(unknown.exit_code, 2) << name;
+        EXPECT_EQ(unknown.err, name + ": unknown option --bogus\ntry " + name + " --help\n");
+        EXPECT_EQ(unknown.out, "") << name;
+
+        const ProgramRun wrong = run(program.path, program.mistake);
+        EXPECT_EQ(wrong.exit_code, 2) << name;
+        EXPECT_EQ(wrong.err.rfind(name + ": ", 0), 0u) << wrong.err;
+        EXPECT_NE(wrong.err.find(program.says), std::string::npos) << wrong.err;
+        EXPECT_EQ(std::count(wrong.err.begin(), wrong.err.end(), '\n'), 2) << wrong.err;
+        EXPECT_TRUE(wrong.err.ends_with("\ntry " + name + " --help\n")) << wrong.err;
+    }
 }
 
 }  // namespace

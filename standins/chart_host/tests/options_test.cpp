@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -89,8 +91,8 @@ TEST(ParseOptions, SaysWhichOptionIsWrongAndWhy) {
         {{"--chart", "a"}, "--study is missing"},
         {{"--study", "z"}, "--chart is missing: give at least one bars file"},
         {{"--study", "z", "--chart"}, "--chart needs a value"},
-        {{"--study", "z", "--colour", "1"}, "unknown option --colour (see --help)"},
-        {{"--study", "z", "--login", "u/p/z"}, "unknown option --login (see --help)"},
+        {{"--study", "z", "--colour", "1"}, "unknown option --colour"},
+        {{"--study", "z", "--login", "u/p/z"}, "unknown option --login"},
         {{"--study", "z", "--color", "1"}, "--color comes before any --chart"},
         {{"--study", "z", "--instance"}, "--instance comes before any --chart"},
         {{"--study", "z", "--chart", "a", "--color", "red"},
@@ -140,7 +142,8 @@ TEST(ReadLoginFile, TakesTheFirstLineWithoutItsEnd) {
     ASSERT_TRUE(ReadLoginFile(path, text, error)) << error;
     EXPECT_EQ(text, "user/pass word/zones");
     EXPECT_FALSE(ReadLoginFile(folder + "/none.txt", text, error));
-    EXPECT_EQ(error, folder + "/none.txt: the login file cannot be opened");
+    EXPECT_EQ(error, folder + "/none.txt: the login file cannot be opened (" +
+                         standins::ErrnoText(ENOENT) + ")");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace bz::standins {
 namespace {
 
@@ -25,6 +27,26 @@ TEST(DaySerial, RejectsWhatIsNotAnIsoDate) {
           "2026/12/22", "2026-12-22x", "", "+026-12-22", "2026-12- 2"}) {
         EXPECT_EQ(ParseIsoDate(text), std::nullopt) << text;
     }
+}
+
+TEST(DayText, FlooredNamesTheDayThatHoldsADateTimeRoundedTheNearestDay) {
+    const struct {
+        double date;
+        const char* floored;
+        const char* rounded;
+    } cases[] = {
+        {45355.99, "2024-03-04", "2024-03-05"}, {45355.25, "2024-03-04", "2024-03-04"},
+        {0, "1899-12-30", "1899-12-30"},        {-0.25, "1899-12-29", "1899-12-30"},
+        {-693593, "0001-01-01", "0001-01-01"},  {2958465.4, "9999-12-31", "9999-12-31"},
+        {2958465.6, "9999-12-31", "?"},         {-693594, "?", "?"},
+        {1e300, "?", "?"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FlooredDayText(c.date), c.floored) << c.date;
+        EXPECT_EQ(RoundedDayText(c.date), c.rounded) << c.date;
+    }
+    EXPECT_EQ(FlooredDayText(std::nan("")), "?");
+    EXPECT_EQ(RoundedDayText(std::nan("")), "?");
 }
 
 }  // namespace

@@ -10,11 +10,10 @@
 #include <map>
 #include <string>
 
-#include "platform/platform.h"
-#include "standins/zone_reader/entry_points.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/password_hash.h"
 #include "standins/zone_reader/reader.h"
+#include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/users_file.h"
 
 namespace {
@@ -38,22 +37,13 @@ struct Site {
         WriteLargeFile();
         std::ofstream(folder / "zones" / "small.csv") << "date,top1,bottom1\n2026-12-22,2,1\n";
         fs::copy_file(BRK_ZONE_READER_LIBRARY, folder / "BRKZoneReader.dll");
-        module = bz::platform::SystemCalls().LoadLibraryA((folder / "BRKZoneReader.dll").c_str());
-        new_slash = Find<NewSlashFunction>("QLXNewSlash");
-        del = Find<DelFunction>("QLXDel");
-        date = Find<DateFunction>("QLXDate");
-        zone_top = Find<PriceFunction>("QLXZoneTop");
-        if (new_slash == nullptr || del == nullptr || date == nullptr || zone_top == nullptr) {
-            std::fprintf(stderr, "cannot load %s\n", BRK_ZONE_READER_LIBRARY);
+        std::string error;
+        if (!LoadReaderLibrary((folder / "BRKZoneReader.dll").string(), reader, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(1);
         }
     }
     ~Site() { fs::remove_all(folder); }
-
-    template <typename Function>
-    Function Find(const char* name) {
-        return reinterpret_cast<Function>(bz::platform::SystemCalls().GetProcAddress(module, name));
-    }
 
     void WriteLargeFile() {
         std::string text = "date";
@@ -78,11 +68,7 @@ struct Site {
 
     fs::path folder;
     std::size_t bytes = 0;
-    bz::platform::ModuleHandle module = nullptr;
-    NewSlashFunction new_slash = nullptr;
-    DelFunction del = nullptr;
-    DateFunction date = nullptr;
-    PriceFunction zone_top = nullptr;
+    ReaderLibrary reader;
 };
 
 Site& TheSite() {
@@ -114,16 +100,17 @@ BENCHMARK(BM_ReadLargeFileAndFindLineEnds)->Unit(benchmark::kMillisecond);
 void BM_OpenLargeFileChanged(benchmark::State& state) {
     Site& site = TheSite();
     const std::string path = site.large_path();
-    site.del(site.new_slash("ann/pa/ss/large"));  // the login is verified once, outside
+    site.reader.del(
+        site.reader.new_slash("ann/pa/ss/large"));  // the login is verified once, outside
     const auto modified = fs::last_write_time(path);
     int change = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::last_write_time(path, modified + std::chrono::seconds(++change));
         state.ResumeTiming();
-        const std::int32_t handle = site.new_slash("ann/pa/ss/large");
+        const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
         if (handle < 1) state.SkipWithError("open failed");
-        site.del(handle);
+        site.reader.del(handle);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
 }
@@ -132,39 +119,39 @@ BENCHMARK(BM_OpenLargeFileChanged)->Unit(benchmark::kMillisecond);
 // The open a study makes on every calculation: known login, unchanged file.
 void BM_RepeatOpenOfCachedLargeFile(benchmark::State& state) {
     Site& site = TheSite();
-    site.del(site.new_slash("ann/pa/ss/large"));
+    site.reader.del(site.reader.new_slash("ann/pa/ss/large"));
     for (auto _ : state) {
-        const std::int32_t handle = site.new_slash("ann/pa/ss/large");
+        const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
         if (handle < 1) state.SkipWithError("open failed");
-        site.del(handle);
+        site.reader.del(handle);
     }
 }
 BENCHMARK(BM_RepeatOpenOfCachedLargeFile)->Unit(benchmark::kMicrosecond);
 
 void BM_QLXDate(benchmark::State& state) {
     Site& site = TheSite();
-    const std::int32_t handle = site.new_slash("ann/pa/ss/large");
+    const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
     std::int32_t index = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(site.date(handle, index));
+        benchmark::DoNotOptimize(site.reader.date(handle, index));
         index = index + 1 == kDates ? 0 : index + 1;
     }
-    site.del(handle);
+    site.reader.del(handle);
 }
 BENCHMARK(BM_QLXDate);
 
 void BM_QLXZoneTop(benchmark::State& state) {
     Site& site = TheSite();
-    const std::int32_t handle = site.new_slash("ann/pa/ss/large");
+    const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
     std::int32_t index = 0, zone = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(site.zone_top(handle, index, zone));
+        benchmark::DoNotOptimize(site.reader.zone_top(handle, index, zone));
         if (++zone == kZones) {
             zone = 0;
             index = index + 1 == kDates ? 0 : index + 1;
         }
     }
-    site.del(handle);
+    site.reader.del(handle);
 }
 BENCHMARK(BM_QLXZoneTop);
 

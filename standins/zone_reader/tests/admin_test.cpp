@@ -3,13 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/tests/reader_folder.h"
 #include "standins/zone_reader/tool/admin_commands.h"
-#include "standins/zone_reader/tool/atomic_file.h"
 #include "standins/zone_reader/tool/password_input.h"
 
 namespace bz::zone_reader {
@@ -148,12 +148,35 @@ TEST_F(AdminTest, RejectsWrongCommandLines) {
              {"show"},
              {"check"},
              {"list-users", "extra"},
+             {"show", "a", "b"},
+             {"remove-user", "ann", "--zones", "es"},
+             {"add-user", "ann", "--all-zones", "--zones", "es"},
+             {"list-users", "--folder"},
          }) {
         EXPECT_EQ(Run(args), kExitUsage) << ::testing::PrintToString(args);
-        EXPECT_THAT(err.str(), HasSubstr("usage:"));
+        // One line that says what is wrong, then where to look.
+        const std::string text = err.str();
+        EXPECT_EQ(text.rfind("zone_admin: ", 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+        EXPECT_TRUE(text.ends_with("\ntry zone_admin --help\n")) << text;
+        EXPECT_EQ(out.str(), "");
     }
-    EXPECT_EQ(Run({"--help"}), kExitOk);
-    EXPECT_THAT(out.str(), HasSubstr("add-user"));
+    EXPECT_EQ(Run({"frobnicate"}), kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("unknown command \"frobnicate\""));
+    EXPECT_EQ(Run({"list-users", "--bogus"}), kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("unknown option --bogus"));
+    EXPECT_EQ(Run({"list-users", "--folder"}), kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("--folder"));
+    // A second command name is an operand of the first: a file named so.
+    EXPECT_EQ(Run({"check", "show"}), kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("show: no such file"));
+    for (const char* help : {"--help", "-h"}) {
+        EXPECT_EQ(Run({help}), kExitOk);
+        EXPECT_THAT(out.str(), HasSubstr("add-user"));
+        EXPECT_EQ(err.str(), "");
+    }
+    EXPECT_EQ(Run({"--version"}), kExitOk);
+    EXPECT_EQ(out.str(), "zone_admin 1.0.0 (study interface 1764)\n");
 }
 
 TEST_F(AdminTest, ChecksZoneFilesReportingEveryErrorWithFileLineAndColumn) {
@@ -221,26 +244,6 @@ TEST_F(AdminTest, OpensThroughTheReaderLibraryInTheFolder) {
     EXPECT_THAT(err.str(), HasSubstr("zone file \"../es\" cannot be served"));
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "a/nn", "es"}, "pa/ss"), kExitFailed);
     EXPECT_THAT(err.str(), HasSubstr("user name \"a/nn\""));
-}
-
-TEST(ReplaceFileAtomically, ReplacesWholeOrLeavesTheOldFileAndNoTemporary) {
-    testing::ReaderFolder folder;
-    const std::string path = (folder.path() / "file.txt").string();
-    std::string error;
-    ASSERT_TRUE(ReplaceFileAtomically(path, "first\n", error)) << error;
-    ASSERT_TRUE(ReplaceFileAtomically(path, "second\n", error)) << error;
-    EXPECT_EQ(ReadText(path), "second\n");
-    // A folder where the file should be: the rename fails and nothing else changes.
-    const std::string blocked = (folder.path() / "zones").string();
-    EXPECT_FALSE(ReplaceFileAtomically(blocked, "x", error));
-    EXPECT_THAT(error, HasSubstr("cannot replace"));
-    EXPECT_TRUE(std::filesystem::is_directory(blocked));
-    EXPECT_FALSE(ReplaceFileAtomically((folder.path() / "none" / "f").string(), "x", error));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    EXPECT_THAT(names, ::testing::UnorderedElementsAre("file.txt", "zones"));
 }
 
 TEST(ReadPassword, TakesTheFirstLineOfAnInputThatIsNoTerminal) {

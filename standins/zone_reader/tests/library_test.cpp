@@ -7,56 +7,41 @@
 #include <filesystem>
 
 #include "platform/platform.h"
-#include "standins/zone_reader/entry_points.h"
+#include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/tests/reader_folder.h"
 
 namespace bz::zone_reader {
 namespace {
 
 // One loaded copy of the library, in its own folder.
-struct LoadedReader {
-    explicit LoadedReader(const testing::ReaderFolder& folder) {
-        const auto copy = folder.CopyLibrary();
-        module = platform::SystemCalls().LoadLibraryA(copy.string().c_str());
-        if (module == nullptr) return;
-        new_slash = Find<NewSlashFunction>("QLXNewSlash");
-        del = Find<DelFunction>("QLXDel");
-        zone_count = Find<CountFunction>("QLXZoneCount");
-        date_count = Find<CountFunction>("QLXDateCount");
-        date = Find<DateFunction>("QLXDate");
-        zone_bot = Find<PriceFunction>("QLXZoneBot");
-        zone_top = Find<PriceFunction>("QLXZoneTop");
+struct LoadedReader : zone_reader::ReaderLibrary {
+    explicit LoadedReader(const testing::ReaderFolder& folder)
+        : path(folder.CopyLibrary().string()) {
+        bound = LoadReaderLibrary(path, *this, error);
     }
-    template <typename Function>
-    Function Find(const char* name) {
-        return reinterpret_cast<Function>(platform::SystemCalls().GetProcAddress(module, name));
-    }
-    bool Bound() const {
-        return module && new_slash && del && zone_count && date_count && date && zone_bot &&
-               zone_top;
-    }
+    bool Bound() const { return bound; }
 
-    platform::ModuleHandle module = nullptr;
-    NewSlashFunction new_slash = nullptr;
-    DelFunction del = nullptr;
-    CountFunction zone_count = nullptr, date_count = nullptr;
-    DateFunction date = nullptr;
-    PriceFunction zone_bot = nullptr, zone_top = nullptr;
+    std::string path;
+    bool bound = false;
+    std::string error;
 };
 
-class ReaderLibrary : public ::testing::Test {
+class ReaderLibraryTest : public ::testing::Test {
   protected:
-    ReaderLibrary() {
+    ReaderLibraryTest() {
         folder.PutUser("ann", "pa/ss", {"es"});
         folder.WriteZoneFile("es", testing::kTwoDays);
     }
     testing::ReaderFolder folder;
 };
 
-TEST_F(ReaderLibrary, ServesAZoneFileThroughItsSevenEntryPoints) {
+TEST_F(ReaderLibraryTest, ServesAZoneFileThroughItsSevenEntryPoints) {
     LoadedReader reader(folder);
-    ASSERT_TRUE(reader.Bound()) << folder.path().string();
-    EXPECT_EQ(reader.Find<NewSlashFunction>("_QLXNewSlash@4"), nullptr);
+    ASSERT_TRUE(reader.Bound()) << reader.error;
+    // Exported undecorated: the stdcall name is not there.
+    EXPECT_EQ(platform::SystemCalls().GetProcAddress(
+                  platform::SystemCalls().LoadLibraryA(reader.path.c_str()), "_QLXNewSlash@4"),
+              nullptr);
 
     const std::int32_t handle = reader.new_slash("ann/pa/ss/es");
     ASSERT_EQ(handle, 1);
@@ -81,7 +66,7 @@ TEST_F(ReaderLibrary, ServesAZoneFileThroughItsSevenEntryPoints) {
     EXPECT_EQ(reader.zone_bot(second, 1, 0), 4715.0);
 }
 
-TEST_F(ReaderLibrary, FailsBadOpensAndAnswersNaNForWhatItDoesNotHold) {
+TEST_F(ReaderLibraryTest, FailsBadOpensAndAnswersNaNForWhatItDoesNotHold) {
     LoadedReader reader(folder);
     ASSERT_TRUE(reader.Bound());
     for (const char* text : {"ann/wrong/es", "nobody/pa/ss/es", "ann/pa/ss/nq", "ann/pa/ss/..",
@@ -99,7 +84,7 @@ TEST_F(ReaderLibrary, FailsBadOpensAndAnswersNaNForWhatItDoesNotHold) {
     EXPECT_EQ(reader.zone_count(-1), 0);
 }
 
-TEST_F(ReaderLibrary, FindsItsFilesBesideItselfNotInTheCurrentDirectory) {
+TEST_F(ReaderLibraryTest, FindsItsFilesBesideItselfNotInTheCurrentDirectory) {
     // A decoy folder as the current directory, holding a login and zone file of its own.
     testing::ReaderFolder decoy;
     decoy.PutUser("eve", "x", {"*"});
@@ -115,6 +100,17 @@ TEST_F(ReaderLibrary, FindsItsFilesBesideItselfNotInTheCurrentDirectory) {
     EXPECT_EQ(other.new_slash("eve/x/es"), 1);
     EXPECT_LE(other.new_slash("ann/pa/ss/es"), 0);
     std::filesystem::current_path(previous);
+}
+
+TEST(LoadReaderLibrary, SaysWhyALibraryDoesNotLoadOrWhatItLacks) {
+    testing::ReaderFolder folder;
+    ReaderLibrary library;
+    std::string error;
+    const std::string missing = (folder.path() / "none.dll").string();
+    EXPECT_FALSE(LoadReaderLibrary(missing, library, error));
+    EXPECT_EQ(error.rfind(missing + ": cannot be loaded (", 0), 0u) << error;
+    EXPECT_GT(error.size(), (missing + ": cannot be loaded ()").size()) << error;
+    EXPECT_EQ(library.new_slash, nullptr);
 }
 
 }  // namespace

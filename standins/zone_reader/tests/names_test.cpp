@@ -1,39 +1,12 @@
-// The open text's split and the names that come from outside.
+// The names that come from outside.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "standins/zone_reader/login_text.h"
 #include "standins/zone_reader/plain_name.h"
 
 namespace bz::zone_reader {
 namespace {
-
-TEST(SplitLoginText, UserBeforeTheFirstSlashZoneFileAfterTheLastPasswordBetween) {
-    const struct {
-        std::string_view text, user, password, zone_file;
-    } cases[] = {
-        {"wdlqvpnb/aspyadwh/btpga713", "wdlqvpnb", "aspyadwh", "btpga713"},
-        {"ann/pa/ss/wo/rd/es", "ann", "pa/ss/wo/rd", "es"},
-        {"ann//es", "ann", "", "es"},
-        {"/pw/", "", "pw", ""},
-        {"ann/pw/", "ann", "pw", ""},
-        {"ann/ p w /es.csv", "ann", " p w ", "es.csv"},
-    };
-    for (const auto& c : cases) {
-        const auto login = SplitLoginText(c.text);
-        ASSERT_TRUE(login) << c.text;
-        EXPECT_EQ(login->user, c.user) << c.text;
-        EXPECT_EQ(login->password, c.password) << c.text;
-        EXPECT_EQ(login->zone_file, c.zone_file) << c.text;
-    }
-}
-
-TEST(SplitLoginText, NeedsTwoSlashes) {
-    for (std::string_view text : {"", "ann", "ann/es", "/", "annpwes/"}) {
-        EXPECT_FALSE(SplitLoginText(text)) << text;
-    }
-}
 
 TEST(ZoneName, TakesPlainNamesOnly) {
     using namespace std::string_view_literals;

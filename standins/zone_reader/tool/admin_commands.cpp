@@ -1,22 +1,23 @@
 #include "standins/zone_reader/tool/admin_commands.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <ostream>
 
-#include "platform/platform.h"
+#include "brk/product_version.h"
+#include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
-#include "standins/zone_reader/entry_points.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/reader.h"
-#include "standins/zone_reader/tool/atomic_file.h"
+#include "standins/zone_reader/reader_library.h"
+#include "standins/zone_reader/tool/admin_command_line.h"
 #include "standins/zone_reader/users_file.h"
 #include "standins/zone_reader/zone_file.h"
 
 namespace bz::zone_reader {
 namespace {
+
+constexpr const char* kTryHelp = "try zone_admin --help\n";
 
 constexpr const char* kUsage =
     "usage:\n"
@@ -32,14 +33,6 @@ constexpr const char* kUsage =
     "names. add-user and open read the password from the terminal without echo, or else the\n"
     "first line of standard input; add-user replaces a user of the same name. open loads\n"
     "DIR/BRKZoneReader.dll and shows what it serves to that login.\n";
-
-struct Options {
-    std::string folder = ".";
-    std::string command;
-    std::vector<std::string> operands;
-    std::optional<std::string> zones;  // "*" for --all-zones
-    std::optional<std::uint32_t> iterations;
-};
 
 #if defined(_WIN32)
 constexpr const char* kSeparator = "\\";
@@ -64,17 +57,6 @@ std::string Number(double value) {
     return std::string(text, result.ptr);
 }
 
-// The ISO date of the day a study would draw this date on (rounded to the nearest day).
-std::string DayText(double date) {
-    const double day = std::round(date);
-    if (!(day >= -693593 && day <= 2958465)) return "?";  // 0001-01-01 to 9999-12-31
-    const auto calendar = bz::standins::CalendarDay(static_cast<int>(day));
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(calendar.year()),
-                  static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()));
-    return text;
-}
-
 class Admin {
   public:
     Admin(const PasswordSource& password, std::ostream& out, std::ostream& err)
@@ -85,8 +67,12 @@ class Admin {
             out_ << kUsage;
             return kExitOk;
         }
-        if (!ParseOptions(args)) {
-            err_ << kUsage;
+        if (args.size() == 1 && args[0] == "--version") {
+            out_ << VersionLine("zone_admin");
+            return kExitOk;
+        }
+        if (!ParseAdminCommandLine(args, options_, err_)) {
+            err_ << kTryHelp;
             return kExitUsage;
         }
         const auto& c = options_.command;
@@ -102,54 +88,11 @@ class Admin {
         if (c == "open" && n == 2 && !options_.zones && !options_.iterations) return Open();
         if (c == "check" && n >= 1 && !options_.zones && !options_.iterations) return Check();
         if (c == "show" && n == 1 && !options_.zones && !options_.iterations) return Show();
-        err_ << "zone_admin: wrong arguments for \"" << c << "\"\n" << kUsage;
+        err_ << "zone_admin: wrong arguments for \"" << c << "\"\n" << kTryHelp;
         return kExitUsage;
     }
 
   private:
-    bool ParseOptions(const std::vector<std::string>& args) {
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& arg = args[i];
-            const bool has_value = i + 1 < args.size();
-            if (arg == "--folder" && has_value) {
-                options_.folder = args[++i];
-            } else if (arg == "--zones" && has_value && !options_.zones) {
-                options_.zones = args[++i];
-                if (*options_.zones == "*") {
-                    err_ << "zone_admin: use --all-zones for every zone file\n";
-                    return false;
-                }
-            } else if (arg == "--all-zones" && !options_.zones) {
-                options_.zones = "*";
-            } else if (arg == "--iterations" && has_value) {
-                std::uint32_t value = 0;
-                const std::string& text = args[++i];
-                const auto [end, ec] =
-                    std::from_chars(text.data(), text.data() + text.size(), value);
-                if (ec != std::errc{} || end != text.data() + text.size() || value == 0 ||
-                    value > kMaxIterations) {
-                    err_ << "zone_admin: --iterations takes a whole number from 1 to "
-                         << kMaxIterations << '\n';
-                    return false;
-                }
-                options_.iterations = value;
-            } else if (arg.starts_with("--")) {
-                err_ << "zone_admin: unknown option " << arg
-                     << (arg.starts_with("--pass") ? " (passwords are never taken from the command "
-                                                     "line; they are read from the terminal or "
-                                                     "standard input)"
-                                                   : "")
-                     << '\n';
-                return false;
-            } else if (options_.command.empty()) {
-                options_.command = arg;
-            } else {
-                options_.operands.push_back(arg);
-            }
-        }
-        return !options_.command.empty();
-    }
-
     std::string UsersPath() const { return Join(options_.folder, kUsersFileName); }
 
     // The users file as it stands (empty when there is none yet); nullopt after reporting why it
@@ -178,7 +121,7 @@ class Admin {
 
     bool SaveUsers(const UsersFile& users) {
         std::string error;
-        if (!ReplaceFileAtomically(UsersPath(), users.Format(), error)) {
+        if (!standins::ReplaceFileAtomically(UsersPath(), users.Format(), error)) {
             err_ << "zone_admin: " << error << '\n';
             return false;
         }
@@ -369,7 +312,7 @@ class Admin {
         for (std::int32_t z = 1; z <= zones; ++z) out_ << "\ttop" << z << "\tbottom" << z;
         out_ << '\n';
         for (std::int32_t i = 0; i < dates; ++i) {
-            out_ << DayText(date(i)) << '\t' << Number(date(i));
+            out_ << standins::RoundedDayText(date(i)) << '\t' << Number(date(i));
             for (std::int32_t z = 0; z < zones; ++z) {
                 out_ << '\t' << Number(price(i, z, 0)) << '\t' << Number(price(i, z, 1));
             }
@@ -390,22 +333,10 @@ class Admin {
             return kExitFailed;
         }
         const std::string library = Join(options_.folder, "BRKZoneReader.dll");
-        const auto& system = platform::SystemCalls();
-        const platform::ModuleHandle module = system.LoadLibraryA(library.c_str());
-        if (module == nullptr) {
-            err_ << library << ": cannot be loaded\n";
-            return kExitFailed;
-        }
-        const auto entry = [&](const char* name) { return system.GetProcAddress(module, name); };
-        const auto new_slash = reinterpret_cast<NewSlashFunction>(entry("QLXNewSlash"));
-        const auto del = reinterpret_cast<DelFunction>(entry("QLXDel"));
-        const auto date_count = reinterpret_cast<CountFunction>(entry("QLXDateCount"));
-        const auto zone_count = reinterpret_cast<CountFunction>(entry("QLXZoneCount"));
-        const auto date = reinterpret_cast<DateFunction>(entry("QLXDate"));
-        const auto top = reinterpret_cast<PriceFunction>(entry("QLXZoneTop"));
-        const auto bottom = reinterpret_cast<PriceFunction>(entry("QLXZoneBot"));
-        if (!new_slash || !del || !date_count || !zone_count || !date || !top || !bottom) {
-            err_ << library << ": lacks the reader's entry points\n";
+        ReaderLibrary reader;
+        std::string error;
+        if (!LoadReaderLibrary(library, reader, error)) {
+            err_ << "zone_admin: " << error << '\n';
             return kExitFailed;
         }
         const auto password = password_();
@@ -415,26 +346,26 @@ class Admin {
         }
         const std::string text =
             options_.operands[0] + "/" + *password + "/" + options_.operands[1];
-        const std::int32_t handle = new_slash(text.c_str());
+        const std::int32_t handle = reader.new_slash(text.c_str());
         if (handle < 1) {
             err_ << "open failed (" << handle << "): " << OpenResultText(handle) << '\n';
             return kExitFailed;
         }
-        const std::int32_t dates = date_count(handle), zones = zone_count(handle);
+        const std::int32_t dates = reader.date_count(handle), zones = reader.zone_count(handle);
         out_ << "handle " << handle << ": " << dates << " dates, " << zones << " zones each\n";
         PrintTable(
-            dates, zones, [&](std::int32_t i) { return date(handle, i); },
+            dates, zones, [&](std::int32_t i) { return reader.date(handle, i); },
             [&](std::int32_t i, std::int32_t z, int side) {
-                return side == 0 ? top(handle, i, z) : bottom(handle, i, z);
+                return side == 0 ? reader.zone_top(handle, i, z) : reader.zone_bot(handle, i, z);
             });
-        del(handle);
+        reader.del(handle);
         return kExitOk;
     }
 
     const PasswordSource& password_;
     std::ostream& out_;
     std::ostream& err_;
-    Options options_;
+    AdminCommandLine options_;
 };
 
 }  // namespace

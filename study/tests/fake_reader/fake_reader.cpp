@@ -10,10 +10,10 @@
 #if defined(_WIN32)
 #include <windows.h>
 // Exported by the names in fake_reader.def; kept through whole-program optimisation.
-#define FAKE_READER_EXPORT extern "C" __attribute__((used, externally_visible))
+#define BRK_FAKE_READER_EXPORT extern "C" __attribute__((used, externally_visible))
 #else
 #include <dlfcn.h>
-#define FAKE_READER_EXPORT extern "C" __attribute__((visibility("default")))
+#define BRK_FAKE_READER_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
 #include "reader/zone_reader_api.h"
@@ -45,35 +45,38 @@ bool IsOpen(std::int32_t handle) { return open_sets.count(handle) != 0; }
 
 }  // namespace
 
-FAKE_READER_EXPORT std::int32_t BZ_READER_CALL QLXNewSlash(const char* text) {
+BRK_FAKE_READER_EXPORT std::int32_t BRK_READER_CALL QLXNewSlash(const char* text) {
     if (std::strcmp(text, bz::fake_reader::kLogin) != 0) return 0;
     open_sets.insert(++opens);
     return opens;
 }
 
-FAKE_READER_EXPORT void BZ_READER_CALL QLXDel(std::int32_t handle) { open_sets.erase(handle); }
+BRK_FAKE_READER_EXPORT void BRK_READER_CALL QLXDel(std::int32_t handle) { open_sets.erase(handle); }
 
-FAKE_READER_EXPORT std::int32_t BZ_READER_CALL QLXDateCount(std::int32_t handle) {
+BRK_FAKE_READER_EXPORT std::int32_t BRK_READER_CALL QLXDateCount(std::int32_t handle) {
     return IsOpen(handle) ? bz::fake_reader::kDateCount : -1;
 }
 
-FAKE_READER_EXPORT std::int32_t BZ_READER_CALL QLXZoneCount(std::int32_t handle) {
+BRK_FAKE_READER_EXPORT std::int32_t BRK_READER_CALL QLXZoneCount(std::int32_t handle) {
     return IsOpen(handle) ? bz::fake_reader::kZoneCount : -1;
 }
 
-FAKE_READER_EXPORT double BZ_READER_CALL QLXDate(std::int32_t handle, std::int32_t date_index) {
+BRK_FAKE_READER_EXPORT double BRK_READER_CALL QLXDate(std::int32_t handle,
+                                                      std::int32_t date_index) {
     if (!IsOpen(handle)) return std::numeric_limits<double>::quiet_NaN();
     return bz::fake_reader::kFirstDay + date_index;
 }
 
-FAKE_READER_EXPORT double BZ_READER_CALL QLXZoneTop(std::int32_t handle, std::int32_t date_index,
-                                                    std::int32_t zone_index) {
+BRK_FAKE_READER_EXPORT double BRK_READER_CALL QLXZoneTop(std::int32_t handle,
+                                                         std::int32_t date_index,
+                                                         std::int32_t zone_index) {
     if (!IsOpen(handle)) return std::numeric_limits<double>::quiet_NaN();
     return bz::fake_reader::Top(bz::fake_reader::DriveOf(OwnPath()), date_index, zone_index);
 }
 
-FAKE_READER_EXPORT double BZ_READER_CALL QLXZoneBot(std::int32_t handle, std::int32_t date_index,
-                                                    std::int32_t zone_index) {
+BRK_FAKE_READER_EXPORT double BRK_READER_CALL QLXZoneBot(std::int32_t handle,
+                                                         std::int32_t date_index,
+                                                         std::int32_t zone_index) {
     if (!IsOpen(handle)) return std::numeric_limits<double>::quiet_NaN();
     return bz::fake_reader::Top(bz::fake_reader::DriveOf(OwnPath()), date_index, zone_index) -
            bz::fake_reader::kHeight;

@@ -1,11 +1,12 @@
 // The open text "user/password/zonefile": the user before the first slash, the zone file after
-// the last one, the password everything between (so a password may hold slashes).
+// the last one, the password everything between (so a password may hold slashes). The reader
+// splits it so, and the chart host masks the password it finds so.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
-namespace bz::zone_reader {
+namespace bz::standins {
 
 struct LoginText {
     std::string_view user;
@@ -16,4 +17,4 @@ struct LoginText {
 // nullopt when the text has fewer than two slashes. The parts view into `text`.
 std::optional<LoginText> SplitLoginText(std::string_view text);
 
-}  // namespace bz::zone_reader
+}  // namespace bz::standins

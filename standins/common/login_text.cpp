@@ -1,6 +1,6 @@
-#include "standins/zone_reader/login_text.h"
+#include "standins/common/login_text.h"
 
-namespace bz::zone_reader {
+namespace bz::standins {
 
 std::optional<LoginText> SplitLoginText(std::string_view text) {
     const auto first = text.find('/');
@@ -10,4 +10,4 @@ std::optional<LoginText> SplitLoginText(std::string_view text) {
                      text.substr(last + 1)};
 }
 
-}  // namespace bz::zone_reader
+}  // namespace bz::standins

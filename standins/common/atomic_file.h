@@ -1,0 +1,49 @@
+// Replacing files so that a reader finds the old text or the whole new one, never a part: the
+// text goes to a private temporary file beside the target, created exclusively (never through a
+// link planted there) and flushed to disk, which is then renamed over the target (MoveFileEx with
+// write-through on Windows; rename and a sync of the folder elsewhere). A link at the target is
+// replaced itself; what it points to is never written.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bz::standins {
+
+// One file written to its temporary and not yet renamed over its target. Destroying it, or
+// Discard, removes the temporary; Commit renames it over the target.
+class StagedFile {
+  public:
+    StagedFile() = default;
+    StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile() { Discard(); }
+
+    // Writes `text` to a new temporary beside `path` (a path as given on the command line). On
+    // failure returns false, says why in `error` and leaves no temporary.
+    bool Stage(const std::string& path, std::string_view text, std::string& error);
+    // Renames the temporary over the target; on failure removes the temporary and says why.
+    bool Commit(std::string& error);
+    void Discard();
+
+    const std::string& temporary() const { return temporary_; }
+
+  private:
+    std::string path_;       // as given, for messages
+    std::string target_;     // as the system's calls want it
+    std::string temporary_;  // empty when there is none
+};
+
+// Stage and Commit of one file.
+bool ReplaceFileAtomically(const std::string& path, std::string_view text, std::string& error);
+
+// Every file to its temporary first, then every rename: a failure while writing any of them
+// removes all the temporaries and leaves every target as it was.
+bool ReplaceFilesAtomically(const std::vector<std::pair<std::string, std::string_view>>& files,
+                            std::string& error);
+
+}  // namespace bz::standins

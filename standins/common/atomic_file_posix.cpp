@@ -1,0 +1,81 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "standins/common/atomic_file.h"
+#include "standins/common/system_error.h"
+#include "standins/common/system_path.h"
+
+namespace bz::standins {
+namespace {
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool StagedFile::Stage(const std::string& path, std::string_view text, std::string& error) {
+    Discard();
+    path_ = path;
+    target_ = SystemPath(path);
+    struct stat status {};
+    if (lstat(target_.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = path + ": cannot be written (a folder is in the way)";
+        return false;
+    }
+    std::string temporary = target_ + ".tmp-XXXXXX";
+    // mkstemp creates a new file (O_EXCL) for its owner only, which suits a file of password
+    // hashes, under a name nobody can plant a link at in advance.
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = path + ": cannot be written (" + ErrnoText(errno) + ")";
+        return false;
+    }
+    temporary_ = temporary;
+    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
+    const int write_errno = errno;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed) {
+        error = path + ": cannot be written (" + ErrnoText(written ? errno : write_errno) + ")";
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool StagedFile::Commit(std::string& error) {
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error = path_ + ": cannot be replaced (" + ErrnoText(errno) + ")";
+        Discard();
+        return false;
+    }
+    temporary_.clear();
+    // The rename itself lasts once the folder is on disk.
+    const int folder = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
+}
+
+void StagedFile::Discard() {
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+}  // namespace bz::standins

@@ -1,0 +1,38 @@
+#include "standins/zone_reader/reader_library.h"
+
+#include <type_traits>
+
+#include "platform/platform.h"
+#include "standins/common/system_error.h"
+
+namespace bz::zone_reader {
+
+bool LoadReaderLibrary(const std::string& path, ReaderLibrary& library, std::string& error) {
+    const platform::Calls& system = platform::SystemCalls();
+    const platform::ModuleHandle module = system.LoadLibraryA(path.c_str());
+    if (module == nullptr) {
+        error = path + ": cannot be loaded (" + standins::LastLoadErrorText() + ")";
+        return false;
+    }
+    std::string missing;
+    const auto bind = [&](auto& entry, const char* name) {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(
+            system.GetProcAddress(module, name));
+        if (entry == nullptr) missing += missing.empty() ? name : std::string(", ") + name;
+    };
+    bind(library.new_slash, "QLXNewSlash");
+    bind(library.del, "QLXDel");
+    bind(library.zone_count, "QLXZoneCount");
+    bind(library.date_count, "QLXDateCount");
+    bind(library.date, "QLXDate");
+    bind(library.zone_bot, "QLXZoneBot");
+    bind(library.zone_top, "QLXZoneTop");
+    if (!missing.empty()) {
+        error = path + ": lacks the reader's entry points " + missing;
+        library = {};
+        return false;
+    }
+    return true;
+}
+
+}  // namespace bz::zone_reader

@@ -1,0 +1,92 @@
+#include "standins/zone_reader/tool/admin_command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <ostream>
+#include <string_view>
+
+#include "standins/zone_reader/password_hash.h"
+
+namespace bz::zone_reader {
+
+bool ParseAdminCommandLine(const std::vector<std::string>& args, AdminCommandLine& line,
+                           std::ostream& err) {
+    CLI::App app{"", "zone_admin"};
+    app.set_help_flag();
+    app.allow_extras();
+    app.add_option("--folder", line.folder);
+    app.require_subcommand(0, 1);  // one command; a later command name is an operand
+    std::optional<std::string> zones, iterations;
+    bool all_zones = false;
+    for (const char* name :
+         {"add-user", "set-zones", "remove-user", "list-users", "open", "check", "show"}) {
+        CLI::App* command = app.add_subcommand(name);
+        command->fallthrough();
+        command->allow_extras();
+        command->add_option("operands", line.operands);
+        const std::string_view taken(name);
+        if (taken == "add-user" || taken == "set-zones") {
+            command->add_option("--zones", zones);
+            command->add_flag("--all-zones", all_zones);
+        }
+        if (taken == "add-user") command->add_option("--iterations", iterations);
+    }
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        err << "zone_admin: " << error.what() << '\n';
+        return false;
+    }
+    for (const CLI::App* command : app.get_subcommands()) {
+        line.command = command->get_name();
+    }
+    std::vector<std::string> extras = app.remaining();
+    for (const CLI::App* command : app.get_subcommands()) {
+        for (const std::string& extra : command->remaining()) extras.push_back(extra);
+    }
+    for (const std::string& extra : extras) {
+        if (extra.starts_with("-")) {
+            err << "zone_admin: unknown option " << extra
+                << (extra.starts_with("--pass")
+                        ? " (passwords are never taken from the command line; they are read "
+                          "from the terminal or standard input)"
+                        : "")
+                << '\n';
+        } else if (line.command.empty()) {
+            err << "zone_admin: unknown command \"" << extra << "\"\n";
+        } else {
+            err << "zone_admin: unexpected argument \"" << extra << "\"\n";
+        }
+        return false;
+    }
+    if (line.command.empty()) {
+        err << "zone_admin: no command given\n";
+        return false;
+    }
+    if (zones && all_zones) {
+        err << "zone_admin: --zones and --all-zones are one or the other\n";
+        return false;
+    }
+    if (zones && *zones == "*") {
+        err << "zone_admin: use --all-zones for every zone file\n";
+        return false;
+    }
+    if (zones) line.zones = zones;
+    if (all_zones) line.zones = "*";
+    if (iterations) {
+        std::uint32_t value = 0;
+        const std::string& text = *iterations;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc{} || end != text.data() + text.size() || value == 0 ||
+            value > kMaxIterations) {
+            err << "zone_admin: --iterations takes a whole number from 1 to " << kMaxIterations
+                << '\n';
+            return false;
+        }
+        line.iterations = value;
+    }
+    return true;
+}
+
+}  // namespace bz::zone_reader
