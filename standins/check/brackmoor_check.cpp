@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "brk/product_version.h"
+
 #include "standins/check/contract_run.h"
 #include "standins/check/install_run.h"
 
@@ -10,7 +12,7 @@ int main(int argc, char** argv) {
     using namespace bz::check;
     CLI::App app{"Checks a BrackmoorZones installation and the host contract of a study build.",
                  "brackmoor_check"};
-    app.set_version_flag("--version", std::string("brackmoor_check ") + BRK_CHECK_VERSION,
+    app.set_version_flag("--version", bz::VersionLine("brackmoor_check"),
                          "prints the program's version");
     app.require_subcommand(1);
     // Paths such as /tmp/x are arguments, not options, on Windows too.
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion&) {
-        std::cout << "brackmoor_check " << BRK_CHECK_VERSION << '\n';
+        std::cout << bz::VersionLine("brackmoor_check");
         return 0;
     } catch (const CLI::ParseError& e) {
         std::cerr << "brackmoor_check: " << e.what() << "\ntry brackmoor_check --help\n";

@@ -9,9 +9,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "standins/chart_host/atomic_file.h"
 #include "standins/check/contract_cases.h"
 #include "standins/check/drive_mapping.h"
+#include "standins/common/atomic_file.h"
 #include "standins/common/system_path.h"
 
 namespace bz::check {
@@ -138,7 +138,7 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
     if (!options.json.empty()) {
         const nlohmann::json report = {{"study", options.study}, {"cases", cases}};
         std::string write_error;
-        if (!chart_host::WriteFileAtomically(options.json, report.dump(2) + "\n", write_error)) {
+        if (!standins::ReplaceFileAtomically(options.json, report.dump(2) + "\n", write_error)) {
             err << "brackmoor_check: " << write_error << '\n';
             return 1;
         }

@@ -8,12 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/platform.h"
-#include "reader/zone_reader_api.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/system_path.h"
 #include "standins/zone_reader/reader.h"
+#include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/tool/admin_commands.h"
 #include "study/day_numbers.h"
 #include "study/identity.h"
@@ -217,41 +216,15 @@ bool CheckStudyLoads(Report& report, const std::string& path) {
     return true;
 }
 
-struct ReaderEntries {
-    reader::NewSlashEntry open = nullptr;
-    reader::DelEntry close = nullptr;
-    reader::CountEntry date_count = nullptr, zone_count = nullptr;
-    reader::DateEntry date = nullptr;
-};
-
-std::optional<ReaderEntries> CheckReaderLoads(Report& report, const Site& site) {
-    const platform::Calls& system = platform::SystemCalls();
-    platform::ModuleHandle module = system.LoadLibraryA(site.library.c_str());
-    if (module == nullptr) {
-        report.Fail("reader-loads", site.library + ": cannot be loaded",
-                    "put the release's BRKZoneReader.dll there");
-        return std::nullopt;
-    }
-    std::string missing;
-    for (const char* name : {"QLXNewSlash", "QLXDel", "QLXZoneCount", "QLXDateCount", "QLXDate",
-                             "QLXZoneBot", "QLXZoneTop"})
-        if (system.GetProcAddress(module, name) == nullptr)
-            missing += (missing.empty() ? "" : ", ") + std::string(name);
-    if (!missing.empty()) {
-        report.Fail("reader-loads", "loads, but lacks " + missing,
-                    "put the release's BRKZoneReader.dll there");
+std::optional<zone_reader::ReaderLibrary> CheckReaderLoads(Report& report, const Site& site) {
+    zone_reader::ReaderLibrary library;
+    std::string error;
+    if (!zone_reader::LoadReaderLibrary(site.library, library, error)) {
+        report.Fail("reader-loads", error, "put the release's BRKZoneReader.dll there");
         return std::nullopt;
     }
     report.Pass("reader-loads", "loads, with the seven entry points");
-    ReaderEntries entries;
-    entries.open = reinterpret_cast<reader::NewSlashEntry>(system.GetProcAddress(module, "QLXNewSlash"));
-    entries.close = reinterpret_cast<reader::DelEntry>(system.GetProcAddress(module, "QLXDel"));
-    entries.date_count =
-        reinterpret_cast<reader::CountEntry>(system.GetProcAddress(module, "QLXDateCount"));
-    entries.zone_count =
-        reinterpret_cast<reader::CountEntry>(system.GetProcAddress(module, "QLXZoneCount"));
-    entries.date = reinterpret_cast<reader::DateEntry>(system.GetProcAddress(module, "QLXDate"));
-    return entries;
+    return library;
 }
 
 // zone_admin's own judgement of the files, its messages indented below the line.
@@ -323,13 +296,7 @@ std::optional<std::string> ReadLogin(const std::string& source, std::string& err
     return line;
 }
 
-std::string IsoDate(int serial) {
-    const std::chrono::year_month_day day = standins::CalendarDay(serial);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return text;
-}
+std::string IsoDate(std::int64_t day) { return standins::FlooredDayText(static_cast<double>(day)); }
 
 int Today() {
     const std::time_t now = std::time(nullptr);
@@ -342,14 +309,14 @@ int Today() {
 
 // The zone set the login opens: its counts, the first and last day it covers (each date on the
 // day the study draws it), and whether that last day is past.
-void CheckLogin(Report& report, const ReaderEntries& reader, const std::string& source) {
+void CheckLogin(Report& report, const zone_reader::ReaderLibrary& reader, const std::string& source) {
     std::string error;
     const std::optional<std::string> login = ReadLogin(source, error);
     if (!login) {
         report.Fail("login", error, "give the login user/password/zonefile on the first line");
         return;
     }
-    const reader::ReaderHandle handle = reader.open(login->c_str());
+    const reader::ReaderHandle handle = reader.new_slash(login->c_str());
     if (handle < 1) {
         report.Fail("login",
                     "the reader refuses it (" + std::to_string(handle) + ": " +
@@ -365,14 +332,14 @@ void CheckLogin(Report& report, const ReaderEntries& reader, const std::string& 
         if (i == 0 || day < first) first = day;
         if (i == 0 || day > last) last = day;
     }
-    reader.close(handle);
+    reader.del(handle);
     std::string opened = "the zone set opens: " + std::to_string(dates) + " dates, " +
                          std::to_string(zones) + " zones each";
     if (dates < 1) {
         report.Warn("login", opened, "the zone file holds no dates; put today's zones in it");
         return;
     }
-    opened += ", " + IsoDate(static_cast<int>(first)) + " to " + IsoDate(static_cast<int>(last));
+    opened += ", " + IsoDate(first) + " to " + IsoDate(last);
     const int today = Today();
     if (last < today) {
         report.Warn("login", opened + "; the last day is past (today is " + IsoDate(today) + ")",
@@ -403,7 +370,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
         CheckVersionResource(report, study);
         CheckStudyLoads(report, study);
     }
-    std::optional<ReaderEntries> reader;
+    std::optional<zone_reader::ReaderLibrary> reader;
     if (CheckLibraryFile(report, "reader-file", site->library,
                          {"QLXNewSlash", "QLXDel", "QLXZoneCount", "QLXDateCount", "QLXDate",
                           "QLXZoneBot", "QLXZoneTop"},

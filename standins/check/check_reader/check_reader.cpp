@@ -53,36 +53,36 @@ double Price(const double (&prices)[check::kScriptMaxDates][check::kScriptMaxZon
 // Each entry point keeps a frame of its own, so that its frame address tells the caller's depth.
 #define CHECK_READER_ENTRY __attribute__((noinline, optimize("no-omit-frame-pointer")))
 
-CHECK_READER_EXPORT CHECK_READER_ENTRY reader::ReaderHandle BZ_READER_CALL
+CHECK_READER_EXPORT CHECK_READER_ENTRY reader::ReaderHandle BRK_READER_CALL
 QLXNewSlash(const char* text) {
     return Forward<reader::NewSlashEntry>("QLXNewSlash")(text);
 }
 
-CHECK_READER_EXPORT CHECK_READER_ENTRY void BZ_READER_CALL QLXDel(reader::ReaderHandle handle) {
+CHECK_READER_EXPORT CHECK_READER_ENTRY void BRK_READER_CALL QLXDel(reader::ReaderHandle handle) {
     Forward<reader::DelEntry>("QLXDel")(handle);
 }
 
-CHECK_READER_EXPORT CHECK_READER_ENTRY std::int32_t BZ_READER_CALL
+CHECK_READER_EXPORT CHECK_READER_ENTRY std::int32_t BRK_READER_CALL
 QLXDateCount(reader::ReaderHandle handle) {
     return Forward<reader::CountEntry>("QLXDateCount")(handle);
 }
 
-CHECK_READER_EXPORT CHECK_READER_ENTRY std::int32_t BZ_READER_CALL
+CHECK_READER_EXPORT CHECK_READER_ENTRY std::int32_t BRK_READER_CALL
 QLXZoneCount(reader::ReaderHandle handle) {
     return Forward<reader::CountEntry>("QLXZoneCount")(handle);
 }
 
-CHECK_READER_EXPORT CHECK_READER_ENTRY double BZ_READER_CALL QLXDate(reader::ReaderHandle handle,
+CHECK_READER_EXPORT CHECK_READER_ENTRY double BRK_READER_CALL QLXDate(reader::ReaderHandle handle,
                                                                      std::int32_t date_index) {
     return Forward<reader::DateEntry>("QLXDate")(handle, date_index);
 }
 
-CHECK_READER_EXPORT CHECK_READER_ENTRY double BZ_READER_CALL
+CHECK_READER_EXPORT CHECK_READER_ENTRY double BRK_READER_CALL
 QLXZoneTop(reader::ReaderHandle handle, std::int32_t date_index, std::int32_t zone_index) {
     return Forward<reader::PriceEntry>("QLXZoneTop")(handle, date_index, zone_index);
 }
 
-CHECK_READER_EXPORT CHECK_READER_ENTRY double BZ_READER_CALL
+CHECK_READER_EXPORT CHECK_READER_ENTRY double BRK_READER_CALL
 QLXZoneBot(reader::ReaderHandle handle, std::int32_t date_index, std::int32_t zone_index) {
     return Forward<reader::PriceEntry>("QLXZoneBot")(handle, date_index, zone_index);
 }

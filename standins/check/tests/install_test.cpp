@@ -39,13 +39,7 @@ void Write(const std::string& path, const std::string& text) {
     std::ofstream(standins::SystemPath(path), std::ios::binary) << text;
 }
 
-std::string IsoDate(int serial) {
-    const auto day = standins::CalendarDay(serial);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return text;
-}
+std::string IsoDate(int serial) { return standins::FlooredDayText(serial); }
 
 // Zone rows for `days` days from the serial `first`, one zone each.
 std::string ZoneFile(int first, int days) {
