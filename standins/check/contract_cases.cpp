@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <numeric>
 
 #include "host/drawing_request.h"
 #include "host/host_string.h"
@@ -333,8 +334,8 @@ Verdict FailedOpens(CaseHost& host) {
     script.open_results[0] = 0;
     script.open_results[1] = -3;
     SCRIPT_OR_FAIL(host, script);
-    std::vector<double> bars;
-    for (int bar = 0; bar < 10; ++bar) bars.push_back(10.0 + bar);
+    std::vector<double> bars(10);
+    std::iota(bars.begin(), bars.end(), 10.0);
     StudyInstance& zero = Instance(host, 1, "zero/pw/es", bars);
     StudyInstance& negative = Instance(host, 1, "negative/pw/es", bars);
     host.Calculate(zero, 0);
