@@ -1,54 +1,305 @@
 #include "standins/chart_host/bars.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/day_serial.h"
+#include "standins/common/number_text.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
+#include "standins/common/text_lines.h"
 
 namespace bz::chart_host {
 namespace {
 
 constexpr const char* kFieldNames[] = {"datetime", "open", "high", "low", "close", "volume"};
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+// Bytes read from the file at a time: the file is never held whole. A large file is read in
+// larger blocks, whose lines are read on up to four threads.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kParallelBlockBytes = std::size_t{2} << 20;
+constexpr std::uintmax_t kParallelFileBytes = std::uintmax_t{8} << 20;
+constexpr int kMaxThreads = 4;
 
-bool ParseReal(std::string_view text, double& value) {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && result.ec == std::errc{} && result.ptr == text.data() + text.size() &&
-           std::isfinite(value);
-}
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 bool IsHeader(std::string_view line) {
-    std::string first(Trim(line.substr(0, line.find(','))));
-    for (char& c : first) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return first == "datetime";
+    const std::string_view first = standins::TrimBlanks(line.substr(0, line.find(',')));
+    if (first.size() != 8) return false;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const char c = first[i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != "datetime"[i]) return false;
+    }
+    return true;
 }
 
-class RowReader {
-  public:
-    RowReader(const std::string& file_name, std::string& error)
-        : file_name_(file_name), error_(error) {}
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-    bool Read(std::string_view line, std::size_t line_number, Bars& bars) {
+// The day of an ISO date, remembered, as consecutive bars share it.
+struct DateCache {
+    char text[10] = {};
+    std::optional<int> day;
+
+    std::optional<int> Day(const char* p) {
+        if (std::memcmp(p, text, sizeof text) != 0 || !day) {
+            day = standins::ParseIsoDate(std::string_view(p, sizeof text));
+            std::memcpy(text, p, sizeof text);
+        }
+        return day;
+    }
+};
+
+struct PlainRow {
+    double date_time;
+    double values[5];  // open, high, low, close, volume
+};
+
+// A plain row (an ISO date-time or a day serial, plain decimals, no blanks) at `p` of the whole
+// lines that run to `end`: where the next line starts, or null when the line is not one.
+[[gnu::always_inline]] inline const char* ScanPlainRow(const char* p, const char* end,
+                                                     DateCache& dates, PlainRow& row) {
+    // The date-time's fixed positions are all inside the text; should they run past the line's
+    // end into the next, its '\n' is in a place no date-time has.
+    if (end - p < 24) return nullptr;
+    double& date_time = row.date_time;
+    const char* q = nullptr;
+    if (p[4] == '-') {
+        if (p[7] != '-' || (p[10] != 'T' && p[10] != ' ') || p[13] != ':') return nullptr;
+        const std::optional<int> day = dates.Day(p);
+        if (!day || !IsDigit(p[11]) || !IsDigit(p[12]) || !IsDigit(p[14]) || !IsDigit(p[15])) {
+            return nullptr;
+        }
+        const int hours = (p[11] - '0') * 10 + (p[12] - '0');
+        const int minutes = (p[14] - '0') * 10 + (p[15] - '0');
+        int seconds = 0;
+        std::int64_t fraction = 0, scale = 1;
+        q = p + 16;
+        if (*q == ':') {
+            if (end - q < 3 || !IsDigit(q[1]) || !IsDigit(q[2])) return nullptr;
+            seconds = (q[1] - '0') * 10 + (q[2] - '0');
+            q += 3;
+            if (q != end && *q == '.') {
+                const char* const digits = ++q;
+                while (q != end && IsDigit(*q) && q - digits < 9) {
+                    fraction = fraction * 10 + (*q++ - '0');
+                    scale *= 10;
+                }
+                if (q == digits) return nullptr;
+            }
+        }
+        if (hours > 23 || minutes > 59 || seconds > 59) return nullptr;
+        date_time = DateTimeOfDay(
+            *day, (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * scale + fraction,
+            scale);
+    } else {
+        q = standins::ReadSimpleDecimal(p, end, date_time);
+        if (q == nullptr) return nullptr;
+    }
+    double (&values)[5] = row.values;
+    values[4] = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (q == end || *q != ',') return nullptr;
+        q = standins::ReadSimpleDecimal(q + 1, end, values[i]);
+        if (q == nullptr) return nullptr;
+    }
+    if (q != end && *q == ',') {
+        q = standins::ReadSimpleDecimal(q + 1, end, values[4]);
+        if (q == nullptr) return nullptr;
+    }
+    // The line's end: "\n", "\r\n", or a last line's end of text, with or without '\r'.
+    if (q != end && *q == '\r') ++q;
+    if (q != end) {
+        if (*q != '\n') return nullptr;
+        ++q;
+    }
+    return q;
+}
+
+
+// Whether a bar passes every check of the road by fields, after a bar at `previous`.
+bool Acceptable(const PlainRow& row, double previous) {
+    const double(&v)[5] = row.values;
+    if (!(row.date_time >= kFirstBarDateTime && row.date_time < kEndBarDateTime)) return false;
+    if (!(row.date_time > previous)) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!(std::fabs(v[i]) <= kLargestBarPrice)) return false;
+    }
+    return v[2] <= v[1] && v[0] >= v[2] && v[0] <= v[1] && v[3] >= v[2] && v[3] <= v[1] &&
+           v[4] >= 0;
+}
+
+// Reads rows one line at a time into `bars`. A row as make_sample_data and most tools write it
+// (an ISO date-time or a day serial, plain decimals, no blanks) takes a fast road that reads it
+// in place; any other line, and every line with a mistake, takes the road that reads a row by its
+// trimmed fields and says what is wrong, so both give the same bars and the same errors.
+class BarsReader {
+  public:
+    BarsReader(const std::string& file_name, std::string& error, Bars& bars)
+        : file_name_(file_name), error_(error), bars_(bars) {}
+
+    // Whole lines of the file, numbered on from `first_number`; the last may lack its '\n'.
+    // Returns false at the first mistake. A plain row is read in place, up to its line end; any
+    // other line is found and read as a line.
+    bool Lines(std::string_view text, std::int64_t first_number) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        std::int64_t number = first_number;
+        for (; p != end; ++number) {
+            if (const char* next = ReadPlainRow(p, end)) {
+                p = next;
+                continue;
+            }
+            standins::LineReader lines(std::string_view(p, static_cast<std::size_t>(end - p)),
+                                       number);
+            std::string_view line;
+            lines.Next(line);
+            if (!Line(line, number)) return false;
+            p = lines.rest();
+        }
+        lines_ = number - first_number;
+        return true;
+    }
+
+    // Whole lines as Lines reads them, in line-aligned parts on up to `threads` threads, each
+    // part's rows read straight into their places in the columns. Answers false when some line
+    // is not a plain row or some bar fails a check, and then keeps nothing: the caller reads the
+    // text with Lines, which says what is wrong.
+    bool PlainLinesInParallel(std::string_view text, int threads) {
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const auto parts = static_cast<std::size_t>(threads);
+        std::vector<const char*> starts(parts + 1, end);
+        starts[0] = begin;
+        for (std::size_t c = 1; c < parts; ++c) {
+            const char* at = std::max(begin + text.size() * c / parts, starts[c - 1]);
+            const auto* newline =
+                static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            starts[c] = newline == nullptr ? end : newline + 1;
+        }
+        std::vector<std::size_t> rows(parts + 1, 0);  // rows before each part, then in all
+        for (std::size_t c = 0; c < parts; ++c) {
+            const char* from = starts[c];
+            const char* to = starts[c + 1];
+            rows[c + 1] = rows[c] + static_cast<std::size_t>(std::count(from, to, '\n')) +
+                          (to != from && to[-1] != '\n' ? 1 : 0);
+        }
+        const std::size_t before = bars_.size();
+        std::vector<double>* columns[] = {&bars_.date_times, &bars_.open,  &bars_.high,
+                                          &bars_.low,        &bars_.close, &bars_.volume};
+        for (auto* column : columns) column->resize(before + rows[parts]);
+        double* at[6];
+        for (int k = 0; k < 6; ++k) at[k] = columns[k]->data() + before;
+
+        std::vector<char> ok(parts, 1);
+        const auto read_part = [&](std::size_t c) {
+            DateCache dates;
+            PlainRow row;
+            double previous = -kInfinity;  // the bar before the part is checked after
+            std::size_t r = rows[c];
+            for (const char* p = starts[c]; p != starts[c + 1]; ++r) {
+                const char* next = ScanPlainRow(p, starts[c + 1], dates, row);
+                if (next == nullptr || !Acceptable(row, previous)) {
+                    ok[c] = 0;
+                    return;
+                }
+                at[0][r] = row.date_time;
+                for (int k = 0; k < 5; ++k) at[k + 1][r] = row.values[k];
+                previous = row.date_time;
+                p = next;
+            }
+        };
+        std::vector<std::thread> helpers;
+        helpers.reserve(parts - 1);
+        std::size_t started = 1;  // parts from here on are read on this thread
+        try {
+            for (; started < parts; ++started) helpers.emplace_back(read_part, started);
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread reads what is left.
+        }
+        read_part(0);
+        for (std::size_t c = started; c < parts; ++c) read_part(c);
+        for (std::thread& helper : helpers) helper.join();
+
+        bool all_ok = std::all_of(ok.begin(), ok.end(), [](char part_ok) { return part_ok != 0; });
+        // Each part's first bar after the bar before it, in the part before or the text before.
+        for (std::size_t c = 0; all_ok && c < parts; ++c) {
+            if (rows[c + 1] == rows[c]) continue;
+            const std::size_t first = before + rows[c];
+            if (first != 0 && !(bars_.date_times[first] > bars_.date_times[first - 1])) {
+                all_ok = false;
+            }
+        }
+        if (!all_ok) {
+            for (auto* column : columns) column->resize(before);
+            return false;
+        }
+        lines_ = static_cast<std::int64_t>(rows[parts]);
+        return true;
+    }
+
+    // How many lines the last call of Lines or PlainLinesInParallel read.
+    std::int64_t lines() const { return lines_; }
+
+    // Room for `rows` bars.
+    void Reserve(std::size_t rows) {
+        for (auto* column : {&bars_.date_times, &bars_.open, &bars_.high, &bars_.low, &bars_.close,
+                             &bars_.volume}) {
+            column->reserve(rows);
+        }
+    }
+
+  private:
+    void Append(double date_time, const double (&values)[5]) {
+        bars_.date_times.push_back(date_time);
+        bars_.open.push_back(values[0]);
+        bars_.high.push_back(values[1]);
+        bars_.low.push_back(values[2]);
+        bars_.close.push_back(values[3]);
+        bars_.volume.push_back(values[4]);
+    }
+
+    // One line, without its line end.
+    bool Line(std::string_view line, std::int64_t line_number) {
+        if (line.empty() || standins::IsBlank(line.front()) || standins::IsBlank(line.back())) {
+            if (standins::TrimBlanks(line).empty()) return true;
+        }
+        if (line_number == 1 && bars_.size() == 0 && IsHeader(line)) return true;
         line_number_ = line_number;
+        return ReadRow(line);
+    }
+
+    // The fast road, for the line at `p` of the whole lines that run to `end`: where the next line
+    // starts when the line was a plain row and is now a bar; null leaves the line to Line,
+    // whatever the reason.
+    const char* ReadPlainRow(const char* p, const char* end) {
+        PlainRow row;
+        const char* next = ScanPlainRow(p, end, dates_, row);
+        const double previous = bars_.date_times.empty() ? -kInfinity : bars_.date_times.back();
+        if (next == nullptr || !Acceptable(row, previous)) return nullptr;
+        Append(row.date_time, row.values);
+        return next;
+    }
+
+    // The road for every row: by its trimmed fields, each checked, with what is wrong.
+    bool ReadRow(std::string_view line) {
         std::string_view fields[6];
         std::size_t count = 0;
         while (true) {
             const std::size_t comma = line.find(',');
             if (count == 6)
                 return Fail("has more than 6 fields (datetime,open,high,low,close[,volume])");
-            fields[count++] = Trim(line.substr(0, comma));
+            fields[count++] = standins::TrimBlanks(line.substr(0, comma));
             if (comma == std::string_view::npos) break;
             line.remove_prefix(comma + 1);
         }
@@ -61,26 +312,29 @@ class RowReader {
         if (!date_time) {
             return FailField(0, fields[0], "is neither an ISO 8601 date-time nor a day serial");
         }
-        if (!bars.date_times.empty() && *date_time <= bars.date_times.back()) {
+        if (!(*date_time >= kFirstBarDateTime && *date_time < kEndBarDateTime)) {
+            return FailField(0, fields[0],
+                             "is outside the years 1900 to 9999 (day serials 2 to 2958465.99...)");
+        }
+        if (!bars_.date_times.empty() && *date_time <= bars_.date_times.back()) {
             return FailField(0, fields[0], "is not after the bar before it");
         }
         double values[5] = {0, 0, 0, 0, 0};
         for (std::size_t i = 1; i < count; ++i) {
-            if (!ParseReal(fields[i], values[i - 1]))
+            if (standins::ParseReal(fields[i], values[i - 1]) != standins::NumberProblem::kNone) {
                 return FailField(i, fields[i], "is not a number");
+            }
+            if (i < 5 && !(std::fabs(values[i - 1]) <= kLargestBarPrice)) {
+                return FailField(i, fields[i],
+                                 "is beyond the prices a chart draws (-1e15 to 1e15)");
+            }
         }
         const auto [open, high, low, close, volume] = values;
         if (low > high) return FailField(3, fields[3], "is above the high");
         if (open < low || open > high) return FailField(1, fields[1], "is outside low..high");
         if (close < low || close > high) return FailField(4, fields[4], "is outside low..high");
         if (volume < 0) return FailField(5, fields[5], "is negative");
-
-        bars.date_times.push_back(*date_time);
-        bars.open.push_back(open);
-        bars.high.push_back(high);
-        bars.low.push_back(low);
-        bars.close.push_back(close);
-        bars.volume.push_back(volume);
+        Append(*date_time, values);
         return true;
     }
 
@@ -89,7 +343,6 @@ class RowReader {
         return false;
     }
 
-  private:
     bool FailField(std::size_t field, std::string_view text, const char* what) {
         error_ = file_name_ + ":" + std::to_string(line_number_) + ": field " +
                  std::to_string(field + 1) + " (" + kFieldNames[field] + ") \"" +
@@ -99,8 +352,17 @@ class RowReader {
 
     const std::string& file_name_;
     std::string& error_;
-    std::size_t line_number_ = 0;
+    Bars& bars_;
+    std::int64_t line_number_ = 0;
+    std::int64_t lines_ = 0;
+    DateCache dates_;
 };
+
+bool HoldsNoBars(const Bars& bars, const std::string& file_name, std::string& error) {
+    if (bars.size() != 0) return false;
+    error = file_name + ": holds no bars";
+    return true;
+}
 
 }  // namespace
 
@@ -108,6 +370,8 @@ std::size_t Bars::DayCount() const {
     std::size_t days = 0;
     double previous_day = 0;
     for (std::size_t i = 0; i < date_times.size(); ++i) {
+        // A date-time in the day of the one before has its floor: no floor to take.
+        if (i != 0 && date_times[i] >= previous_day && date_times[i] < previous_day + 1) continue;
         const double day = std::floor(date_times[i]);
         if (i == 0 || day != previous_day) ++days;  // rising date-times: a new floor is a new day
         previous_day = day;
@@ -118,38 +382,93 @@ std::size_t Bars::DayCount() const {
 bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bars,
                   std::string& error) {
     Bars parsed;
-    RowReader reader(file_name, error);
-    std::size_t line_number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++line_number;
-        if (Trim(line).empty()) continue;
-        if (parsed.size() == 0 && line_number == 1 && IsHeader(line)) continue;
-        if (!reader.Read(line, line_number, parsed)) return false;
-    }
-    if (parsed.size() == 0) {
-        error = file_name + ": holds no bars";
-        return false;
-    }
+    BarsReader reader(file_name, error, parsed);
+    if (!reader.Lines(text, 1)) return false;
+    if (HoldsNoBars(parsed, file_name, error)) return false;
     bars = std::move(parsed);
     return true;
 }
 
 bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
-    std::ifstream file(standins::SystemPath(path), std::ios::binary);
-    if (!file) {
+    const std::string system_path = standins::SystemPath(path);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(system_path.c_str(), "rb"),
+                                                         &std::fclose);
+    if (file == nullptr) {
         error = path + ": cannot be opened (" + standins::ErrnoText(errno) + ")";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = path + ": cannot be read";
-        return false;
+    std::error_code size_error;
+    const std::uintmax_t file_size = std::filesystem::file_size(system_path, size_error);
+
+    // One pass over the file in blocks; a line cut by a block's end moves to the next block's
+    // start. A line longer than the buffer makes the buffer larger.
+    Bars parsed;
+    BarsReader reader(path, error, parsed);
+    int threads = 1;
+    if (size_error == std::error_code{} && file_size >= kParallelFileBytes) {
+        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
+                                              static_cast<unsigned>(kMaxThreads)));
     }
-    return ParseBarsCsv(text.view(), path, bars, error);
+    std::size_t capacity = threads > 1 ? kParallelBlockBytes : kBlockBytes;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    std::size_t held = 0;
+    std::int64_t lines_read = 0;
+    bool reserved = false;
+    while (true) {
+        const std::size_t got = std::fread(buffer.get() + held, 1, capacity - held, file.get());
+        if (std::ferror(file.get()) != 0) {
+            error = path + ": cannot be read (" + standins::ErrnoText(errno) + ")";
+            return false;
+        }
+        held += got;
+        const bool at_end = got == 0;
+        std::size_t complete = held;  // the bytes of whole lines, the last line at the end
+        if (!at_end) {
+            while (complete != 0 && buffer[complete - 1] != '\n') --complete;
+            if (complete == 0) {
+                if (held == capacity) {
+                    std::unique_ptr<char[]> larger(new char[capacity * 2]);
+                    std::memcpy(larger.get(), buffer.get(), held);
+                    buffer = std::move(larger);
+                    capacity *= 2;
+                }
+                continue;
+            }
+        }
+        const std::string_view text(buffer.get(), complete);
+        if (!reserved && size_error == std::error_code{} && complete != 0) {
+            // Columns sized once from the first block's lines, with a little to spare; a file
+            // of longer lines further on still reads, its columns growing as they must.
+            reserved = true;
+            std::size_t lines = 0;
+            for (const char c : text) lines += c == '\n' ? 1 : 0;
+            const double per_line = static_cast<double>(complete) / static_cast<double>(lines + 1);
+            reader.Reserve(static_cast<std::size_t>(static_cast<double>(file_size) / per_line * 1.02) +
+                           16);
+        }
+        std::string_view rest = text;
+        if (lines_read == 0 && threads > 1) {
+            // The first line alone, on this thread: a header, or the first bar.
+            const std::size_t first_end = rest.find('\n');
+            const std::string_view first =
+                rest.substr(0, first_end == std::string_view::npos ? rest.size() : first_end + 1);
+            if (!reader.Lines(first, 1)) return false;
+            lines_read = 1;
+            rest.remove_prefix(first.size());
+        }
+        if (threads > 1 && rest.size() >= kBlockBytes && reader.PlainLinesInParallel(rest, threads)) {
+            lines_read += reader.lines();
+        } else {
+            if (!reader.Lines(rest, lines_read + 1)) return false;
+            lines_read += reader.lines();
+        }
+        std::memmove(buffer.get(), buffer.get() + complete, held - complete);
+        held -= complete;
+        if (at_end) break;
+    }
+    if (HoldsNoBars(parsed, path, error)) return false;
+    bars = std::move(parsed);
+    return true;
 }
 
 }  // namespace bz::chart_host

@@ -8,6 +8,13 @@
 
 namespace bz::chart_host {
 
+// The date-times a bar may have: the years 1900 to 9999, as day serials from 1900-01-01 (2) up
+// to 10000-01-01 (2958466), not included.
+inline constexpr double kFirstBarDateTime = 2;
+inline constexpr double kEndBarDateTime = 2958466;
+// The largest price, either way, that a chart draws: well inside what its scale can reckon with.
+inline constexpr double kLargestBarPrice = 1e15;
+
 // Column by column, as a chart keeps them; the date-times are what the study reads.
 struct Bars {
     std::vector<double> date_times;  // days since 1899-12-30, strictly rising
@@ -19,11 +26,14 @@ struct Bars {
 };
 
 // Parses CSV text. An optional first line "datetime,..." is a header; empty lines are skipped.
+// Date-times must lie in the years 1900 to 9999 and rise; prices within kLargestBarPrice either
+// way, open and close within low..high, volume not negative.
 // Bad input fails whole: returns false with `error` naming `file_name`, the line and the field.
 bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bars,
                   std::string& error);
 
-// Reads and parses the file at `path` (as given on the command line).
+// Reads and parses the file at `path` (as given on the command line), in one pass over blocks
+// of it, never holding the whole file; the same bars and errors as ParseBarsCsv.
 bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error);
 
 }  // namespace bz::chart_host

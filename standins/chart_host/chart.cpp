@@ -6,7 +6,9 @@ namespace bz::chart_host {
 
 StudyInstance::StudyInstance(int id, InstanceSettings settings)
     : id(id), settings(std::move(settings)) {
-    for (auto& input : inputs) input.Name = host::EmptyHostString(empty_text);
+    const host::HostString empty = host::EmptyHostString(empty_text);
+    for (auto& input : inputs) input.Name = empty;
+    record.StudyName = record.StudyTitle = record.TextInputName = record.TextInput = empty;
 }
 
 StudyInstance::~StudyInstance() {

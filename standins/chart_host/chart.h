@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/study_input.h"
+#include "host/study_interface.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_drawings.h"
 
@@ -39,10 +40,12 @@ struct StudyInstance {
     std::array<host::StudyInput, 2> inputs{};
     // Per-instance storage: the first integer 0 for a new instance.
     std::array<std::int32_t, 64> storage{};
-    // The host settings at bytes 4, 8, 16, 20 and 1312, kept as the study last wrote them.
-    std::array<std::int32_t, 5> host_settings{};
     bool removed = false;
     char empty_text[1] = {'\0'};
+    // The host's record of the instance's calls: one for the instance's life, set up when the
+    // instance is added to a chart and reset by the host, call by call, where it must be. The
+    // host settings at bytes 4, 8, 16, 20 and 1312 stay in it as the study last wrote them.
+    host::StudyInterface record{};
 
     std::string TextInput() const { return text_input.data(); }
 };

@@ -18,23 +18,44 @@ bool ChartDrawings::AddForeign(std::int32_t drawing_number) {
     return true;
 }
 
-std::string ChartDrawings::Add(const host::DrawingRequest& request, int owner) {
-    if (request.RecordSize != static_cast<std::int32_t>(sizeof(host::DrawingRequest))) {
-        return "RecordSize " + std::to_string(request.RecordSize) + " is not the record's size";
+std::string RefusalText(Refusal refusal, std::int32_t record_size, std::int32_t record_version,
+                        std::int32_t chart_number, std::int32_t drawing_number) {
+    switch (refusal) {
+        case Refusal::kNone:
+            return "";
+        case Refusal::kRecordSize:
+            return "RecordSize " + std::to_string(record_size) + " is not the record's size";
+        case Refusal::kRecordVersion:
+            return "RecordVersion " + std::to_string(record_version) + " is not " +
+                   std::to_string(host::kDrawingRequestVersion);
+        case Refusal::kChartNumber:
+            return "ChartNumber " + std::to_string(chart_number) + " is not this chart";
+        case Refusal::kNumberInUse:
+            return "drawing number " + std::to_string(drawing_number) + " is in use";
     }
-    if (request.RecordVersion != host::kDrawingRequestVersion) {
-        return "RecordVersion " + std::to_string(request.RecordVersion) + " is not " +
-               std::to_string(host::kDrawingRequestVersion);
-    }
-    if (request.ChartNumber != chart_number_) {
-        return "ChartNumber " + std::to_string(request.ChartNumber) + " is not this chart";
-    }
-    if (Exists(request.DrawingNumber)) {
-        return "drawing number " + std::to_string(request.DrawingNumber) + " is in use";
-    }
-    index_.emplace(request.DrawingNumber, drawings_.size());
-    drawings_.push_back({owner, ReadDrawingRequest(request)});
     return "";
+}
+
+Refusal ChartDrawings::Check(const host::DrawingRequest& request) const {
+    if (request.RecordSize != static_cast<std::int32_t>(sizeof(host::DrawingRequest))) {
+        return Refusal::kRecordSize;
+    }
+    if (request.RecordVersion != host::kDrawingRequestVersion) return Refusal::kRecordVersion;
+    if (request.ChartNumber != chart_number_) return Refusal::kChartNumber;
+    if (Exists(request.DrawingNumber)) return Refusal::kNumberInUse;
+    return Refusal::kNone;
+}
+
+void ChartDrawings::Keep(const DrawingRecord& record, int owner) {
+    index_.emplace(record.drawing_number, drawings_.size());
+    drawings_.push_back({owner, record});
+}
+
+std::string ChartDrawings::Add(const host::DrawingRequest& request, int owner) {
+    const Refusal refusal = Check(request);
+    if (refusal == Refusal::kNone) Keep(ReadDrawingRequest(request), owner);
+    return RefusalText(refusal, request.RecordSize, request.RecordVersion, request.ChartNumber,
+                       request.DrawingNumber);
 }
 
 void ChartDrawings::DropDrawingsOf(int owner) {

@@ -10,7 +10,7 @@
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
-#include "standins/chart_host/number_text.h"
+#include "standins/common/number_text.h"
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
@@ -47,7 +47,7 @@ std::vector<std::string> Legend(const Chart& chart) {
             std::to_string(bz::host::InputInteger(instance->inputs[0])) + " (" +
             ColorText(static_cast<std::uint32_t>(bz::host::InputInteger(instance->inputs[0]))) +
             "), " + bz::host::HostStringText(instance->inputs[1].Name) + " " +
-            RealText(bz::host::InputReal(instance->inputs[1]));
+            bz::standins::RealText(bz::host::InputReal(instance->inputs[1]));
         if (instance->settings.remove_after_bar) {
             line += ", removed after bar " + std::to_string(*instance->settings.remove_after_bar);
         }
@@ -112,20 +112,27 @@ int main(int argc, char** argv) {
         svgs.push_back(ChartSvg(*chart, Legend(*chart), options.svg_size));
     }
     const Clock::time_point svg_made = Clock::now();
-    const std::string json =
-        DrawingReportJson({library.name, library.version, options.study_name}, session);
+    const LibraryIdentity identity{library.name, library.version, options.study_name};
 
     std::error_code made;
     std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
-    // Every output goes to its temporary first; only when all are written are they renamed.
+    // Every output goes to its temporary first; only when all are written are they renamed. The
+    // report goes out in pieces as it is made, however many requests it lists.
     const std::string folder = options.output_dir + "/";
-    std::vector<std::pair<std::string, std::string_view>> outputs;
+    std::vector<bz::standins::StagedFile> outputs(svgs.size() + 1);
     for (std::size_t i = 0; i < svgs.size(); ++i) {
-        outputs.emplace_back(folder + "chart-" + std::to_string(i + 1) + ".svg", svgs[i]);
+        if (!outputs[i].Stage(folder + "chart-" + std::to_string(i + 1) + ".svg", svgs[i], error)) {
+            return Fail(error);
+        }
     }
-    outputs.emplace_back(folder + "drawings.json", json);
-    if (!bz::standins::ReplaceFilesAtomically(outputs, error)) return Fail(error);
+    const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
+        WriteDrawingReportJson(identity, session, write);
+    };
+    if (!outputs.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
+    for (bz::standins::StagedFile& output : outputs) {
+        if (!output.Commit(error)) return Fail(error);
+    }
     const Clock::time_point written = Clock::now();
 
     std::size_t bar_count = 0, days = 0, refused = 0, svg_bytes = 0;
@@ -133,7 +140,7 @@ int main(int argc, char** argv) {
         bar_count += chart->bars.size();
         days += chart->bars.DayCount();
     }
-    for (const auto& request : session.requests()) refused += request.refusal.empty() ? 0 : 1;
+    for (const auto& request : session.requests()) refused += request.refusal == Refusal::kNone ? 0 : 1;
     for (const auto& svg : svgs) svg_bytes += svg.size();
     std::printf(
         "chart_host: %zu chart%s, %zu bars, %zu days, %zu zones drawn (%zu drawing requests, "

@@ -19,6 +19,7 @@ Chart& ChartSession::AddChart(std::string bars_name, Bars bars,
 StudyInstance& ChartSession::AddInstance(Chart& chart, InstanceSettings settings) {
     chart.instances.push_back(
         std::make_unique<StudyInstance>(++instances_made_, std::move(settings)));
+    SetUpRecord(chart, *chart.instances.back());
     return *chart.instances.back();
 }
 
@@ -90,35 +91,36 @@ void ChartSession::ApplySettings(StudyInstance& instance) {
     if (settings.adjustment) set(instance.inputs[1], *settings.adjustment);
 }
 
-void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, std::int32_t bar,
-                        int calculation) {
-    host::StudyInterface sc;
+void ChartSession::SetUpRecord(Chart& chart, StudyInstance& instance) {
+    host::StudyInterface& sc = instance.record;
     host::FillStudyInterface(sc, instance.empty_text, instance.storage.data(),
                              instance.inputs.data(),
                              static_cast<std::int32_t>(instance.inputs.size()));
+    sc.DrawingExists = DrawingExistsCall;
+    sc.AddDrawing = AddDrawingCall;
+    sc.BarDateTimes.Data = chart.bars.date_times.data();
+    sc.BarDateTimes.Count = static_cast<std::int32_t>(chart.bars.size());
+}
+
+void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, std::int32_t bar,
+                        int calculation) {
+    // The instance's one record. The host's parts (its arrays, operations and storage) were set
+    // when the instance was added; for each call the host sets what says which call this is, and
+    // what a study may have written on the call before: its texts (the host keeps the settings
+    // a study writes, and its reserved areas are its own).
+    host::StudyInterface& sc = instance.record;
+    sc.RecordSize = sizeof sc;
     sc.IsDefaultsCall = kind == CallKind::kDefaults ? 1 : 0;
     sc.IsLastCall = kind == CallKind::kLast ? 1 : 0;
     sc.BarIndex = bar;
     sc.ChartNumber = chart.number;
-    sc.DrawingExists = DrawingExistsCall;
-    sc.AddDrawing = AddDrawingCall;
     sc.TextInput = host::HostString{instance.text_input.data(), 0, 1, instance.empty_text};
-    sc.BarDateTimes.Data = chart.bars.date_times.data();
-    sc.BarDateTimes.Count = static_cast<std::int32_t>(chart.bars.size());
-    sc.HostSetting4 = instance.host_settings[0];
-    sc.HostSetting8 = instance.host_settings[1];
-    sc.HostSetting16 = instance.host_settings[2];
-    sc.HostSetting20 = instance.host_settings[3];
-    sc.HostSetting1312 = instance.host_settings[4];
 
     CallInProgress call{this, &chart, &instance, bar, calculation};
     current_ = &call;
     study_(&sc);
     current_ = nullptr;
 
-    // The host keeps the settings the study wrote, and what a defaults call registered.
-    instance.host_settings = {sc.HostSetting4, sc.HostSetting8, sc.HostSetting16, sc.HostSetting20,
-                              sc.HostSetting1312};
     if (kind == CallKind::kDefaults) {
         instance.study_name = host::HostStringText(sc.StudyName);
         instance.study_title = host::HostStringText(sc.StudyTitle);
@@ -127,7 +129,14 @@ void ChartSession::Call(Chart& chart, StudyInstance& instance, CallKind kind, st
         instance.text_input.assign(text.begin(), text.end());
         instance.text_input.push_back('\0');
     }
-    host::ReleaseStudyInterface(sc);
+    // Texts the study assigned go back to the heap; the record's texts are empty again. (Most
+    // calls assign none, and then cost no more than these tests.)
+    if ((sc.StudyName.OwnsText | sc.StudyTitle.OwnsText | sc.TextInputName.OwnsText |
+         sc.TextInput.OwnsText | sc.Inputs.Default.Name.OwnsText) != 0) {
+        host::ReleaseStudyInterface(sc);
+        const host::HostString empty = host::EmptyHostString(instance.empty_text);
+        sc.StudyName = sc.StudyTitle = sc.TextInputName = sc.Inputs.Default.Name = empty;
+    }
 }
 
 Chart* ChartSession::FindChart(std::int32_t number) const {
@@ -145,14 +154,15 @@ std::int32_t ChartSession::DrawingExistsCall(std::int32_t chart_number,
 std::int32_t ChartSession::AddDrawingCall(host::DrawingRequest* request) {
     if (current_ == nullptr || request == nullptr) return 0;
     CallInProgress& call = *current_;
-    DrawingRequestEntry entry{
-        call.instance->id, call.calculation, call.bar, "", false, request->RecordSize, {}};
+    DrawingRequestEntry entry{call.instance->id,  call.calculation, call.bar, Refusal::kNone,
+                              false,               request->RecordSize, {}};
     // The drawing goes to the chart that is calculating; the chart checks the request first.
-    entry.refusal = call.chart->drawings.Add(*request, call.instance->id);
+    entry.refusal = call.chart->drawings.Check(*request);
     entry.readable = request->RecordSize == static_cast<std::int32_t>(sizeof *request);
     if (entry.readable) entry.record = ReadDrawingRequest(*request);
+    if (entry.refusal == Refusal::kNone) call.chart->drawings.Keep(entry.record, call.instance->id);
     call.session->requests_.push_back(std::move(entry));
-    return call.session->requests_.back().refusal.empty() ? 1 : 0;
+    return call.session->requests_.back().refusal == Refusal::kNone ? 1 : 0;
 }
 
 }  // namespace bz::chart_host

@@ -1,9 +1,12 @@
 // Drives a study library on charts exactly as a host does: a defaults call per instance, then one
 // calculation call per bar from bar 0, then the last call when the instance is removed or the
-// chart closes. Every call gets a fresh StudyInterface; the instance's storage and inputs last.
+// chart closes. Each instance keeps one StudyInterface, which the host resets call by call where
+// it must (the call's flags, its bar, what a study may have written); the instance's storage and
+// inputs last.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +20,19 @@ namespace bz::chart_host {
 
 // One AddDrawing call, added or not.
 struct DrawingRequestEntry {
-    int instance;         // the instance that was being called
-    int calculation;      // 1 for the first calculation from bar 0, 2 for the next...
-    std::int32_t bar;     // BarIndex of the call
-    std::string refusal;  // empty when the chart took the drawing
-    bool readable;        // RecordSize was the record's size, so the fields below were read
+    int instance;       // the instance that was being called
+    int calculation;    // 1 for the first calculation from bar 0, 2 for the next...
+    std::int32_t bar;   // BarIndex of the call
+    Refusal refusal;    // kNone when the chart took the drawing
+    bool readable;      // RecordSize was the record's size, so the record below was read
     std::int32_t record_size;
     DrawingRecord record;
+
+    // Why the chart refused it; empty when it took it.
+    std::string RefusalText() const {
+        return chart_host::RefusalText(refusal, record_size, record.record_version,
+                                       record.chart_number, record.drawing_number);
+    }
 };
 
 class ChartSession {
@@ -48,7 +57,7 @@ class ChartSession {
     void LastCall(Chart& chart, StudyInstance& instance);
 
     const std::vector<std::unique_ptr<Chart>>& charts() const { return charts_; }
-    const std::vector<DrawingRequestEntry>& requests() const { return requests_; }
+    const std::deque<DrawingRequestEntry>& requests() const { return requests_; }
     // Drawings that study instances have on the charts now.
     std::size_t ZonesOnCharts() const;
 
@@ -57,6 +66,8 @@ class ChartSession {
     void Call(Chart& chart, StudyInstance& instance, CallKind kind, std::int32_t bar,
               int calculation);
     void ApplySettings(StudyInstance& instance);
+    // The parts of the instance's record that are the host's for the instance's life.
+    static void SetUpRecord(Chart& chart, StudyInstance& instance);
     Chart* FindChart(std::int32_t number) const;
 
     static std::int32_t DrawingExistsCall(std::int32_t chart_number, std::int32_t drawing_number);
@@ -64,7 +75,7 @@ class ChartSession {
 
     StudyFunction study_;
     std::vector<std::unique_ptr<Chart>> charts_;
-    std::vector<DrawingRequestEntry> requests_;
+    std::deque<DrawingRequestEntry> requests_;  // grows without copies or spare room
     int instances_made_ = 0;
 
     // The call in progress; the host's operations have no context argument.

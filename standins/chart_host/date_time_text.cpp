@@ -1,10 +1,11 @@
 #include "standins/chart_host/date_time_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "standins/common/day_serial.h"
+#include "standins/common/number_text.h"
 
 namespace bz::chart_host {
 namespace {
@@ -41,10 +42,10 @@ std::optional<double> ParseIso(std::string_view text) {
             }
         }
     }
-    // The time of day in units of 1/fraction_scale s, exact; one division makes it days.
+    // The time of day in units of 1/fraction_scale s, exact.
     const std::int64_t units =
         (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * fraction_scale + fraction;
-    return *day + static_cast<double>(units) / (86400.0 * static_cast<double>(fraction_scale));
+    return DateTimeOfDay(*day, units, fraction_scale);
 }
 
 }  // namespace
@@ -52,11 +53,7 @@ std::optional<double> ParseIso(std::string_view text) {
 std::optional<double> ParseDateTime(std::string_view text) {
     if (text.size() >= 10 && text[4] == '-') return ParseIso(text);
     double serial = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), serial);
-    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() ||
-        !std::isfinite(serial)) {
-        return std::nullopt;
-    }
+    if (standins::ParseReal(text, serial) != standins::NumberProblem::kNone) return std::nullopt;
     return serial;
 }
 

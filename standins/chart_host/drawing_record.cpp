@@ -1,7 +1,9 @@
 #include "standins/chart_host/drawing_record.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace bz::chart_host {
 namespace {
@@ -31,6 +33,30 @@ std::int32_t WordAt(const host::DrawingRequest& request, std::size_t offset) {
 
 }  // namespace
 
+const std::string& DrawingRecord::first_text() const {
+    static const std::string none;
+    return extras ? extras->first_text : none;
+}
+
+const std::string& DrawingRecord::second_text() const {
+    static const std::string none;
+    return extras ? extras->second_text : none;
+}
+
+std::vector<std::pair<int, std::int32_t>> DrawingRecord::Integers() const {
+    std::vector<std::pair<int, std::int32_t>> integers = {
+        {8, host8}, {40, host40}, {284, host284}, {288, host288}, {292, host292}};
+    if (extras) {
+        const auto& changed = extras->changed_words;
+        std::vector<std::pair<int, std::int32_t>> merged;
+        merged.reserve(integers.size() + changed.size());
+        std::merge(integers.begin(), integers.end(), changed.begin(), changed.end(),
+                   std::back_inserter(merged));
+        integers = std::move(merged);
+    }
+    return integers;
+}
+
 DrawingRecord ReadDrawingRequest(const host::DrawingRequest& request) {
     DrawingRecord record;
     record.record_size = host::kDrawingRequestSize;
@@ -43,23 +69,34 @@ DrawingRecord ReadDrawingRequest(const host::DrawingRequest& request) {
     record.second_date_time = request.SecondDateTime;
     record.first_color = request.FirstColor;
     record.second_color = request.SecondColor;
-    record.first_text = host::HostStringText(request.FirstText);
-    record.second_text = host::HostStringText(request.SecondText);
-    record.integers = {{8, request.Host8},
-                       {40, request.Host40},
-                       {284, request.Host284},
-                       {288, request.Host288},
-                       {292, request.Host292}};
+    record.host8 = request.Host8;
+    record.host40 = request.Host40;
+    record.host284 = request.Host284;
+    record.host288 = request.Host288;
+    record.host292 = request.Host292;
 
-    host::DrawingRequest defaults;
-    host::ResetDrawingRequest(defaults);
+    static const host::DrawingRequest defaults = [] {
+        host::DrawingRequest reset;
+        host::ResetDrawingRequest(reset);
+        return reset;
+    }();
+    DrawingExtras extras{host::HostStringText(request.FirstText),
+                         host::HostStringText(request.SecondText),
+                         {}};
     for (const OpaqueArea& area : kOpaqueAreas) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&request) + area.offset;
+        const auto* default_bytes = reinterpret_cast<const unsigned char*>(&defaults) + area.offset;
+        if (std::memcmp(bytes, default_bytes, area.length) == 0) continue;  // as most are
         for (std::size_t at = 0; at + 4 <= area.length; at += 4) {
             const std::int32_t word = WordAt(request, area.offset + at);
             if (word != WordAt(defaults, area.offset + at)) {
-                record.integers[area.position + static_cast<int>(at)] = word;
+                extras.changed_words.emplace_back(area.position + static_cast<int>(at), word);
             }
         }
+    }
+    if (!extras.first_text.empty() || !extras.second_text.empty() ||
+        !extras.changed_words.empty()) {
+        record.extras = std::make_shared<const DrawingExtras>(std::move(extras));
     }
     return record;
 }

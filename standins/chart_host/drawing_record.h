@@ -1,15 +1,24 @@
 // What the chart keeps of a DrawingRequest: the host copies it, as the request dies when
 // AddDrawing returns. Fields are named by their byte positions in the 32-bit record, so that a
-// 64-bit build, whose text fields are wider, reports the same positions.
+// 64-bit build, whose text fields are wider, reports the same positions. A record is small (its
+// fixed fields and one pointer): the texts and the rare host words a study changes live apart.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/drawing_request.h"
 
 namespace bz::chart_host {
+
+// What few requests carry: texts, and host words a study changed from the host's default.
+struct DrawingExtras {
+    std::string first_text, second_text;
+    std::vector<std::pair<int, std::int32_t>> changed_words;  // by byte position, rising
+};
 
 struct DrawingRecord {
     std::int32_t record_size = 0;  // in the 32-bit layout when it was this build's own size
@@ -20,10 +29,16 @@ struct DrawingRecord {
     double first_date_time = 0, second_date_time = 0;
     std::uint32_t first_color = 0;   // byte 44: the outline
     std::uint32_t second_color = 0;  // byte 400: the fill
-    std::string first_text, second_text;
-    // The host's own 32-bit fields at bytes 8, 40, 284, 288 and 292, always, and every other
-    // 32-bit word of the record that differs from the host's default, by byte position.
-    std::map<int, std::int32_t> integers;
+    // The host's own 32-bit fields at bytes 8, 40, 284, 288 and 292, always reported.
+    std::int32_t host8 = 0, host40 = 0, host284 = 0, host288 = 0, host292 = 0;
+    // Null when the request had no text and changed no other host word; shared by the copies.
+    std::shared_ptr<const DrawingExtras> extras;
+
+    const std::string& first_text() const;
+    const std::string& second_text() const;
+    // The host fields above and every other 32-bit word of the record that differs from the
+    // host's default, by byte position, rising.
+    std::vector<std::pair<int, std::int32_t>> Integers() const;
 };
 
 // The copy of a request whose RecordSize is this build's size of the record.

@@ -1,9 +1,11 @@
 #include "standins/chart_host/json_report.h"
 
+#include <charconv>
 #include <cstdio>
+#include <functional>
 
 #include "standins/chart_host/login_mask.h"
-#include "standins/chart_host/number_text.h"
+#include "standins/common/number_text.h"
 
 namespace bz::chart_host {
 namespace {
@@ -15,7 +17,7 @@ std::string InstanceJson(const StudyInstance& instance) {
     out += ", \"study_name\": " + JsonString(instance.study_name);
     out += ", \"text_input\": " + JsonString(MaskLogin(instance.TextInput()));
     out += ", \"color\": " + Int(host::InputInteger(instance.inputs[0]));
-    out += ", \"adjustment\": " + RealText(host::InputReal(instance.inputs[1]));
+    out += ", \"adjustment\": " + standins::RealText(host::InputReal(instance.inputs[1]));
     out += ", \"removed_after_bar\": ";
     out += instance.settings.remove_after_bar ? Int(*instance.settings.remove_after_bar) : "null";
     // The start of the instance's storage as the study left it.
@@ -41,36 +43,63 @@ std::string ChartJson(const Chart& chart) {
     return out + "]}";
 }
 
-std::string RequestJson(const DrawingRequestEntry& entry) {
-    std::string out = "    {\"instance\": " + Int(entry.instance);
-    out += ", \"calculation\": " + Int(entry.calculation);
-    out += ", \"bar\": " + Int(entry.bar);
-    out += ", \"added\": ";
-    out += entry.refusal.empty() ? "true" : "false";
-    if (!entry.refusal.empty()) out += ", \"refused\": " + JsonString(entry.refusal);
-    if (!entry.readable) return out + ", \"record_size\": " + Int(entry.record_size) + "}";
+void AppendInt(std::string& out, std::int64_t value) {
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
 
+// One request, appended: the same text, field for field, as each was always written.
+void AppendRequestJson(std::string& out, const DrawingRequestEntry& entry) {
+    out += "    {\"instance\": ";
+    AppendInt(out, entry.instance);
+    out += ", \"calculation\": ";
+    AppendInt(out, entry.calculation);
+    out += ", \"bar\": ";
+    AppendInt(out, entry.bar);
+    out += ", \"added\": ";
+    out += entry.refusal == Refusal::kNone ? "true" : "false";
+    if (entry.refusal != Refusal::kNone) out += ", \"refused\": " + JsonString(entry.RefusalText());
+    if (!entry.readable) {
+        out += ", \"record_size\": ";
+        AppendInt(out, entry.record_size);
+        out += '}';
+        return;
+    }
     const DrawingRecord& r = entry.record;
-    out += ", \"chart\": " + Int(r.chart_number);
-    out += ", \"drawing_number\": " + Int(r.drawing_number);
-    out += ", \"first_date_time\": " + RealText(r.first_date_time);
-    out += ", \"second_date_time\": " + RealText(r.second_date_time);
-    out += ", \"first_price\": " + RealText(r.first_price);
-    out += ", \"second_price\": " + RealText(r.second_price);
-    out += ", \"first_color\": " + Int(r.first_color);
-    out += ", \"second_color\": " + Int(r.second_color);
-    out += ", \"record_size\": " + Int(r.record_size);
-    out += ", \"record_version\": " + Int(r.record_version);
+    out += ", \"chart\": ";
+    AppendInt(out, r.chart_number);
+    out += ", \"drawing_number\": ";
+    AppendInt(out, r.drawing_number);
+    out += ", \"first_date_time\": ";
+    standins::AppendRealText(out, r.first_date_time);
+    out += ", \"second_date_time\": ";
+    standins::AppendRealText(out, r.second_date_time);
+    out += ", \"first_price\": ";
+    standins::AppendRealText(out, r.first_price);
+    out += ", \"second_price\": ";
+    standins::AppendRealText(out, r.second_price);
+    out += ", \"first_color\": ";
+    AppendInt(out, r.first_color);
+    out += ", \"second_color\": ";
+    AppendInt(out, r.second_color);
+    out += ", \"record_size\": ";
+    AppendInt(out, r.record_size);
+    out += ", \"record_version\": ";
+    AppendInt(out, r.record_version);
     out += ", \"integers\": {";
     bool first = true;
-    for (const auto& [position, value] : r.integers) {
-        out += (first ? "\"" : ", \"") + Int(position) + "\": " + Int(value);
+    for (const auto& [position, value] : r.Integers()) {
+        out += first ? "\"" : ", \"";
+        AppendInt(out, position);
+        out += "\": ";
+        AppendInt(out, value);
         first = false;
     }
     out += "}";
-    if (!r.first_text.empty()) out += ", \"first_text\": " + JsonString(r.first_text);
-    if (!r.second_text.empty()) out += ", \"second_text\": " + JsonString(r.second_text);
-    return out + "}";
+    if (!r.first_text().empty()) out += ", \"first_text\": " + JsonString(r.first_text());
+    if (!r.second_text().empty()) out += ", \"second_text\": " + JsonString(r.second_text());
+    out += '}';
 }
 
 }  // namespace
@@ -92,7 +121,8 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession& session) {
+void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& session,
+                            const std::function<void(std::string_view)>& sink) {
     std::string out = "{\n  \"library\": {\"name\": " + JsonString(library.name) +
                       ", \"version\": " + Int(library.version) +
                       ", \"study\": " + JsonString(library.study) + "},\n";
@@ -102,11 +132,26 @@ std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession
         out += ChartJson(*session.charts()[i]) + (i + 1 < session.charts().size() ? ",\n" : "\n");
     }
     out += "  ],\n  \"requests\": [\n";
+    // The requests in pieces of about kJsonPiece bytes, however many there are.
+    constexpr std::size_t kJsonPiece = 256 * 1024;
     const auto& requests = session.requests();
     for (std::size_t i = 0; i < requests.size(); ++i) {
-        out += RequestJson(requests[i]) + (i + 1 < requests.size() ? ",\n" : "\n");
+        AppendRequestJson(out, requests[i]);
+        out += i + 1 < requests.size() ? ",\n" : "\n";
+        if (out.size() >= kJsonPiece) {
+            sink(out);
+            out.clear();
+        }
     }
-    return out + "  ]\n}\n";
+    out += "  ]\n}\n";
+    sink(out);
+}
+
+std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession& session) {
+    std::string report;
+    report.reserve(session.requests().size() * 360 + 64 * 1024);
+    WriteDrawingReportJson(library, session, [&](std::string_view piece) { report += piece; });
+    return report;
 }
 
 }  // namespace bz::chart_host

@@ -3,7 +3,9 @@
 // record by their byte positions in the 32-bit layout.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "standins/chart_host/chart_session.h"
 
@@ -16,6 +18,10 @@ struct LibraryIdentity {
 };
 
 std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession& session);
+// The same text, handed to `sink` in pieces as it is made, so that a report of many requests is
+// never held whole.
+void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& session,
+                            const std::function<void(std::string_view)>& sink);
 
 // Text as a JSON string literal.
 std::string JsonString(const std::string& text);

@@ -9,22 +9,21 @@
 #include <set>
 #include <string_view>
 
+#include "standins/common/number_text.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
 
+// The whole text as a number of the type asked for; reals finite.
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value, int base = 10) {
-    std::from_chars_result result;
     if constexpr (std::is_floating_point_v<Number>) {
-        result = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (result.ec == std::errc{} && !std::isfinite(value)) return false;
+        return standins::ParseReal(text, value) == standins::NumberProblem::kNone;
     } else {
-        result = std::from_chars(text.data(), text.data() + text.size(), value, base);
+        return standins::ParseWhole(text, value, base) == standins::NumberProblem::kNone;
     }
-    return !text.empty() && result.ec == std::errc{} && result.ptr == text.data() + text.size();
 }
 
 // "255", "0x0000ff" (the colour value itself, red in the lowest byte) or "#rrggbb".

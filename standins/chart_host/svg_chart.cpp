@@ -7,6 +7,7 @@
 
 #include "standins/chart_host/columns.h"
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/number_text.h"
 #include "standins/common/day_serial.h"
 
 namespace bz::chart_host {
@@ -69,7 +70,12 @@ struct Plot {
     double low, high;
 
     double X(double bar) const { return left + bar * width / bars; }
-    double Y(double price) const { return top + (high - price) * height / (high - low); }
+    // Prices far outside the scale (a drawing's price near the largest real, or infinite) come
+    // out at a point well beyond the plot, which the clip cuts: never an infinity or NaN.
+    double Y(double price) const {
+        const double y = top + (high - price) * height / (high - low);
+        return std::clamp(y, top - 10 * height, top + 11 * height);
+    }
 };
 
 double NiceStep(double span, int ticks) {
@@ -107,8 +113,14 @@ void DateAxis(std::string& out, const Chart& chart, const Plot& plot) {
     const auto& times = chart.bars.date_times;
     out += "<g class=\"date-axis\" font-size=\"11\" fill=\"#444\">\n";
     double last_label = -1e9, last_line = -1e9;
+    double previous_day = 0;
     for (std::size_t i = 0; i < times.size(); ++i) {
-        if (i > 0 && std::floor(times[i]) == std::floor(times[i - 1])) continue;
+        // The first bar of each day: one whose floor differs from the bar's before it.
+        if (i > 0 && times[i] >= previous_day && times[i] < previous_day + 1) continue;
+        const double day = std::floor(times[i]);
+        const bool same_day = i > 0 && day == previous_day;
+        previous_day = day;
+        if (same_day) continue;
         const double x = plot.X(static_cast<double>(i));
         if (x - last_line >= 3) {
             Append(out,
@@ -138,11 +150,28 @@ void Candles(std::string& out, const Chart& chart, const Plot& plot) {
         const char* color = column.close >= column.open ? "#2e7d32" : "#c62828";
         const double top = plot.Y(std::max(column.open, column.close));
         const double bottom = plot.Y(std::min(column.open, column.close));
-        Append(out,
-               "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"/>"
-               "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>\n",
-               middle, plot.Y(column.high), middle, plot.Y(column.low), color, middle - body / 2,
-               top, body, std::max(0.5, bottom - top), color);
+        // As "%.2f" writes them, without printf's cost for each of a thousand candles.
+        out += "<line x1=\"";
+        standins::AppendFixed(out, middle, 2);
+        out += "\" y1=\"";
+        standins::AppendFixed(out, plot.Y(column.high), 2);
+        out += "\" x2=\"";
+        standins::AppendFixed(out, middle, 2);
+        out += "\" y2=\"";
+        standins::AppendFixed(out, plot.Y(column.low), 2);
+        out += "\" stroke=\"";
+        out += color;
+        out += "\"/><rect x=\"";
+        standins::AppendFixed(out, middle - body / 2, 2);
+        out += "\" y=\"";
+        standins::AppendFixed(out, top, 2);
+        out += "\" width=\"";
+        standins::AppendFixed(out, body, 2);
+        out += "\" height=\"";
+        standins::AppendFixed(out, std::max(0.5, bottom - top), 2);
+        out += "\" fill=\"";
+        out += color;
+        out += "\"/>\n";
     }
     out += "</g>\n";
 }
@@ -154,6 +183,10 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot) {
     for (const ChartDrawing& drawing : chart.drawings.drawings()) {
         if (drawing.owner == kNoStudyInstance) continue;
         const DrawingRecord& r = drawing.record;
+        if (std::isnan(r.first_price) || std::isnan(r.second_price) ||
+            std::isnan(r.first_date_time) || std::isnan(r.second_date_time)) {
+            continue;  // no place on the chart
+        }
         const double from = std::min(r.first_date_time, r.second_date_time);
         const double to = std::max(r.first_date_time, r.second_date_time);
         const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
@@ -162,12 +195,21 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot) {
         const double x = plot.X(static_cast<double>(first));
         const double top = plot.Y(std::max(r.first_price, r.second_price));
         const double bottom = plot.Y(std::min(r.first_price, r.second_price));
-        Append(out,
-               "<rect class=\"zone\" data-drawing=\"%d\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
-               "height=\"%.2f\" fill=\"%s\" fill-opacity=\"0.3\" stroke=\"%s\"/>\n",
-               r.drawing_number, x, top, plot.X(static_cast<double>(end)) - x,
-               std::max(0.0, bottom - top), ColorText(r.second_color).c_str(),
-               ColorText(r.first_color).c_str());
+        out += "<rect class=\"zone\" data-drawing=\"";
+        out += std::to_string(r.drawing_number);
+        out += "\" x=\"";
+        standins::AppendFixed(out, x, 2);
+        out += "\" y=\"";
+        standins::AppendFixed(out, top, 2);
+        out += "\" width=\"";
+        standins::AppendFixed(out, plot.X(static_cast<double>(end)) - x, 2);
+        out += "\" height=\"";
+        standins::AppendFixed(out, std::max(0.0, bottom - top), 2);
+        out += "\" fill=\"";
+        out += ColorText(r.second_color);
+        out += "\" fill-opacity=\"0.3\" stroke=\"";
+        out += ColorText(r.first_color);
+        out += "\"/>\n";
     }
     out += "</g>\n";
 }
@@ -192,14 +234,21 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
               0};
     plot.width = std::max(1.0, plot.width);
     plot.height = std::max(1.0, plot.height);
-    plot.low = *std::min_element(chart.bars.low.begin(), chart.bars.low.end());
-    plot.high = *std::max_element(chart.bars.high.begin(), chart.bars.high.end());
+    // The scale reckons with prices within the bars' bounds (as the bars file's are), so that
+    // its span and margin stay finite.
+    plot.low = std::clamp(*std::min_element(chart.bars.low.begin(), chart.bars.low.end()),
+                          -kLargestBarPrice, kLargestBarPrice);
+    plot.high = std::clamp(*std::max_element(chart.bars.high.begin(), chart.bars.high.end()),
+                           -kLargestBarPrice, kLargestBarPrice);
     const double margin = plot.high > plot.low ? (plot.high - plot.low) * 0.05 : 1.0;
     plot.low -= margin;
     plot.high += margin;
 
+    // About what each element takes, so that the text is made once, in place.
     std::string out;
-    out.reserve(512 * 1024);
+    out.reserve(16 * 1024 + 200 * legend.size() +
+                200 * std::min<std::size_t>(chart.bars.size(), static_cast<std::size_t>(plot.width)) +
+                190 * chart.drawings.drawings().size());
     Append(out,
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "

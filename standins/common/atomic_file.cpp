@@ -12,6 +12,10 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     return *this;
 }
 
+bool StagedFile::Stage(const std::string& path, std::string_view text, std::string& error) {
+    return Stage(path, [text](const PieceWriter& write) { write(text); }, error);
+}
+
 bool ReplaceFileAtomically(const std::string& path, std::string_view text, std::string& error) {
     StagedFile file;
     return file.Stage(path, text, error) && file.Commit(error);

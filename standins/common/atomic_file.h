@@ -5,6 +5,7 @@
 // replaced itself; what it points to is never written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,11 @@ class StagedFile {
     // Writes `text` to a new temporary beside `path` (a path as given on the command line). On
     // failure returns false, says why in `error` and leaves no temporary.
     bool Stage(const std::string& path, std::string_view text, std::string& error);
+    // The same for a text made in pieces: `produce` hands each piece to the writer it is given,
+    // in order, so that the whole text is never held at once.
+    using PieceWriter = std::function<void(std::string_view)>;
+    bool Stage(const std::string& path, const std::function<void(const PieceWriter&)>& produce,
+               std::string& error);
     // Renames the temporary over the target; on failure removes the temporary and says why.
     bool Commit(std::string& error);
     void Discard();

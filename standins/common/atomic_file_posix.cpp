@@ -28,7 +28,9 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool StagedFile::Stage(const std::string& path, std::string_view text, std::string& error) {
+bool StagedFile::Stage(const std::string& path,
+                       const std::function<void(const PieceWriter&)>& produce,
+                       std::string& error) {
     Discard();
     path_ = path;
     target_ = SystemPath(path);
@@ -46,8 +48,16 @@ bool StagedFile::Stage(const std::string& path, std::string_view text, std::stri
         return false;
     }
     temporary_ = temporary;
-    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-    const int write_errno = errno;
+    bool pieces_written = true;
+    int write_errno = 0;
+    produce([&](std::string_view piece) {
+        if (pieces_written && !WriteAll(fd, piece)) {
+            pieces_written = false;
+            write_errno = errno;
+        }
+    });
+    const bool written = pieces_written && fsync(fd) == 0;
+    if (pieces_written) write_errno = errno;
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
         error = path + ": cannot be written (" + ErrnoText(written ? errno : write_errno) + ")";

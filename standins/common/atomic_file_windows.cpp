@@ -28,7 +28,9 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
 
 }  // namespace
 
-bool StagedFile::Stage(const std::string& path, std::string_view text, std::string& error) {
+bool StagedFile::Stage(const std::string& path,
+                       const std::function<void(const PieceWriter&)>& produce,
+                       std::string& error) {
     Discard();
     path_ = path;
     target_ = SystemPath(path);
@@ -57,8 +59,16 @@ bool StagedFile::Stage(const std::string& path, std::string_view text, std::stri
         return false;
     }
     temporary_ = temporary;
-    const bool written = WriteAll(file, text) && FlushFileBuffers(file) != 0;
-    const std::string write_error = written ? "" : LastSystemErrorText();
+    bool pieces_written = true;
+    std::string write_error;
+    produce([&](std::string_view piece) {
+        if (pieces_written && !WriteAll(file, piece)) {
+            pieces_written = false;
+            write_error = LastSystemErrorText();
+        }
+    });
+    const bool written = pieces_written && FlushFileBuffers(file) != 0;
+    if (pieces_written && !written) write_error = LastSystemErrorText();
     CloseHandle(file);
     if (!written) {
         error = path + ": cannot be written (" + write_error + ")";

@@ -44,7 +44,8 @@ const char* OpenResultText(std::int32_t result) {
     }
 }
 
-Reader::Reader(std::string folder) : folder_(std::move(folder)) {
+Reader::Reader(std::string folder, int parse_threads)
+    : folder_(std::move(folder)), parse_threads_(parse_threads) {
     std::array<std::uint8_t, 32> salt{};
     if (FillRandom(salt)) process_salt_ = salt;
 }
@@ -154,7 +155,7 @@ std::int32_t Reader::LoadZoneFile(const std::string& path,
     if (stamp->size > kMaxZoneFileBytes) return kBadZoneFile;
     const auto bytes = ReadFileBytes(path, stamp->size);
     if (!bytes || StampOf(path) != stamp) return kNoZoneFile;
-    ZoneFileParse parse = ParseZoneFile(bytes->view(), ErrorLimit::kStopAtFirst);
+    ZoneFileParse parse = ParseZoneFile(bytes->view(), ErrorLimit::kStopAtFirst, parse_threads_);
     if (!parse.errors.empty()) return kBadZoneFile;
     table = std::make_shared<const ZoneTable>(std::move(parse.table));
     zone_files_[path] = ParsedZoneFile{*stamp, table};

@@ -41,8 +41,9 @@ inline constexpr std::uint64_t kMaxZoneFileBytes = std::uint64_t{256} << 20;
 
 class Reader {
   public:
-    // `folder` holds the users file and the folder "zones"; it ends with a path separator.
-    explicit Reader(std::string folder);
+    // `folder` holds the users file and the folder "zones"; it ends with a path separator. A
+    // large zone file is parsed on up to `parse_threads` threads (see ParseZoneFile).
+    explicit Reader(std::string folder, int parse_threads = kMaxParseThreads);
 
     std::int32_t Open(std::string_view login_text);
     void Close(std::int32_t handle);
@@ -108,6 +109,7 @@ class Reader {
     std::int32_t LoadZoneFile(const std::string& path, std::shared_ptr<const ZoneTable>& table);
 
     std::string folder_;
+    int parse_threads_;
     std::vector<Slot> slots_;
     std::vector<std::shared_ptr<const ZoneTable>> owners_;  // beside slots_, same index
 

@@ -1,8 +1,9 @@
 #include "standins/zone_reader/users_file.h"
 
-#include <charconv>
 #include <cstring>
 
+#include "standins/common/number_text.h"
+#include "standins/common/text_lines.h"
 #include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/plain_name.h"
 
@@ -10,7 +11,6 @@ namespace bz::zone_reader {
 namespace {
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 int HexValue(char c) {
@@ -102,9 +102,8 @@ struct UsersFileParser {
         if (fields[2] != kScheme) {
             return Fail(starts[2], "the hash scheme must be \"pbkdf2-sha256\"");
         }
-        const auto [end, ec] = std::from_chars(
-            fields[3].data(), fields[3].data() + fields[3].size(), user.password.iterations);
-        if (ec != std::errc{} || end != fields[3].data() + fields[3].size() ||
+        if (standins::ParseWhole(fields[3], user.password.iterations) !=
+                standins::NumberProblem::kNone ||
             user.password.iterations == 0 || user.password.iterations > kMaxIterations) {
             return Fail(starts[3], "the iteration count must be a whole number from 1 to " +
                                        std::to_string(kMaxIterations));
@@ -119,13 +118,9 @@ struct UsersFileParser {
     }
 
     void Run(std::string_view bytes) {
-        if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-        while (!bytes.empty()) {
-            auto end = bytes.find('\n');
-            std::string_view line = bytes.substr(0, end);
-            bytes.remove_prefix(end == bytes.npos ? bytes.size() : end + 1);
-            if (line.ends_with('\r')) line.remove_suffix(1);
-            ++line_number;
+        standins::LineReader lines(standins::WithoutByteOrderMark(bytes));
+        for (std::string_view line; lines.Next(line);) {
+            line_number = lines.line_number();
             if (line.find('\0') != line.npos) {
                 Fail(line.find('\0'), "the line holds a NUL character");
                 continue;

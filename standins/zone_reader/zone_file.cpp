@@ -1,29 +1,26 @@
 #include "standins/zone_reader/zone_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <system_error>
+#include <thread>
 
 #include "standins/common/day_serial.h"
 #include "standins/zone_reader/ascii.h"
-#include "standins/zone_reader/decimal.h"
+#include "standins/common/number_text.h"
+#include "standins/common/text_lines.h"
 
 namespace bz::zone_reader {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+using standins::IsBlank;
 
 const char* SkipBlanks(const char* p, const char* end) {
     while (p != end && IsBlank(*p)) ++p;
     return p;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // What a field holds, for messages: "date", "top of zone 2", "bottom of zone 2".
@@ -35,32 +32,28 @@ std::string FieldName(std::size_t field) {
 
 class Parser {
   public:
-    Parser(std::string_view bytes, ErrorLimit limit) : bytes_(bytes), limit_(limit) {
-        if (bytes_.starts_with(kByteOrderMark)) bytes_.remove_prefix(kByteOrderMark.size());
-    }
+    Parser(std::string_view bytes, ErrorLimit limit)
+        : bytes_(standins::WithoutByteOrderMark(bytes)), limit_(limit) {}
 
     ZoneFileParse Run() {
-        const char* p = bytes_.data();
-        const char* const end = p + bytes_.size();
+        const char* const end = bytes_.data() + bytes_.size();
         bool have_header = false;
-        while (p != end && !Stopped()) {
-            const char* line_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            const char* next = line_end == nullptr ? end : line_end + 1;
-            if (line_end == nullptr) line_end = end;
-            if (line_end != p && line_end[-1] == '\r') --line_end;
-            ++line_number_;
+        standins::LineReader lines(bytes_);
+        for (std::string_view line; !Stopped() && lines.Next(line);) {
+            const char* const p = line.data();
+            const char* const line_end = p + line.size();
+            line_number_ = lines.line_number();
             line_start_ = p;
             const char* first = SkipBlanks(p, line_end);
             if (first != line_end && *first != '#') {
                 if (have_header) {
                     ParseRow(p, line_end);
                 } else {
-                    ParseHeader(std::string_view(p, line_end - p));
+                    ParseHeader(line);
                     have_header = true;
-                    Reserve(next - p, end - next);
+                    Reserve(lines.rest() - p, end - lines.rest());
                 }
             }
-            p = next;
         }
         if (!have_header && result_.errors.empty()) {
             line_start_ = bytes_.data();
@@ -98,7 +91,7 @@ class Parser {
             const std::size_t comma = line.find(',', start);
             const std::string_view raw =
                 line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
-            const std::string_view name = Trim(raw);
+            const std::string_view name = standins::TrimBlanks(raw);
             const std::string expected =
                 field == 0 ? "date"
                            : (field % 2 == 1 ? "top" : "bottom") + std::to_string((field + 1) / 2);
@@ -159,7 +152,7 @@ class Parser {
 
     void ParseRow(const char* p, const char* line_end) {
         if (fields_ == 0) return;  // the header was refused; its error says so
-        std::vector<double>& prices = result_.table.prices;
+        Reals& prices = result_.table.prices;
         const std::size_t price_start = prices.size();
         double date = 0;
         bool ok = true;
@@ -167,7 +160,7 @@ class Parser {
             const char* begin = SkipBlanks(p, line_end);
             double value = 0;
             // Where the field's value ends and what follows it (line end or comma).
-            const char* after = ReadSimpleDecimal(begin, line_end, value);
+            const char* after = standins::ReadSimpleDecimal(begin, line_end, value);
             if (after != nullptr) after = SkipBlanks(after, line_end);
             if (after == nullptr || (after != line_end && *after != ',')) {
                 const char* comma =
@@ -216,9 +209,152 @@ class Parser {
     std::int32_t zone_count_ = 0;
 };
 
+// The road for regular files. Each function answers false for anything irregular, and the
+// file then goes to the Parser above, whose rules and messages are the file format's.
+class RegularFile {
+  public:
+    explicit RegularFile(std::string_view bytes) : bytes_(bytes) {}
+
+    bool Parse(int max_threads, ZoneTable& table) {
+        const char* const end = bytes_.data() + bytes_.size();
+        const char* const header_end =
+            static_cast<const char*>(std::memchr(bytes_.data(), '\n', bytes_.size()));
+        std::string_view header(bytes_.data(),
+                                static_cast<std::size_t>((header_end ? header_end : end) - bytes_.data()));
+        if (header.ends_with('\r')) header.remove_suffix(1);
+        if (!ReadHeader(header)) return false;
+        const char* const body = header_end ? header_end + 1 : end;
+        const std::size_t body_bytes = static_cast<std::size_t>(end - body);
+
+        // Line-aligned chunks, each counting its rows, then each parsing them into its rows'
+        // places: a prefix sum of the counts, and no copy afterwards.
+        int chunks = 1;
+        if (max_threads > 1 && body_bytes >= 2 * kBytesPerParseThread) {
+            chunks = static_cast<int>(std::min<std::size_t>(
+                static_cast<std::size_t>(max_threads), body_bytes / kBytesPerParseThread));
+        }
+        std::vector<const char*> starts(static_cast<std::size_t>(chunks) + 1, end);
+        starts[0] = body;
+        for (int c = 1; c < chunks; ++c) {
+            const char* at = body + body_bytes * static_cast<std::size_t>(c) / chunks;
+            if (at < starts[c - 1]) at = starts[c - 1];
+            const auto* newline =
+                static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            starts[c] = newline ? newline + 1 : end;
+        }
+        std::vector<std::size_t> rows(static_cast<std::size_t>(chunks) + 1, 0);
+        std::vector<char> ok(static_cast<std::size_t>(chunks), 1);
+        RunChunks(chunks, [&](int c) { rows[c + 1] = CountRows(starts[c], starts[c + 1]); });
+        for (int c = 0; c < chunks; ++c) rows[c + 1] += rows[c];
+        const std::size_t total = rows[chunks];
+        const auto per_row = 2 * static_cast<std::size_t>(zone_count_);
+        if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+        table.zone_count = zone_count_;
+        table.dates.resize(total);
+        table.prices.resize(total * per_row);
+        RunChunks(chunks, [&](int c) {
+            ok[c] = ParseRows(starts[c], starts[c + 1], table.dates.data() + rows[c],
+                              table.prices.data() + rows[c] * per_row);
+        });
+        for (char chunk_ok : ok) {
+            if (!chunk_ok) return false;
+        }
+        return true;
+    }
+
+  private:
+    template <typename Work>
+    static void RunChunks(int chunks, const Work& work) {
+        if (chunks == 1) return work(0);
+        std::vector<std::thread> threads;
+        threads.reserve(static_cast<std::size_t>(chunks) - 1);
+        int started = 1;  // chunks from here on are parsed on this thread
+        try {
+            for (; started < chunks; ++started) {
+                threads.emplace_back([&work, c = started] { work(c); });
+            }
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread parses what is left.
+        }
+        work(0);
+        for (int c = started; c < chunks; ++c) work(c);
+        for (std::thread& thread : threads) thread.join();
+    }
+
+    // "date,top1,bottom1,...": the names alone, any case, nothing around them.
+    bool ReadHeader(std::string_view header) {
+        std::size_t field = 0;
+        while (true) {
+            const std::size_t comma = header.find(',');
+            const std::string_view name = header.substr(0, comma);
+            const std::string expected =
+                field == 0 ? "date"
+                           : (field % 2 == 1 ? "top" : "bottom") + std::to_string((field + 1) / 2);
+            if (!EqualsIgnoringCase(name, expected)) return false;
+            ++field;
+            if (comma == std::string_view::npos) break;
+            header.remove_prefix(comma + 1);
+        }
+        if (field < 3 || field % 2 == 0 || field > 2001) return false;
+        zone_count_ = static_cast<std::int32_t>((field - 1) / 2);
+        return true;
+    }
+
+    // Lines from `p` to `end`: each '\n' ends one, and a last line without one counts.
+    static std::size_t CountRows(const char* p, const char* end) {
+        std::size_t rows = static_cast<std::size_t>(std::count(p, end, '\n'));
+        if (p != end && end[-1] != '\n') ++rows;
+        return rows;
+    }
+
+    // A date field and its comma: a plain number of days, or YYYY-MM-DD.
+    static const char* ReadDate(const char* p, const char* end, double& date) {
+        const char* after = standins::ReadSimpleDecimal(p, end, date);
+        if (after != nullptr && after != end && *after == ',') return after;
+        if (end - p > 10 && p[4] == '-' && p[7] == '-' && p[10] == ',') {
+            const auto serial = bz::standins::ParseIsoDate(std::string_view(p, 10));
+            if (!serial) return nullptr;
+            date = *serial;
+            return p + 10;
+        }
+        return nullptr;
+    }
+
+    bool ParseRows(const char* p, const char* end, double* dates, double* prices) const {
+        const int fields = 2 * zone_count_;
+        while (p != end) {
+            const char* q = ReadDate(p, end, *dates++);
+            if (q == nullptr) return false;
+            for (int f = 0; f < fields; ++f) {
+                if (*q != ',') return false;
+                q = standins::ReadSimpleDecimal(q + 1, end, *prices++);
+                if (q == nullptr) return false;
+                if (q == end) {
+                    if (f + 1 != fields) return false;
+                    break;
+                }
+            }
+            if (q != end) {
+                if (*q == '\r') ++q;
+                if (q == end || *q != '\n') return false;
+                ++q;
+            }
+            p = q;
+        }
+        return true;
+    }
+
+    std::string_view bytes_;
+    std::int32_t zone_count_ = 0;
+};
+
 }  // namespace
 
-ZoneFileParse ParseZoneFile(std::string_view bytes, ErrorLimit limit) {
+ZoneFileParse ParseZoneFile(std::string_view bytes, ErrorLimit limit, int max_threads) {
+    ZoneFileParse regular;
+    if (RegularFile(standins::WithoutByteOrderMark(bytes)).Parse(max_threads, regular.table)) {
+        return regular;
+    }
     return Parser(bytes, limit).Run();
 }
 

@@ -3,7 +3,11 @@
 // decimals. '#' comment lines, blank lines, CRLF line ends and a UTF-8 byte order mark are fine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -11,11 +15,33 @@
 
 namespace bz::zone_reader {
 
+// An allocator whose resize leaves new doubles as they are, for arrays about to be written whole.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) {}
+    template <typename U>
+    void construct(U* place) {
+        ::new (static_cast<void*>(place)) U;  // default-initialised: no zeroing
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+using Reals = std::vector<double, UninitializedAllocator<double>>;
+
 // A parsed zone file, laid out for constant-time lookups by index.
 struct ZoneTable {
     std::int32_t zone_count = 0;
-    std::vector<double> dates;   // one per row, in file order
-    std::vector<double> prices;  // per row, per zone: top, then bottom
+    Reals dates;   // one per row, in file order
+    Reals prices;  // per row, per zone: top, then bottom
 
     std::int32_t date_count() const { return static_cast<std::int32_t>(dates.size()); }
 };
@@ -27,6 +53,14 @@ struct ZoneFileParse {
 
 enum class ErrorLimit { kStopAtFirst, kReportAll };
 
-ZoneFileParse ParseZoneFile(std::string_view bytes, ErrorLimit limit);
+// The most threads a parse takes, and the least size of the file's rows for more than one.
+inline constexpr int kMaxParseThreads = 4;
+inline constexpr std::size_t kBytesPerParseThread = std::size_t{2} << 20;
+
+// A regular file (the header, then rows of plain fields: no blanks, comments or blank lines, as
+// zone_admin and most tools write them) is parsed on a road of its own, its rows in line-aligned
+// chunks on up to `max_threads` threads when it is large; any other file, and every file with a
+// mistake, by the parser that finds every mistake. Both give the same table.
+ZoneFileParse ParseZoneFile(std::string_view bytes, ErrorLimit limit, int max_threads = 1);
 
 }  // namespace bz::zone_reader

@@ -11,82 +11,14 @@
 
 #include "host/study_interface.h"
 #include "platform/platform.h"
-#include "reader/zone_reader_api.h"
+#include "study/bench/bench_chart.h"
 #include "study/day_numbers.h"
 #include "study/exports.h"
 
 namespace {
 
 using namespace bz;
-
-constexpr std::int32_t kBars = 1'000'000;
-constexpr std::int32_t kDays = 1'000;
-constexpr std::int32_t kBarsPerDay = kBars / kDays;
-constexpr std::int32_t kDates = 1'000;
-constexpr std::int32_t kZones = 10;
-constexpr double kFirstDay = 45000.0;
-
-// A reader in this process, counting its calls.
-std::uint64_t reader_calls = 0;
-std::int32_t BRK_READER_CALL NewSlash(const char*) { return ++reader_calls, 1; }
-void BRK_READER_CALL Del(std::int32_t) { ++reader_calls; }
-std::int32_t BRK_READER_CALL DateCount(std::int32_t) { return ++reader_calls, kDates; }
-std::int32_t BRK_READER_CALL ZoneCount(std::int32_t) { return ++reader_calls, kZones; }
-double BRK_READER_CALL Date(std::int32_t, std::int32_t i) { return ++reader_calls, kFirstDay + i; }
-double BRK_READER_CALL Top(std::int32_t, std::int32_t i, std::int32_t z) {
-    return ++reader_calls, 100.0 + i + z;
-}
-double BRK_READER_CALL Bot(std::int32_t, std::int32_t i, std::int32_t z) {
-    return ++reader_calls, 99.0 + i + z;
-}
-
-platform::EntryPoint Find(platform::ModuleHandle, const char* name) {
-    static const std::map<std::string, platform::EntryPoint> entries = {
-        {"QLXNewSlash", reinterpret_cast<platform::EntryPoint>(&NewSlash)},
-        {"QLXDel", reinterpret_cast<platform::EntryPoint>(&Del)},
-        {"QLXDateCount", reinterpret_cast<platform::EntryPoint>(&DateCount)},
-        {"QLXZoneCount", reinterpret_cast<platform::EntryPoint>(&ZoneCount)},
-        {"QLXDate", reinterpret_cast<platform::EntryPoint>(&Date)},
-        {"QLXZoneTop", reinterpret_cast<platform::EntryPoint>(&Top)},
-        {"QLXZoneBot", reinterpret_cast<platform::EntryPoint>(&Bot)},
-    };
-    const auto found = entries.find(name);
-    return found == entries.end() ? nullptr : found->second;
-}
-
-int module_tag;
-platform::ModuleHandle Load(const char*) { return &module_tag; }
-const platform::Calls kBenchPlatform{Load, Find, platform::SystemCalls().GetProcessHeap,
-                                     platform::SystemCalls().HeapAlloc,
-                                     platform::SystemCalls().HeapFree};
-
-std::uint64_t drawings_added = 0;
-std::int32_t DrawingExists(std::int32_t, std::int32_t) { return 0; }
-std::int32_t AddDrawing(host::DrawingRequest*) { return ++drawings_added, 1; }
-
-// A chart of kBars bars over kDays days, and an instance of the study on it.
-struct Chart {
-    Chart() : bar_times(kBars) {
-        for (std::int32_t bar = 0; bar < kBars; ++bar) {
-            bar_times[bar] = kFirstDay + bar / kBarsPerDay + (bar % kBarsPerDay) * 0.0009;
-        }
-        const host::HostString empty{empty_text, 0, 0, empty_text};
-        inputs[0] = {empty, host::kValueTypeColor, 255};
-        inputs[1] = {empty, host::kValueTypeReal, 0};
-        sc.RecordSize = sizeof sc;
-        sc.InstanceStorage = storage;
-        sc.DrawingExists = DrawingExists;
-        sc.AddDrawing = AddDrawing;
-        sc.StudyName = sc.StudyTitle = sc.TextInputName = sc.TextInput = empty;
-        sc.Inputs = {inputs, 2, nullptr, nullptr, 0, {empty, 0, 0}};
-        sc.BarDateTimes = {bar_times.data(), kBars, nullptr, nullptr, 0, 0.0};
-    }
-    char empty_text[1] = {'\0'};
-    std::vector<double> bar_times;
-    host::StudyInput inputs[2];
-    std::int32_t storage[8] = {};
-    host::StudyInterface sc{};
-};
+using namespace bz::bench;
 
 // Only what the day gate must do: two reads of the bar date-times, two floors (the study's own),
 // a compare.
@@ -96,10 +28,11 @@ void GateOnly(host::StudyInterface* sc) {
     benchmark::DoNotOptimize(study::BarDay(now) > study::BarDay(before));
 }
 
-using StudyFunction = void (*)(host::StudyInterface*);
+// Nothing at all: what the call itself costs, made the same way.
+void EmptyStudy(host::StudyInterface*) {}
 
 void NonGateBars(benchmark::State& state, StudyFunction function) {
-    platform::Install(&kBenchPlatform);
+    platform::Install(&BenchPlatform());
     Chart chart;
     StudyFunction volatile study = function;  // called through memory, as a host calls it
     chart.sc.BarIndex = 0;
@@ -119,18 +52,15 @@ void NonGateBars(benchmark::State& state, StudyFunction function) {
 
 void BM_NonGateBar_Study(benchmark::State& state) { NonGateBars(state, scsf_BrackmoorZones); }
 void BM_NonGateBar_GateOnly(benchmark::State& state) { NonGateBars(state, GateOnly); }
+void BM_NonGateBar_EmptyStudy(benchmark::State& state) { NonGateBars(state, EmptyStudy); }
 
 void BM_WholePass(benchmark::State& state) {
-    platform::Install(&kBenchPlatform);
+    platform::Install(&BenchPlatform());
     Chart chart;
-    StudyFunction volatile study = scsf_BrackmoorZones;
     std::uint64_t calls_per_pass = 0, drawings_per_pass = 0;
     for (auto _ : state) {
         const std::uint64_t calls = reader_calls, drawings = drawings_added;
-        for (std::int32_t bar = 0; bar < kBars; ++bar) {
-            chart.sc.BarIndex = bar;
-            study(&chart.sc);
-        }
+        WholePass(chart, scsf_BrackmoorZones);
         calls_per_pass = reader_calls - calls;
         drawings_per_pass = drawings_added - drawings;
     }
@@ -141,6 +71,7 @@ void BM_WholePass(benchmark::State& state) {
 
 BENCHMARK(BM_NonGateBar_Study)->Repetitions(7)->ReportAggregatesOnly();
 BENCHMARK(BM_NonGateBar_GateOnly)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(BM_NonGateBar_EmptyStudy)->Repetitions(7)->ReportAggregatesOnly();
 BENCHMARK(BM_WholePass)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -168,11 +99,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double study = reporter.times["BM_NonGateBar_Study"];
     const double gate = reporter.times["BM_NonGateBar_GateOnly"];
+    const double empty = reporter.times["BM_NonGateBar_EmptyStudy"];
     if (study > 0 && gate > 0) {
         std::printf(
             "study: %.2f ns per bar that starts no day, gate alone %.2f ns: ratio %.2f "
-            "(goal: at most 1.5)\n",
-            study, gate, study / gate);
+            "(goal: at most 1.5); an empty study called the same way %.2f ns (the call's own "
+            "cost)\n",
+            study, gate, study / gate, empty);
     }
     benchmark::Shutdown();
     return 0;

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "standins/chart_host/date_time_text.h"
 #include "standins/common/system_error.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
@@ -22,7 +28,7 @@ TEST(ParseDateTime, ReadsIsoDateTimesAndDaySerials) {
         {"2024-03-04 09:30", day + 570 * kMinute},
         {"2024-03-04T09:30:15", day + (570 * 60 + 15) / 86400.0},
         {"2024-03-04T09:30:15.5", day + (570 * 60 + 15.5) / 86400.0},
-        {"2024-03-04T23:59:59.999999999", day + 86399.999999999 / 86400.0},
+        {"2024-03-04T23:59:59.999", day + 86399.999 / 86400.0},
         {"2024-03-04", day},
         {"1899-12-30T12:00", 0.5},
         {"1899-12-29T18:00", -0.25},
@@ -36,6 +42,23 @@ TEST(ParseDateTime, ReadsIsoDateTimesAndDaySerials) {
         EXPECT_DOUBLE_EQ(*parsed, c.days) << c.text;
     }
     EXPECT_EQ(*ParseDateTime("2024-03-04T09:30"), *ParseDateTime("2024-03-04T09:30:00.000"));
+}
+
+TEST(ParseDateTime, AFractionNeverCarriesATimeIntoTheNextDay) {
+    const double day = 45355;  // 2024-03-04
+    for (const char* text : {"2024-03-04T23:59:59.9999999", "2024-03-04T23:59:59.999999999",
+                             "2024-03-04 23:59:59.99999999"}) {
+        const std::optional<double> parsed = ParseDateTime(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_LT(*parsed, day + 1) << text;
+        EXPECT_EQ(std::floor(*parsed), day) << text;
+        EXPECT_GT(*parsed, day + 86399.99 / 86400.0) << text;
+    }
+    // The same late in the years a bar may have, where a day has coarser steps.
+    const double last_day = 2958465;  // 9999-12-31
+    const std::optional<double> late = ParseDateTime("9999-12-31T23:59:59.9999999");
+    ASSERT_TRUE(late.has_value());
+    EXPECT_EQ(std::floor(*late), last_day);
 }
 
 TEST(ParseDateTime, RejectsWhatIsNeitherForm) {
@@ -112,6 +135,171 @@ TEST(ParseBarsCsv, ABadRowSaysFileLineAndFieldAndKeepsNothing) {
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
         EXPECT_EQ(bars.size(), 1u);
     }
+}
+
+TEST(ParseBarsCsv, ABarJustBeforeMidnightStaysOnItsDay) {
+    // Plain rows (the fast road) and rows with blanks (the road by trimmed fields) alike.
+    for (const std::string last_minute :
+         {"2024-03-04T23:59:59.9999999,100,101,99,100\n",
+          "2024-03-04T23:59:59.9999999 , 100,101,99,100\n"}) {
+        const std::string text = "2024-03-04T23:59,100,101,99,100\n" + last_minute +
+                                 "2024-03-05T00:00,100,101,99,100\n";
+        Bars bars;
+        std::string error;
+        ASSERT_TRUE(ParseBarsCsv(text, "bars.csv", bars, error)) << error;
+        ASSERT_EQ(bars.size(), 3u);
+        EXPECT_EQ(std::floor(bars.date_times[1]), 45355);
+        EXPECT_EQ(bars.date_times[2], 45356);
+        EXPECT_EQ(bars.DayCount(), 2u);
+    }
+}
+
+TEST(ParseBarsCsv, TakesDateTimesOnlyInTheYears1900To9999) {
+    const struct {
+        const char* date_time;
+        bool taken;
+    } cases[] = {
+        {"1900-01-01T00:00", true},  {"9999-12-31T23:59:59.9", true}, {"2", true},
+        {"2958465.99", true},        {"1899-12-31T23:59", false},     {"1.99", false},
+        {"0", false},                {"-2000000000", false},          {"2000000000", false},
+        {"2958466", false},          {"1e121", false},                {"0001-01-01", false},
+    };
+    for (const auto& c : cases) {
+        // Plain, and with a blank before the comma, so that both roads read it.
+        for (const std::string separator : {",", " ,"}) {
+            const std::string text = std::string(c.date_time) + separator + "100,101,99,100\n";
+            Bars bars;
+            std::string error;
+            EXPECT_EQ(ParseBarsCsv(text, "bars.csv", bars, error), c.taken) << text;
+            if (!c.taken) {
+                EXPECT_EQ(error, std::string("bars.csv:1: field 1 (datetime) \"") + c.date_time +
+                                     "\" is outside the years 1900 to 9999 (day serials 2 to "
+                                     "2958465.99...)");
+            }
+        }
+    }
+}
+
+TEST(ParseBarsCsv, RefusesPricesTheChartCannotDraw) {
+    const struct {
+        const char* row;
+        const char* error;
+    } cases[] = {
+        {"45355.5,1.7976931348623157e308,1.7976931348623157e308,1,1",
+         "bars.csv:1: field 2 (open) \"1.7976931348623157e308\" is beyond the prices a chart "
+         "draws (-1e15 to 1e15)"},
+        {"45355.5,100,2000000000000000,99,100",
+         "bars.csv:1: field 3 (high) \"2000000000000000\" is beyond"},
+        {"45355.5,-1e16,100,-1e16,100", "bars.csv:1: field 2 (open) \"-1e16\" is beyond"},
+    };
+    for (const auto& c : cases) {
+        Bars bars;
+        std::string error;
+        EXPECT_FALSE(ParseBarsCsv(c.row, "bars.csv", bars, error)) << c.row;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
+    }
+    // At the bound, and a volume beyond it (not drawn), are fine.
+    Bars bars;
+    std::string error;
+    EXPECT_TRUE(ParseBarsCsv("45355.5,1e15,1e15,-1e15,0,1e300", "bars.csv", bars, error)) << error;
+}
+
+// The file is read in blocks: rows cut by a block's end, and lines longer than a block, read as
+// they would whole, with the same line numbers in errors.
+TEST(LoadBarsFile, ReadsAcrossBlocksAsTheWholeTextReads) {
+    std::string text = "datetime,open,high,low,close,volume\n";
+    for (int i = 0; i < 60000; ++i) {
+        text += std::to_string(45355 + i / 1000) + "." + std::to_string(1000 + i % 1000) +
+                ",100.25,101.5,99,100.75," + std::to_string(i) + "\n";
+        if (i == 30000) text += std::string(3'000'000, ' ') + "\n";  // a blank line of 3 MB
+    }
+    const std::string path = std::string(BRK_SCRATCH) + "/blocks.csv";
+    std::filesystem::create_directories(standins::SystemPath(BRK_SCRATCH));
+    {
+        std::ofstream file(standins::SystemPath(path), std::ios::binary);
+        file << text << "45415.1,1,2,3,4\n";  // low above high, on the last line
+    }
+    Bars loaded, parsed;
+    std::string load_error, parse_error;
+    EXPECT_FALSE(LoadBarsFile(path, loaded, load_error));
+    EXPECT_EQ(load_error, path + ":60003: field 4 (low) \"3\" is above the high");
+    {
+        std::ofstream file(standins::SystemPath(path), std::ios::binary);
+        file << text;
+    }
+    ASSERT_TRUE(LoadBarsFile(path, loaded, load_error)) << load_error;
+    ASSERT_TRUE(ParseBarsCsv(text, path, parsed, parse_error)) << parse_error;
+    ASSERT_EQ(loaded.size(), 60000u);
+    EXPECT_EQ(loaded.date_times, parsed.date_times);
+    EXPECT_EQ(loaded.close, parsed.close);
+    EXPECT_EQ(loaded.volume, parsed.volume);
+    EXPECT_EQ(loaded.volume[59999], 59999);
+    std::filesystem::remove(standins::SystemPath(path));
+}
+
+// A file large enough to be read on several threads: the same bars, and the same first mistake,
+// wherever in a block and a block's parts it is.
+TEST(LoadBarsFile, ReadsALargeFileOnThreadsAsTheWholeTextReads) {
+    std::string text = "datetime,open,high,low,close,volume\n";
+    std::vector<std::size_t> line_starts;
+    for (int i = 0; i < 240000; ++i) {
+        line_starts.push_back(text.size());
+        char row[96];
+        const int day = i / 1440;  // a minute each, years of twelve months of 28 days
+        std::snprintf(row, sizeof row, "%d-%02d-%02dT%02d:%02d,%d.%02d,%d.5,%d,%d.25,%d\n",
+                      2010 + day / 336, 1 + day / 28 % 12, 1 + day % 28, i / 60 % 24, i % 60,
+                      100 + i % 7, i % 100, 110 + i % 7, 90 + i % 7, 100 + i % 7, i);
+        text += row;
+    }
+    const std::string path = std::string(BRK_SCRATCH) + "/large-bars.csv";
+    std::filesystem::create_directories(standins::SystemPath(BRK_SCRATCH));
+    const auto load = [&](const std::string& content, Bars& bars, std::string& error) {
+        {
+            std::ofstream file(standins::SystemPath(path), std::ios::binary);
+            file << content;
+        }
+        return LoadBarsFile(path, bars, error);
+    };
+    Bars loaded, parsed;
+    std::string load_error, parse_error;
+    ASSERT_TRUE(load(text, loaded, load_error)) << load_error;
+    ASSERT_TRUE(ParseBarsCsv(text, path, parsed, parse_error)) << parse_error;
+    ASSERT_EQ(loaded.size(), 240000u);
+    EXPECT_EQ(loaded.date_times, parsed.date_times);
+    EXPECT_EQ(loaded.open, parsed.open);
+    EXPECT_EQ(loaded.high, parsed.high);
+    EXPECT_EQ(loaded.low, parsed.low);
+    EXPECT_EQ(loaded.close, parsed.close);
+    EXPECT_EQ(loaded.volume, parsed.volume);
+
+    // A mistake early, in the middle and near the end: one that the rows around it show (a bar
+    // not after the one before) and one in a field.
+    for (const std::size_t row : {1000u, 100000u, 170001u, 239000u}) {
+        for (const bool in_field : {false, true}) {
+            std::string spoiled = text;
+            const std::size_t at = line_starts[row];
+            const std::string previous =
+                spoiled.substr(line_starts[row - 1], spoiled.find(',', line_starts[row - 1]) -
+                                                         line_starts[row - 1]);
+            if (in_field) {
+                spoiled.insert(spoiled.begin() + static_cast<std::ptrdiff_t>(spoiled.find(',', at) + 1),
+                               'x');
+            } else {
+                spoiled.replace(at, spoiled.find(',', at) - at, previous);
+            }
+            Bars bars;
+            std::string error, expected;
+            EXPECT_FALSE(load(spoiled, bars, error));
+            EXPECT_FALSE(ParseBarsCsv(spoiled, path, parsed, expected));
+            EXPECT_EQ(error, expected) << "row " << row;
+            std::string where = path;
+            where += ':';
+            where += std::to_string(row + 2);
+            where += ": field ";
+            EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+        }
+    }
+    std::filesystem::remove(standins::SystemPath(path));
 }
 
 TEST(LoadBarsFile, NamesAFileThatCannotBeOpened) {

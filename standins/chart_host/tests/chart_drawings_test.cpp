@@ -41,8 +41,10 @@ TEST(ChartDrawings, KeepsACopyOfEachDrawingByNumber) {
     EXPECT_EQ(kept.record.second_date_time, 45356);
     EXPECT_EQ(kept.record.record_size, 1016);  // in the 32-bit layout, on every build
     EXPECT_EQ(kept.record.record_version, 1764);
-    const std::map<int, std::int32_t> integers = {{8, 0}, {40, 0}, {284, 12}, {288, 1}, {292, 3}};
-    EXPECT_EQ(kept.record.integers, integers);
+    const std::vector<std::pair<int, std::int32_t>> integers = {
+        {8, 0}, {40, 0}, {284, 12}, {288, 1}, {292, 3}};
+    EXPECT_EQ(kept.record.Integers(), integers);
+    EXPECT_EQ(kept.record.extras, nullptr);  // nothing else to keep
 }
 
 TEST(ChartDrawings, RefusesWhatItCannotTakeAndStaysAsItWas) {
@@ -101,9 +103,9 @@ TEST(ReadDrawingRequest, ReportsOtherHostWordsTheStudyChangedByTheirBytePosition
     std::memcpy(request.Host404, &at_404, 4);
     request.Host8 = 6;
     const DrawingRecord record = ReadDrawingRequest(request);
-    const std::map<int, std::int32_t> integers = {{8, 6},   {40, 0},  {228, 77}, {284, 12},
-                                                  {288, 1}, {292, 3}, {404, -5}};
-    EXPECT_EQ(record.integers, integers);
+    const std::vector<std::pair<int, std::int32_t>> integers = {
+        {8, 6}, {40, 0}, {228, 77}, {284, 12}, {288, 1}, {292, 3}, {404, -5}};
+    EXPECT_EQ(record.Integers(), integers);
 }
 
 TEST(ReadDrawingRequest, CopiesTheTextsTheRequestOwns) {
@@ -111,8 +113,8 @@ TEST(ReadDrawingRequest, CopiesTheTextsTheRequestOwns) {
     host::AssignHostString(request.SecondText, "zone 1");
     const DrawingRecord record = ReadDrawingRequest(request);
     host::DestroyDrawingRequest(request);  // the copy outlives the request
-    EXPECT_EQ(record.first_text, "");
-    EXPECT_EQ(record.second_text, "zone 1");
+    EXPECT_EQ(record.first_text(), "");
+    EXPECT_EQ(record.second_text(), "zone 1");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "host/host_array.h"
 #include "platform/platform.h"
+#include "standins/chart_host/json_report.h"
 #include "standins/chart_host/study_library.h"
 
 namespace bz::chart_host {
@@ -68,7 +69,8 @@ TEST_F(FixtureStudy, IsDrivenWithDefaultsThenEveryBarFromZeroThenTheLastCall) {
     session.Run(0);
 
     // Each calculation call sees the instance's storage as the one before left it (first
-    // integer 0 when new); no call finds what an earlier one wrote into its record.
+    // integer 0 when new); no call finds what an earlier one wrote into the members of its record
+    // that the host sets for every call.
     const std::vector<std::string> expected = {"d1",       "c1:0:0:1", "c1:1:1:1",
                                                "c1:2:1:1", "c1:3:1:1", "l1:3:1:1"};
     EXPECT_EQ(Calls(), expected);
@@ -122,7 +124,7 @@ TEST_F(FixtureStudy, ARecalculationDropsTheInstancesEarlierDrawingsFirst) {
     session.Run(2);
 
     EXPECT_EQ(session.requests().size(), 2u * 2 * 3);
-    for (const auto& request : session.requests()) EXPECT_EQ(request.refusal, "");
+    for (const auto& request : session.requests()) EXPECT_EQ(request.RefusalText(), "");
     // Each instance has its last calculation's two marks; the foreign numbers stay taken.
     EXPECT_EQ(session.ZonesOnCharts(), 4u);
     EXPECT_TRUE(chart.drawings.Exists(5));
@@ -173,7 +175,7 @@ TEST_F(FixtureStudy, RequestsTheChartRefusesAreLoggedAndNotKept) {
         session.AddInstance(chart, {c.text_input, std::nullopt, std::nullopt, std::nullopt});
         session.Run(0);
         ASSERT_EQ(session.requests().size(), 2u) << c.text_input;
-        EXPECT_EQ(session.requests()[0].refusal, c.refusal);
+        EXPECT_EQ(session.requests()[0].RefusalText(), c.refusal);
         EXPECT_EQ(session.requests()[0].readable, c.readable);
         EXPECT_TRUE(chart.drawings.drawings().empty());
     }
@@ -195,9 +197,38 @@ TEST_F(FixtureStudy, NumbersInUseOnTheChartAreAnsweredByDrawingExists) {
     next.AddInstance(busy);
     next.Run(0);
     ASSERT_EQ(next.requests().size(), 1u);
-    EXPECT_EQ(next.requests()[0].refusal, "");
+    EXPECT_EQ(next.requests()[0].RefusalText(), "");
     EXPECT_GT(next.requests()[0].record.drawing_number, first + 2);
     EXPECT_EQ(two.drawings.drawings().size(), 1u);
+}
+
+TEST_F(FixtureStudy, TheReportOfManyRequestsIsMadeInPiecesThatJoinToTheWholeText) {
+    ChartSession session(library.study);
+    Bars bars;
+    for (int day = 0; day < 3000; ++day) {  // one bar a day: a mark for each
+        bars.date_times.push_back(40000.5 + day);
+        bars.open.push_back(100);
+        bars.high.push_back(101);
+        bars.low.push_back(99);
+        bars.close.push_back(100);
+        bars.volume.push_back(0);
+    }
+    Chart& chart = session.AddChart("a.csv", std::move(bars));
+    session.AddInstance(chart);
+    session.Run(0);
+    ASSERT_EQ(session.requests().size(), 3000u);
+
+    const LibraryIdentity identity{"Fixture", 1764, "DayMarks"};
+    std::vector<std::string> pieces;
+    WriteDrawingReportJson(identity, session,
+                           [&](std::string_view piece) { pieces.emplace_back(piece); });
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        joined += piece;
+        EXPECT_LT(piece.size(), 300u * 1024);
+    }
+    EXPECT_GT(pieces.size(), 2u);
+    EXPECT_EQ(joined, DrawingReportJson(identity, session));
 }
 
 }  // namespace

@@ -93,20 +93,30 @@ BRK_FIXTURE_EXPORT void scsf_DayMarks(StudyInterface* sc) {
         sc->HostSetting1312 = 1;
         return;
     }
-    // Whatever a call leaves in its record must not reach the next one, but the host keeps the
-    // settings the defaults call wrote.
-    if (sc->HostReserved[0] != 0) Log("dirty-record ", 0, 0, 0, 0);
+    // What a call leaves in the members a study may write must not reach the next call, but
+    // the host keeps the settings the defaults call wrote.
+    if (sc->RecordSize != static_cast<std::int32_t>(sizeof *sc) || sc->StudyTitle.OwnsText != 0 ||
+        HostStringText(sc->StudyTitle)[0] != '\0' ||
+        HostStringText(sc->Inputs.Default.Name)[0] != '\0') {
+        Log("dirty-record ", 0, 0, 0, 0);
+    }
     if (sc->HostSetting1312 != 1) Log("setting-lost ", 0, 0, 0, 0);
-    sc->HostReserved[0] = 0xAB;
     if (storage[0] == 0) storage[1] = ++instances_seen;
     if (sc->IsLastCall != 0) {
         Log("l%ld:%ld:%ld:%ld ", sc->ChartNumber, sc->BarIndex, storage[0], storage[1]);
         storage[0] = 0;
-        return;
+    } else {
+        Log("c%ld:%ld:%ld:%ld ", sc->ChartNumber, sc->BarIndex, storage[0], storage[1]);
+        storage[0] = 1;
+        const double now = HostArrayElement(sc->BarDateTimes, sc->BarIndex);
+        const double before = HostArrayElement(sc->BarDateTimes, sc->BarIndex - 1);
+        if (sc->BarIndex == 0 || Day(now) > Day(before)) MarkDay(*sc, color, adjustment, Day(now));
     }
-    Log("c%ld:%ld:%ld:%ld ", sc->ChartNumber, sc->BarIndex, storage[0], storage[1]);
-    storage[0] = 1;
-    const double now = HostArrayElement(sc->BarDateTimes, sc->BarIndex);
-    const double before = HostArrayElement(sc->BarDateTimes, sc->BarIndex - 1);
-    if (sc->BarIndex == 0 || Day(now) > Day(before)) MarkDay(*sc, color, adjustment, Day(now));
+    // Scribbles on what the host must set again before the next call.
+    sc->RecordSize = 3;
+    sc->IsDefaultsCall = 1;
+    sc->BarIndex = -9;
+    sc->IsLastCall = 1;
+    AssignHostString(sc->StudyTitle, "scribbled");
+    AssignHostString(sc->Inputs.Default.Name, "scribbled");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace bz::chart_host {
@@ -101,6 +102,35 @@ TEST(ChartSvg, DrawsEachZoneOverTheBarsOfItsDayBetweenItsPrices) {
     EXPECT_NE(svg.find("legend &lt;one&gt;"), std::string::npos);
     for (const char* day : {"2024-03-04", "2024-03-05", "2024-03-06", "2024-03-07"}) {
         EXPECT_NE(svg.find(day), std::string::npos) << day;
+    }
+}
+
+TEST(ChartSvg, PricesBeyondTheScaleNeverWriteAnInfinityOrNaN) {
+    const float largest = std::numeric_limits<float>::max();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        double bar_high, bar_low;  // of one bar, put there as a host's own bars might be
+        float top, bottom;         // of a zone on day 2
+        std::size_t zones_drawn;
+    } cases[] = {
+        {"bars near the largest double", 1.7e308, -1.7e308, 101, 99, 1},
+        {"a zone near the largest float", 101, 99, largest, -largest, 1},
+        {"a zone at infinity", 101, 99, infinity, -infinity, 1},
+        {"a zone of no price", 101, 99, nan, 99, 0},
+    };
+    for (const auto& c : cases) {
+        Bars bars = Minutes(2, 10);
+        bars.high[3] = c.bar_high;
+        bars.low[3] = c.bar_low;
+        Chart chart(1, "bars.csv", std::move(bars));
+        ASSERT_EQ(chart.drawings.Add(Zone(2, 45356, c.top, c.bottom, 255), 1), "");
+        const std::string svg = ChartSvg(chart, {}, SvgSize{1400, 700});
+        for (const char* bad : {"nan", "inf", "NaN", "INF"}) {
+            EXPECT_EQ(svg.find(bad), std::string::npos) << c.what << ": " << bad;
+        }
+        EXPECT_EQ(Elements(svg, "<rect class=\"zone\"").size(), c.zones_drawn) << c.what;
     }
 }
 

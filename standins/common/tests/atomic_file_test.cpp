@@ -160,5 +160,29 @@ TEST(StagedFile, DiscardingRemovesTheTemporaryAndLeavesTheTarget) {
     EXPECT_EQ(Names(folder), std::set<std::string>{"out.svg"});
 }
 
+TEST(StagedFile, ATextMadeInPiecesIsWrittenWholeAndReplacesTheTargetOnlyOnCommit) {
+    const std::string folder = Scratch("pieces");
+    const std::string path = folder + "/report.json";
+    Write(path, "old");
+    std::string expected;
+    StagedFile file;
+    std::string error;
+    ASSERT_TRUE(file.Stage(
+        path,
+        [&](const StagedFile::PieceWriter& write) {
+            for (int i = 0; i < 5000; ++i) {
+                const std::string piece = "piece " + std::to_string(i) + "\n";
+                expected += piece;
+                write(piece);
+            }
+        },
+        error))
+        << error;
+    EXPECT_EQ(Read(path), "old");
+    ASSERT_TRUE(file.Commit(error)) << error;
+    EXPECT_EQ(Read(path), expected);
+    EXPECT_EQ(Names(folder), std::set<std::string>{"report.json"});
+}
+
 }  // namespace
 }  // namespace bz::standins

@@ -15,6 +15,7 @@
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/users_file.h"
+#include "standins/zone_reader/zone_file.h"
 
 namespace {
 
@@ -116,6 +117,26 @@ void BM_OpenLargeFileChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeFileChanged)->Unit(benchmark::kMillisecond);
 
+// The same open by a reader that parses on one thread (in this process, not the library's).
+void BM_OpenLargeFileChangedOneThread(benchmark::State& state) {
+    Site& site = TheSite();
+    const std::string path = site.large_path();
+    Reader reader{(site.folder / "").string(), 1};
+    reader.Close(reader.Open("ann/pa/ss/large"));  // the login is verified once, outside
+    const auto modified = fs::last_write_time(path);
+    int change = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::last_write_time(path, modified + std::chrono::seconds(++change));
+        state.ResumeTiming();
+        const std::int32_t handle = reader.Open("ann/pa/ss/large");
+        if (handle < 1) state.SkipWithError("open failed");
+        reader.Close(handle);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
+}
+BENCHMARK(BM_OpenLargeFileChangedOneThread)->Unit(benchmark::kMillisecond);
+
 // The open a study makes on every calculation: known login, unchanged file.
 void BM_RepeatOpenOfCachedLargeFile(benchmark::State& state) {
     Site& site = TheSite();
@@ -177,11 +198,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto open = seconds_.find("BM_OpenLargeFileChanged");
+        const auto one_thread = seconds_.find("BM_OpenLargeFileChangedOneThread");
         const auto read = seconds_.find("BM_ReadLargeFileAndFindLineEnds");
-        if (open != seconds_.end() && read != seconds_.end() && read->second > 0) {
+        if (open != seconds_.end() && one_thread != seconds_.end() && read != seconds_.end() &&
+            read->second > 0) {
             std::printf(
-                "open of %d dates x %d zones / read and find line ends: %.2f (goal: at most 3)\n",
-                kDates, kZones, open->second / read->second);
+                "open of %d dates x %d zones / read and find line ends: %.2f with up to %d "
+                "threads (goal: at most 3), %.2f on one thread\n",
+                kDates, kZones, open->second / read->second, kMaxParseThreads,
+                one_thread->second / read->second);
         }
     }
 

@@ -118,3 +118,87 @@ TEST(ZoneFile, KeepsRepeatedAndUnorderedDates) {
 
 }  // namespace
 }  // namespace bz::zone_reader
+
+namespace bz::zone_reader {
+namespace {
+
+// A regular file as the tools write it: `rows` rows of three zones, dates in both forms, CRLF
+// line ends on every other row.
+std::string RegularFile(int rows) {
+    std::string text = "date,top1,bottom1,top2,bottom2,top3,bottom3\n";
+    for (int i = 0; i < rows; ++i) {
+        if (i % 3 == 0) text += "2026-12-";
+        text += std::to_string(i % 3 == 0 ? 10 + i % 19 : 40000 + i);
+        for (int z = 0; z < 6; ++z) {
+            text += ',';
+            text += std::to_string(1000 + (i * 7 + z * 13) % 5000);
+            text += '.';
+            text += std::to_string((i + z) % 100);
+        }
+        text += i % 2 == 0 ? "\r\n" : "\n";
+    }
+    return text;
+}
+
+// The parser of every file, reached by making the file irregular without changing its table.
+ZoneFileParse ParseIrregularly(const std::string& text) {
+    return ParseZoneFile("# irregular: a comment first\n" + text, ErrorLimit::kReportAll);
+}
+
+TEST(ZoneFile, ARegularFileGivesTheSameTableOnEveryRoadAndThreadCount) {
+    for (const int rows : {0, 1, 5, 120000}) {  // the last is large enough for four threads
+        const std::string text = RegularFile(rows);
+        const ZoneFileParse reference = ParseIrregularly(text);
+        ASSERT_THAT(reference.errors, testing::IsEmpty());
+        ASSERT_EQ(reference.table.date_count(), rows);
+        for (const int threads : {1, 4}) {
+            for (const std::string& variant : {text, text.substr(0, text.size() - 1)}) {
+                const ZoneFileParse parse = ParseZoneFile(variant, ErrorLimit::kStopAtFirst, threads);
+                ASSERT_THAT(parse.errors, testing::IsEmpty()) << rows << " rows, " << threads;
+                EXPECT_EQ(parse.table.zone_count, 3);
+                EXPECT_TRUE(parse.table.dates == reference.table.dates) << rows << " rows";
+                EXPECT_TRUE(parse.table.prices == reference.table.prices) << rows << " rows";
+            }
+        }
+    }
+}
+
+TEST(ZoneFile, AMistakeDeepInALargeFileIsReportedAsTheWholeFileParserReportsIt) {
+    const std::string good = RegularFile(120000);
+    const struct {
+        const char* what;
+        std::string text;
+        std::int64_t line, column;
+        const char* message;
+    } cases[] = {
+        {"a price that is no number", good + "40000,1,2,3,4,5,x\n", 120002, 17,
+         "bottom of zone 3 \"x\" is not a decimal number"},
+        {"a short row in the middle",
+         good.substr(0, good.find('\n', good.size() / 2) + 1) + "40000,1\n" +
+             good.substr(good.find('\n', good.size() / 2) + 1),
+         0, 0, "the row has 2 fields, the header has 7"},
+        {"a blank before a field", good + "40000, 1,2,3,4,5,6\n", 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        for (const int threads : {1, 4}) {
+            const ZoneFileParse parse = ParseZoneFile(c.text, ErrorLimit::kReportAll, threads);
+            const ZoneFileParse reference = ParseIrregularly(c.text);
+            if (*c.message == '\0') {  // irregular but right: the same table
+                EXPECT_THAT(parse.errors, testing::IsEmpty()) << c.what;
+                EXPECT_EQ(parse.table.date_count(), reference.table.date_count()) << c.what;
+                EXPECT_TRUE(parse.table.prices == reference.table.prices) << c.what;
+                continue;
+            }
+            ASSERT_EQ(parse.errors.size(), 1u) << c.what;
+            EXPECT_EQ(parse.errors[0].message, c.message) << c.what;
+            EXPECT_EQ(parse.errors[0].line + 1, reference.errors[0].line) << c.what;
+            if (c.line != 0) {
+                EXPECT_EQ(parse.errors[0].line, c.line) << c.what;
+                EXPECT_EQ(parse.errors[0].column, c.column) << c.what;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bz::zone_reader

@@ -1,0 +1,158 @@
+// Numbers as the stand-ins read and write them: one parser for reals and whole numbers in text,
+// with a fast road for plain decimals, and one formatter for reals.
+#pragma once
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+
+namespace bz::standins {
+
+// Reads [-]digits[.digits] with at most 15 digits from `begin`, as far as it goes before `end`.
+// Returns where it stopped, or nullptr when the text there is not of that simple form, and the
+// caller goes to ParseReal. With so few digits the digits form an integer below 2^53 and the
+// power of ten is exact, so one IEEE division gives the correctly rounded value: the very double
+// that std::from_chars gives, at a fraction of its cost.
+namespace number_text_detail {
+
+inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The digits of a short unsigned decimal in the eight bytes at `p` ("100.03," and the like: at
+// most seven digits and one point, ended within the eight bytes), without a branch for each
+// character: where it stops, or nullptr when it is not of that form (the caller then reads it
+// byte by byte). The bytes are read as one little-endian word, the first character lowest.
+inline const char* ReadShortDecimal(const char* p, double& value) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native != std::endian::little) return nullptr;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t digits = word ^ (kOnes * '0');  // a digit byte is now 0 to 9
+    // High bit of each byte that is not a digit (no carries across bytes: 0x7F + 0x76 < 0x100).
+    const std::uint64_t not_digit =
+        (((digits & (kOnes * 0x7F)) + kOnes * 0x76) | digits) & (kOnes * 0x80);
+    if (not_digit == 0) return nullptr;
+    const int integer_digits = std::countr_zero(not_digit) / 8;
+    if (integer_digits == 0) return nullptr;
+    int length = integer_digits;  // digits in all
+    int fraction_digits = 0;
+    std::uint64_t packed = digits;
+    if (p[integer_digits] == '.') {
+        if (integer_digits > 6) return nullptr;  // no room for a fraction digit and its end
+        const std::uint64_t after = not_digit >> (8 * integer_digits + 8);  // past the point
+        if (after == 0) return nullptr;  // the fraction runs on past the word
+        fraction_digits = std::countr_zero(after) / 8;
+        if (fraction_digits == 0) return nullptr;
+        // The fraction's digits moved one byte down, over the point.
+        const std::uint64_t low = (std::uint64_t{1} << (8 * integer_digits)) - 1;
+        packed = (digits & low) | ((digits >> 8) & ~low);
+        length += fraction_digits;
+    }
+    // The digits at the top of the word, the last digit highest, then pairs, fours and eights
+    // combined: the classic multiply-and-shift reduction.
+    std::uint64_t v = packed << (8 * (8 - length));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+    value = static_cast<double>(v) / kPowersOfTen[fraction_digits];
+    return p + length + (fraction_digits != 0 ? 1 : 0);
+}
+
+}  // namespace number_text_detail
+
+inline const char* ReadSimpleDecimal(const char* begin, const char* end, double& value) {
+#if FLT_EVAL_METHOD == 0  // doubles are computed as doubles, not in a wider format
+    using number_text_detail::kPowersOfTen;
+    // A word at a time where words are 64 bits wide; byte by byte on a 32-bit build.
+    if (sizeof(void*) == 8 && end - begin >= 8 && *begin != '-') {
+        if (const char* stop = number_text_detail::ReadShortDecimal(begin, value)) return stop;
+    }
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    const char* const integer_start = p;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10) {
+        digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    }
+    const std::ptrdiff_t integer_digits = p - integer_start;
+    if (integer_digits == 0) return nullptr;
+    std::ptrdiff_t fraction_digits = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction_start = ++p;
+        while (p != end && static_cast<unsigned char>(*p - '0') < 10) {
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        }
+        fraction_digits = p - fraction_start;
+        if (fraction_digits == 0) return nullptr;
+    }
+    if (integer_digits + fraction_digits > 15) return nullptr;
+    // Digits that fit 31 bits convert as a 32-bit integer, which a 32-bit build does in one
+    // instruction; the value is the same either way.
+    const double whole = digits <= 0x7FFFFFFFu ? static_cast<double>(static_cast<std::int32_t>(digits))
+                                               : static_cast<double>(digits);
+    const double magnitude = whole / kPowersOfTen[fraction_digits];
+    value = negative ? -magnitude : magnitude;
+    return p;
+#else
+    (void)begin, (void)end, (void)value;
+    return nullptr;
+#endif
+}
+
+// Why a text is not a number.
+enum class NumberProblem {
+    kNone,
+    kEmpty,
+    kMalformed,   // not of the form asked for, or more after it
+    kOutOfRange,  // of the form, but beyond what the type holds
+    kNotFinite,   // "inf", "nan" and the like, where only finite reals are wanted
+};
+
+// The forms of a real: plain decimals only ("-3", "4712.25", ".5"), or those and exponents
+// ("1e5"), as std::from_chars reads them; neither takes a '+' or spaces.
+enum class RealForm { kDecimal, kDecimalOrExponent };
+
+// The whole of `text` as a finite real of the type asked for (a double or a 32-bit real),
+// correctly rounded; `value` is set only when the answer is kNone.
+template <typename Real>
+NumberProblem ParseReal(std::string_view text, Real& value,
+                        RealForm form = RealForm::kDecimalOrExponent);
+extern template NumberProblem ParseReal(std::string_view, double&, RealForm);
+extern template NumberProblem ParseReal(std::string_view, float&, RealForm);
+
+// The whole of `text` as a whole number in `base` (no sign for unsigned types, '-' only for
+// signed ones, no '+', no spaces, no "0x"); `value` is set only when the answer is kNone.
+template <typename Whole>
+NumberProblem ParseWhole(std::string_view text, Whole& value, int base = 10) {
+    static_assert(std::is_integral_v<Whole>);
+    if (text.empty()) return NumberProblem::kEmpty;
+    Whole parsed{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, base);
+    if (ec == std::errc::result_out_of_range) return NumberProblem::kOutOfRange;
+    if (ec != std::errc{} || end != text.data() + text.size()) return NumberProblem::kMalformed;
+    value = parsed;
+    return NumberProblem::kNone;
+}
+
+// Reals as text, the same on every build: the shortest form that reads back to the same value,
+// "0" for either zero and "null" for infinities and NaN (as JSON has neither).
+std::string RealText(double value);
+// A 32-bit real as its own shortest form ("100.25", not the digits of its widening).
+std::string RealText(float value);
+// The same, appended.
+void AppendRealText(std::string& out, double value);
+void AppendRealText(std::string& out, float value);
+
+// `value` with exactly `decimals` digits after the point (0 to 17), correctly rounded: the text
+// printf's "%.*f" writes, appended, at a fraction of its cost.
+void AppendFixed(std::string& out, double value, int decimals);
+
+}  // namespace bz::standins
