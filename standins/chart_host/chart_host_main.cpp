@@ -1,4 +1,5 @@
 // chart_host: runs a study library on charts of bars and shows what it drew.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -7,14 +8,16 @@
 
 #include "brk/product_version.h"
 #include "standins/chart_host/bars.h"
+#include "standins/chart_host/chart_page.h"
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
-#include "standins/common/number_text.h"
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
 #include "standins/common/atomic_file.h"
+#include "standins/common/day_serial.h"
+#include "standins/common/number_text.h"
 #include "standins/common/system_path.h"
 
 namespace {
@@ -107,11 +110,43 @@ int main(int argc, char** argv) {
     session.Run(options.recalculations);
     const Clock::time_point study_run = Clock::now();
 
-    std::vector<std::string> svgs;
+    // Every output's name and text, made before any is written.
+    std::vector<std::pair<std::string, std::string>> outputs;
+    std::size_t svg_bytes = 0, page_bytes = 0;
     for (const auto& chart : session.charts()) {
-        svgs.push_back(ChartSvg(*chart, Legend(*chart), options.svg_size));
+        const std::string name = "chart-" + std::to_string(chart->number);
+        if (!options.write_svg) continue;
+        const BarRange range = DaysRange(chart->bars, options.svg_from_day, options.svg_to_day);
+        if (range.end == range.first) {
+            return Fail(name + ": no bars on the days from " +
+                        (options.svg_from_day ? bz::standins::FlooredDayText(*options.svg_from_day)
+                                              : "the first") +
+                        " to " +
+                        (options.svg_to_day ? bz::standins::FlooredDayText(*options.svg_to_day)
+                                            : "the last"));
+        }
+        outputs.emplace_back(name + ".svg",
+                             ChartSvg(*chart, Legend(*chart), options.svg_size, range));
+        svg_bytes += outputs.back().second.size();
     }
     const Clock::time_point svg_made = Clock::now();
+    for (const auto& chart : session.charts()) {
+        if (!options.write_page) continue;
+        PageCounts counts;
+        for (const auto& request : session.requests()) {
+            const auto& instances = chart->instances;
+            if (std::none_of(instances.begin(), instances.end(),
+                             [&](const auto& i) { return i->id == request.instance; })) {
+                continue;
+            }
+            ++counts.requests;
+            counts.refused += request.refusal == Refusal::kNone ? 0 : 1;
+        }
+        outputs.emplace_back("chart-" + std::to_string(chart->number) + ".html",
+                             ChartPage(*chart, Legend(*chart), counts));
+        page_bytes += outputs.back().second.size();
+    }
+    const Clock::time_point page_made = Clock::now();
     const LibraryIdentity identity{library.name, library.version, options.study_name};
 
     std::error_code made;
@@ -120,35 +155,36 @@ int main(int argc, char** argv) {
     // Every output goes to its temporary first; only when all are written are they renamed. The
     // report goes out in pieces as it is made, however many requests it lists.
     const std::string folder = options.output_dir + "/";
-    std::vector<bz::standins::StagedFile> outputs(svgs.size() + 1);
-    for (std::size_t i = 0; i < svgs.size(); ++i) {
-        if (!outputs[i].Stage(folder + "chart-" + std::to_string(i + 1) + ".svg", svgs[i], error)) {
+    std::vector<bz::standins::StagedFile> files(outputs.size() + 1);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!files[i].Stage(folder + outputs[i].first, outputs[i].second, error)) {
             return Fail(error);
         }
     }
     const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
         WriteDrawingReportJson(identity, session, write);
     };
-    if (!outputs.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
-    for (bz::standins::StagedFile& output : outputs) {
-        if (!output.Commit(error)) return Fail(error);
+    if (!files.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
+    for (bz::standins::StagedFile& file : files) {
+        if (!file.Commit(error)) return Fail(error);
     }
     const Clock::time_point written = Clock::now();
 
-    std::size_t bar_count = 0, days = 0, refused = 0, svg_bytes = 0;
+    std::size_t bar_count = 0, days = 0, refused = 0;
     for (const auto& chart : session.charts()) {
         bar_count += chart->bars.size();
         days += chart->bars.DayCount();
     }
-    for (const auto& request : session.requests()) refused += request.refusal == Refusal::kNone ? 0 : 1;
-    for (const auto& svg : svgs) svg_bytes += svg.size();
+    for (const auto& request : session.requests()) {
+        refused += request.refusal == Refusal::kNone ? 0 : 1;
+    }
     std::printf(
         "chart_host: %zu chart%s, %zu bars, %zu days, %zu zones drawn (%zu drawing requests, "
-        "%zu refused), svg %zu bytes; time %.3f s (bars %.3f s, study %.3f s, svg %.3f s, "
-        "json and writing %.3f s)\n",
+        "%zu refused), svg %zu bytes, page %zu bytes; time %.3f s (bars %.3f s, study %.3f s, "
+        "svg %.3f s, page %.3f s, json and writing %.3f s)\n",
         session.charts().size(), session.charts().size() == 1 ? "" : "s", bar_count, days,
-        session.ZonesOnCharts(), session.requests().size(), refused, svg_bytes,
+        session.ZonesOnCharts(), session.requests().size(), refused, svg_bytes, page_bytes,
         Seconds(start, written), Seconds(start, bars_loaded), Seconds(bars_loaded, study_run),
-        Seconds(study_run, svg_made), Seconds(svg_made, written));
+        Seconds(study_run, svg_made), Seconds(svg_made, page_made), Seconds(page_made, written));
     return 0;
 }

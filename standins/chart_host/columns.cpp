@@ -5,12 +5,18 @@
 namespace bz::chart_host {
 
 std::vector<Column> GatherColumns(const Bars& bars, std::size_t max_columns) {
-    const std::size_t count = std::min(bars.size(), std::max<std::size_t>(max_columns, 1));
+    return GatherColumns(bars, 0, bars.size(), max_columns);
+}
+
+std::vector<Column> GatherColumns(const Bars& bars, std::size_t from, std::size_t to,
+                                  std::size_t max_columns) {
+    const std::size_t size = to - from;
+    const std::size_t count = std::min(size, std::max<std::size_t>(max_columns, 1));
     std::vector<Column> columns;
     columns.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t first = k * bars.size() / count;
-        const std::size_t end = (k + 1) * bars.size() / count;
+        const std::size_t first = from + k * size / count;
+        const std::size_t end = from + (k + 1) * size / count;
         Column column{
             first, end, bars.open[first], bars.high[first], bars.low[first], bars.close[end - 1]};
         for (std::size_t i = first + 1; i < end; ++i) {

@@ -19,5 +19,8 @@ struct Column {
 // At most `max_columns` (at least 1) columns covering every bar in order, as evenly as whole
 // bars allow; one column per bar when there are no more bars than columns.
 std::vector<Column> GatherColumns(const Bars& bars, std::size_t max_columns);
+// The same over the bars [first, end) alone.
+std::vector<Column> GatherColumns(const Bars& bars, std::size_t first, std::size_t end,
+                                  std::size_t max_columns);
 
 }  // namespace bz::chart_host

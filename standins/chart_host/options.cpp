@@ -9,6 +9,7 @@
 #include <set>
 #include <string_view>
 
+#include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -65,6 +66,7 @@ const std::set<std::string> kValueOptions = {
     "--study", "--study-name", "--output",       "--recalculations",
     "--width", "--height",     "--chart",        "--login-file",
     "--color", "--adjustment", "--remove-after", "--drawings-in-use",
+    "--from",  "--to",
 };
 
 }  // namespace
@@ -75,19 +77,23 @@ std::string HelpText() {
 
 Runs a study library on charts as a charting host does: a defaults call for each study
 instance, then one calculation call per bar from the first bar, then the last call when the
-instance is removed or the chart closes. Writes an SVG of each chart with every zone drawing,
-and a JSON list of every drawing request the study made; prints a one-line summary.
+instance is removed or the chart closes. Writes each chart as an interactive HTML page and as an
+SVG picture, both with every zone drawing, and a JSON list of every drawing request the study
+made; prints a one-line summary.
 
 Options:
   --study LIBRARY         the study library (.dll, or .so natively) to load
   --study-name NAME       the study to run, by its function scsf_NAME (default BrackmoorZones)
-  --output DIR            where to write chart-1.svg, chart-2.svg, ... and drawings.json
-                          (default: the current directory; made when missing)
+  --output DIR            where to write chart-1.html, chart-1.svg, chart-2.html, ... and
+                          drawings.json (default: the current directory; made when missing)
   --recalculations N      after the first calculation, calculate every instance N more times
                           from the first bar; the chart drops the instance's drawings first
                           (default 0)
   --width PIXELS          the SVG's width (default 1400)
   --height PIXELS         the SVG's height (default 700)
+  --from DATE, --to DATE  the SVG shows the days from DATE and up to DATE (YYYY-MM-DD) alone
+  --no-svg                writes no SVG
+  --no-page               writes no HTML page
   -h, --help              shows this text
   --version               shows the program's version
 
@@ -162,6 +168,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         if (name == "--help" || name == "-h") {
             options.help = true;
             return true;
+        } else if (name == "--no-svg") {
+            options.write_svg = false;
+        } else if (name == "--no-page") {
+            options.write_page = false;
         } else if (name == "--version") {
             options.version = true;
             return true;
@@ -191,6 +201,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!ParseNumber(text, pixels) || pixels < 200 || pixels > 100000) {
                 return bad(text, "a size from 200 to 100000 pixels");
             }
+        } else if (name == "--from" || name == "--to") {
+            const std::optional<int> day = standins::ParseIsoDate(text);
+            if (!day) return bad(text, "a date YYYY-MM-DD");
+            (name == "--from" ? options.svg_from_day : options.svg_to_day) = day;
         } else if (name == "--chart") {
             if (text.empty()) return bad(text, "a bars file");
             options.charts.push_back(ChartOptions{text, {}, {}});
@@ -230,6 +244,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (options.charts.empty()) {
         error = "--chart is missing: give at least one bars file";
+        return false;
+    }
+    if (options.svg_from_day && options.svg_to_day && *options.svg_to_day < *options.svg_from_day) {
+        error = "--to is before --from";
         return false;
     }
     return true;

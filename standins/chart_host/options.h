@@ -29,6 +29,8 @@ struct Options {
     std::string output_dir = ".";
     int recalculations = 0;
     SvgSize svg_size;
+    std::optional<int> svg_from_day, svg_to_day;  // day serials; the SVG shows these days alone
+    bool write_svg = true, write_page = true;
     std::vector<ChartOptions> charts;
 };
 

@@ -7,8 +7,9 @@
 
 #include "standins/chart_host/columns.h"
 #include "standins/chart_host/date_time_text.h"
-#include "standins/common/number_text.h"
+#include "standins/chart_host/page_text.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/number_text.h"
 
 namespace bz::chart_host {
 namespace {
@@ -40,36 +41,14 @@ void Append(std::string& out, const char* format, ...) {
     va_end(again);
 }
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // Maps bar positions and prices to pixels of the plot area.
 struct Plot {
     double left, top, width, height;
     double bars;  // the x axis counts bars, as an intraday chart does: no gaps for nights
     double low, high;
+    double first_bar;  // the bar at the left edge
 
-    double X(double bar) const { return left + bar * width / bars; }
+    double X(double bar) const { return left + (bar - first_bar) * width / bars; }
     // Prices far outside the scale (a drawing's price near the largest real, or infinite) come
     // out at a point well beyond the plot, which the clip cuts: never an infinity or NaN.
     double Y(double price) const {
@@ -109,12 +88,12 @@ void PriceAxis(std::string& out, const Plot& plot) {
     out += "</g>\n";
 }
 
-void DateAxis(std::string& out, const Chart& chart, const Plot& plot) {
+void DateAxis(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
     const auto& times = chart.bars.date_times;
     out += "<g class=\"date-axis\" font-size=\"11\" fill=\"#444\">\n";
     double last_label = -1e9, last_line = -1e9;
     double previous_day = 0;
-    for (std::size_t i = 0; i < times.size(); ++i) {
+    for (std::size_t i = range.first; i < range.end; ++i) {
         // The first bar of each day: one whose floor differs from the bar's before it.
         if (i > 0 && times[i] >= previous_day && times[i] < previous_day + 1) continue;
         const double day = std::floor(times[i]);
@@ -138,9 +117,9 @@ void DateAxis(std::string& out, const Chart& chart, const Plot& plot) {
     out += "</g>\n";
 }
 
-void Candles(std::string& out, const Chart& chart, const Plot& plot) {
-    const std::vector<Column> columns =
-        GatherColumns(chart.bars, static_cast<std::size_t>(std::max(1.0, plot.width)));
+void Candles(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
+    const std::vector<Column> columns = GatherColumns(
+        chart.bars, range.first, range.end, static_cast<std::size_t>(std::max(1.0, plot.width)));
     out += "<g class=\"candles\">\n";
     for (const Column& column : columns) {
         const double x0 = plot.X(static_cast<double>(column.first));
@@ -177,7 +156,7 @@ void Candles(std::string& out, const Chart& chart, const Plot& plot) {
 }
 
 // A drawing spans the bars whose date-times lie from its first date-time up to its second.
-void Zones(std::string& out, const Chart& chart, const Plot& plot) {
+void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
     const auto& times = chart.bars.date_times;
     out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
     for (const ChartDrawing& drawing : chart.drawings.drawings()) {
@@ -189,9 +168,11 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot) {
         }
         const double from = std::min(r.first_date_time, r.second_date_time);
         const double to = std::max(r.first_date_time, r.second_date_time);
-        const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
-        const auto end = std::lower_bound(times.begin(), times.end(), to) - times.begin();
-        if (end <= first) continue;  // no bar of the chart in its time span
+        const std::size_t first = std::max<std::size_t>(
+            range.first, std::lower_bound(times.begin(), times.end(), from) - times.begin());
+        const std::size_t end = std::min<std::size_t>(
+            range.end, std::lower_bound(times.begin(), times.end(), to) - times.begin());
+        if (end <= first) continue;  // no bar shown in its time span
         const double x = plot.X(static_cast<double>(first));
         const double top = plot.Y(std::max(r.first_price, r.second_price));
         const double bottom = plot.Y(std::min(r.first_price, r.second_price));
@@ -223,23 +204,45 @@ std::string ColorText(std::uint32_t color) {
     return text;
 }
 
-std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend, SvgSize size) {
+BarRange DaysRange(const Bars& bars, std::optional<int> from_day, std::optional<int> to_day) {
+    const auto& times = bars.date_times;
+    BarRange range{0, times.size()};
+    if (from_day) {
+        range.first = std::lower_bound(times.begin(), times.end(), static_cast<double>(*from_day)) -
+                      times.begin();
+    }
+    if (to_day) {
+        range.end = std::lower_bound(times.begin(), times.end(), *to_day + 1.0) - times.begin();
+    }
+    range.end = std::max(range.first, range.end);
+    return range;
+}
+
+std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend, SvgSize size,
+                     BarRange range) {
+    range.end = std::min(range.end, chart.bars.size());
+    range.first = std::min(range.first, range.end);
     const int top = kTop + kLegendLine * static_cast<int>(legend.size());
     Plot plot{kLeft,
               static_cast<double>(top),
               static_cast<double>(size.width - kLeft - kRight),
               static_cast<double>(size.height - top - kBottom),
-              static_cast<double>(chart.bars.size()),
+              static_cast<double>(std::max<std::size_t>(1, range.end - range.first)),
               0,
-              0};
+              0,
+              static_cast<double>(range.first)};
     plot.width = std::max(1.0, plot.width);
     plot.height = std::max(1.0, plot.height);
     // The scale reckons with prices within the bars' bounds (as the bars file's are), so that
     // its span and margin stay finite.
-    plot.low = std::clamp(*std::min_element(chart.bars.low.begin(), chart.bars.low.end()),
-                          -kLargestBarPrice, kLargestBarPrice);
-    plot.high = std::clamp(*std::max_element(chart.bars.high.begin(), chart.bars.high.end()),
-                           -kLargestBarPrice, kLargestBarPrice);
+    if (range.end > range.first) {
+        plot.low = std::clamp(*std::min_element(chart.bars.low.begin() + range.first,
+                                                chart.bars.low.begin() + range.end),
+                              -kLargestBarPrice, kLargestBarPrice);
+        plot.high = std::clamp(*std::max_element(chart.bars.high.begin() + range.first,
+                                                 chart.bars.high.begin() + range.end),
+                               -kLargestBarPrice, kLargestBarPrice);
+    }
     const double margin = plot.high > plot.low ? (plot.high - plot.low) * 0.05 : 1.0;
     plot.low -= margin;
     plot.high += margin;
@@ -247,7 +250,8 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     // About what each element takes, so that the text is made once, in place.
     std::string out;
     out.reserve(16 * 1024 + 200 * legend.size() +
-                200 * std::min<std::size_t>(chart.bars.size(), static_cast<std::size_t>(plot.width)) +
+                200 *
+                    std::min<std::size_t>(chart.bars.size(), static_cast<std::size_t>(plot.width)) +
                 190 * chart.drawings.drawings().size());
     Append(out,
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -262,20 +266,28 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     Append(out,
            "<text x=\"%d\" y=\"20\" font-size=\"14\" font-weight=\"bold\">Chart %d: %s, %zu "
            "bars, %zu days, %zu zones</text>\n",
-           kLeft, chart.number, Escaped(chart.bars_name).c_str(), chart.bars.size(),
+           kLeft, chart.number, HtmlText(chart.bars_name).c_str(), chart.bars.size(),
            chart.bars.DayCount(), chart.drawings.CountOwnedByStudies());
+    if (range.end > range.first && (range.first > 0 || range.end < chart.bars.size())) {
+        Append(out,
+               "<text class=\"shown\" x=\"%.1f\" y=\"20\" font-size=\"12\" text-anchor=\"end\">"
+               "%s to %s</text>\n",
+               plot.left + plot.width,
+               standins::FlooredDayText(chart.bars.date_times[range.first]).c_str(),
+               standins::FlooredDayText(chart.bars.date_times[range.end - 1]).c_str());
+    }
     for (std::size_t i = 0; i < legend.size(); ++i) {
         Append(out, "<text x=\"%d\" y=\"%d\" font-size=\"12\" fill=\"#333\">%s</text>\n", kLeft,
-               kTop + 4 + kLegendLine * static_cast<int>(i), Escaped(legend[i]).c_str());
+               kTop + 4 + kLegendLine * static_cast<int>(i), HtmlText(legend[i]).c_str());
     }
     Append(out,
            "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
            "stroke=\"#999\"/>\n",
            plot.left, plot.top, plot.width, plot.height);
     PriceAxis(out, plot);
-    DateAxis(out, chart, plot);
-    Zones(out, chart, plot);  // beneath the candles, which stay readable through them
-    Candles(out, chart, plot);
+    DateAxis(out, chart, plot, range);
+    Zones(out, chart, plot, range);  // beneath the candles, which stay readable through them
+    Candles(out, chart, plot, range);
     out += "</svg>\n";
     return out;
 }

@@ -302,8 +302,9 @@ TEST_F(EndToEnd, AnInstanceRemovedPartWayKeepsNoDrawings) {
 }
 
 #if defined(BRK_NATIVE_JSON_DIR)
-// The 32-bit run of a scenario reports exactly what the native run of the same scenario did.
-TEST_F(EndToEnd, Writes32BitJsonByteForByteAsTheNativeRun) {
+// The 32-bit run of a scenario reports and pages exactly what the native run of the same scenario
+// did.
+TEST_F(EndToEnd, Writes32BitJsonAndPagesByteForByteAsTheNativeRun) {
     const std::string native = Read(std::string(BRK_NATIVE_JSON_DIR) + "/two_instances.json");
     ASSERT_FALSE(native.empty()) << "the native suite has not run: no " BRK_NATIVE_JSON_DIR;
     ASSERT_EQ(Host(kWithReader, {"--chart", "bars", "--instance", "--instance", "--color",
@@ -311,6 +312,13 @@ TEST_F(EndToEnd, Writes32BitJsonByteForByteAsTheNativeRun) {
                   .exit_code,
               0);
     EXPECT_EQ(Read(kWithReader.folder + "/work/out/drawings.json"), native);
+    for (const std::string page : {"chart-1.html", "chart-2.html"}) {
+        const std::string native_page =
+            Read(std::string(BRK_NATIVE_JSON_DIR) + "/two_instances-" + page);
+        ASSERT_FALSE(native_page.empty()) << page;
+        // Whole, not compared with EXPECT_EQ: a difference would print megabytes.
+        EXPECT_TRUE(Read(kWithReader.folder + "/work/out/" + page) == native_page) << page;
+    }
 }
 #else
 // Kept for the 32-bit run to compare against.
@@ -322,6 +330,11 @@ TEST_F(EndToEnd, WritesTheJsonThe32BitRunIsComparedWith) {
     const std::string json = Read(kWithReader.folder + "/work/out/drawings.json");
     EXPECT_NE(json.find("\"zones_drawn\": 36"), std::string::npos);
     Write(std::string(BRK_SCRATCH) + "/json/two_instances.json", json);
+    for (const std::string page : {"chart-1.html", "chart-2.html"}) {
+        const std::string text = Read(kWithReader.folder + "/work/out/" + page);
+        EXPECT_NE(text.find("</html>"), std::string::npos) << page;
+        Write(std::string(BRK_SCRATCH) + "/json/two_instances-" + page, text);
+    }
 }
 #endif
 

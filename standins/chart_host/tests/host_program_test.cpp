@@ -1,6 +1,7 @@
 // The chart_host program as a user runs it, on the tests' fixture study.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -132,8 +133,13 @@ TEST_F(HostProgram, WritesEachChartAndTheRequestsAndSumsUpInOneLine) {
     }
     EXPECT_NE(Read("out/chart-1.svg").find("trader/********/zones"), std::string::npos);
     // The password shows nowhere, and no temporary file is left.
-    for (const std::string& text : {run.out, run.err, Read("out/drawings.json"),
-                                    Read("out/chart-1.svg"), Read("out/chart-2.svg")}) {
+    for (const char* page : {"out/chart-1.html", "out/chart-2.html"}) {
+        EXPECT_NE(Read(page).find("</html>"), std::string::npos) << page;
+    }
+    EXPECT_NE(Read("out/chart-1.html").find("trader/********/zones"), std::string::npos);
+    for (const std::string& text :
+         {run.out, run.err, Read("out/drawings.json"), Read("out/chart-1.svg"),
+          Read("out/chart-2.svg"), Read("out/chart-1.html"), Read("out/chart-2.html")}) {
         EXPECT_EQ(text.find("s3cret"), std::string::npos);
         EXPECT_EQ(text.find("hunter2"), std::string::npos);
     }
@@ -142,7 +148,48 @@ TEST_F(HostProgram, WritesEachChartAndTheRequestsAndSumsUpInOneLine) {
          fs::directory_iterator(standins::SystemPath(folder_ + "/out"))) {
         ++files;
     }
-    EXPECT_EQ(files, 3u);
+    EXPECT_EQ(files, 5u);
+}
+
+TEST_F(HostProgram, WritesThePagesAndPicturesAskedFor) {
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> written;
+    } cases[] = {
+        {{}, {"chart-1.html", "chart-1.svg", "drawings.json"}},
+        {{"--no-svg"}, {"chart-1.html", "drawings.json"}},
+        {{"--no-page"}, {"chart-1.svg", "drawings.json"}},
+        {{"--no-page", "--no-svg"}, {"drawings.json"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--chart", "bars.csv", "--output", "out"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        fs::remove_all(standins::SystemPath(folder_ + "/out"));
+        const ProgramRun run = Host(args);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        std::vector<std::string> written;
+        for (const auto& entry : fs::directory_iterator(standins::SystemPath(folder_ + "/out"))) {
+            written.push_back(entry.path().filename().string());
+        }
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, c.written);
+    }
+}
+
+TEST_F(HostProgram, PicturesTheDaysAskedForOrSaysThereAreNone) {
+    ProgramRun run = Host(
+        {"--chart", "bars.csv", "--from", "2024-03-05", "--to", "2024-03-05", "--output", "out"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string svg = Read("out/chart-1.svg");
+    EXPECT_NE(svg.find("2024-03-05 to 2024-03-05"), std::string::npos);
+    EXPECT_EQ(svg.find("2024-03-04"), std::string::npos);
+    EXPECT_EQ(svg.find("2024-03-06"), std::string::npos);
+
+    fs::remove_all(standins::SystemPath(folder_ + "/out"));
+    run = Host({"--chart", "bars.csv", "--from", "2024-04-01", "--output", "out"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "chart_host: chart-1: no bars on the days from 2024-04-01 to the last\n");
+    EXPECT_FALSE(Exists("out"));
 }
 
 TEST_F(HostProgram, ABadBarsFileIsReportedWhereAndNothingIsWritten) {
@@ -169,7 +216,9 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenLeavesEveryOldOutputAndNoTemporar
         Host({"--chart", "bars.csv", "--chart", "other.csv", "--output", "out"});
     ASSERT_EQ(first.exit_code, 0) << first.err;
     const std::string svg1 = Read("out/chart-1.svg"), svg2 = Read("out/chart-2.svg");
-    // The report's place is taken by a folder: the run writes both charts' SVGs before it.
+    const std::string page1 = Read("out/chart-1.html"), page2 = Read("out/chart-2.html");
+    // The report's place is taken by a folder: the run writes both charts' SVGs and pages before
+    // it.
     fs::remove(standins::SystemPath(folder_ + "/out/drawings.json"));
     fs::create_directories(standins::SystemPath(folder_ + "/out/drawings.json/inner"));
     const ProgramRun run = Host(
@@ -180,11 +229,14 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenLeavesEveryOldOutputAndNoTemporar
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Read("out/chart-1.svg"), svg1);
     EXPECT_EQ(Read("out/chart-2.svg"), svg2);
+    EXPECT_TRUE(Read("out/chart-1.html") == page1);
+    EXPECT_TRUE(Read("out/chart-2.html") == page2);
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(standins::SystemPath(folder_ + "/out"))) {
         names.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(names, (std::set<std::string>{"chart-1.svg", "chart-2.svg", "drawings.json"}));
+    EXPECT_EQ(names, (std::set<std::string>{"chart-1.html", "chart-1.svg", "chart-2.html",
+                                            "chart-2.svg", "drawings.json"}));
 }
 
 TEST_F(HostProgram, ALongUserNameInALoginFileIsShownWholeInAWellFormedSvg) {
@@ -214,8 +266,11 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
     EXPECT_EQ(run.err, "chart_host: none.txt: the login file cannot be opened (" +
                            standins::ErrnoText(ENOENT) + ")\n");
     // A study library that does not load says the system's reason.
-    run = RunProgram({BRK_CHART_HOST, {"--study", "none.dll", "--chart", "bars.csv"},
-                      standins::SystemPath(folder_), "", {}});
+    run = RunProgram({BRK_CHART_HOST,
+                      {"--study", "none.dll", "--chart", "bars.csv"},
+                      standins::SystemPath(folder_),
+                      "",
+                      {}});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err.rfind("chart_host: none.dll: cannot be loaded as a study library (", 0), 0u)
         << run.err;

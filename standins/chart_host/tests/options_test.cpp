@@ -109,12 +109,43 @@ TEST(ParseOptions, SaysWhichOptionIsWrongAndWhy) {
          "--recalculations: \"1001\" is not a number of recalculations from 0 to 1000"},
         {{"--study", "z", "--chart", "a", "--width", "10"},
          "--width: \"10\" is not a size from 200 to 100000 pixels"},
+        {{"--study", "z", "--chart", "a", "--from", "2024-02-30"},
+         "--from: \"2024-02-30\" is not a date YYYY-MM-DD"},
+        {{"--study", "z", "--chart", "a", "--to", "45355"}, "--to: \"45355\" is not a date"},
+        {{"--study", "z", "--chart", "a", "--from", "2024-03-05", "--to", "2024-03-04"},
+         "--to is before --from"},
     };
     for (const auto& c : cases) {
         Options options;
         std::string error;
         EXPECT_FALSE(Parse(c.args, options, error)) << c.error;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(ParseOptions, ReadsWhatToWriteAndTheDaysOfThePicture) {
+    const struct {
+        std::vector<const char*> args;
+        bool svg, page;
+        std::optional<int> from, to;
+    } cases[] = {
+        {{}, true, true, {}, {}},
+        {{"--no-svg"}, false, true, {}, {}},
+        {{"--no-page"}, true, false, {}, {}},
+        {{"--from", "2024-03-04", "--to=2024-03-08"}, true, true, 45355, 45359},
+        {{"--to", "2024-03-04"}, true, true, {}, 45355},
+        {{"--from", "2024-03-04", "--to", "2024-03-04"}, true, true, 45355, 45355},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = {"--study", "z", "--chart", "a"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Options options;
+        std::string error;
+        ASSERT_TRUE(Parse(args, options, error)) << error;
+        EXPECT_EQ(options.write_svg, c.svg);
+        EXPECT_EQ(options.write_page, c.page);
+        EXPECT_EQ(options.svg_from_day, c.from);
+        EXPECT_EQ(options.svg_to_day, c.to);
     }
 }
 
@@ -127,7 +158,7 @@ TEST(ParseOptions, HelpNamesEveryOption) {
     for (const char* option :
          {"--study ", "--study-name", "--output", "--recalculations", "--width", "--height",
           "--chart", "--drawings-in-use", "--instance", "--login-file", "--color", "--adjustment",
-          "--remove-after", "--help"}) {
+          "--remove-after", "--from", "--to", "--no-svg", "--no-page", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

@@ -105,6 +105,38 @@ TEST(ChartSvg, DrawsEachZoneOverTheBarsOfItsDayBetweenItsPrices) {
     }
 }
 
+TEST(ChartSvg, ShowsTheDaysOfARangeAloneWithTheirZones) {
+    Chart chart(1, "bars.csv", Minutes(5, 100));
+    for (std::int32_t day = 0; day < 5; ++day) {
+        ASSERT_EQ(chart.drawings.Add(Zone(2 + day, 45355 + day, 100.5f, 99.5f, 255), 1), "");
+    }
+    const BarRange range = DaysRange(chart.bars, 45356, 45357);
+    EXPECT_EQ(range.first, 100u);
+    EXPECT_EQ(range.end, 300u);
+    const std::string svg = ChartSvg(chart, {}, SvgSize{1400, 700}, range);
+    // Two days of 100 bars over 1310 pixels: one candle per bar, each day's zone half the plot.
+    EXPECT_EQ(Count(svg, "<rect x=") - 2, 200u);  // besides the plot's frame and clip path
+    const auto zones = Elements(svg, "<rect class=\"zone\"");
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(zones[0].at("data-drawing"), "3");
+    EXPECT_NEAR(std::stod(zones[0].at("x")), 10, 0.01);
+    EXPECT_NEAR(std::stod(zones[1].at("x")), 10 + 1310.0 / 2, 0.01);
+    EXPECT_NEAR(std::stod(zones[1].at("width")), 1310.0 / 2, 0.01);
+    EXPECT_NE(svg.find("2024-03-05 to 2024-03-06"), std::string::npos);
+    EXPECT_EQ(svg.find("2024-03-04"), std::string::npos);
+
+    const struct {
+        std::optional<int> from, to;
+        std::size_t first, end;
+    } ranges[] = {{{}, {}, 0, 500},       {45359, {}, 400, 500},    {{}, 45355, 0, 100},
+                  {45340, 45355, 0, 100}, {45360, 45370, 500, 500}, {45000, 45100, 0, 0}};
+    for (const auto& r : ranges) {
+        const BarRange got = DaysRange(chart.bars, r.from, r.to);
+        EXPECT_EQ(got.first, r.first);
+        EXPECT_EQ(got.end, r.end);
+    }
+}
+
 TEST(ChartSvg, PricesBeyondTheScaleNeverWriteAnInfinityOrNaN) {
     const float largest = std::numeric_limits<float>::max();
     const float infinity = std::numeric_limits<float>::infinity();

@@ -1,0 +1,159 @@
+#include "standins/chart_host/chart_page.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "standins/chart_host/base64.h"
+#include "standins/chart_host/page_assets.h"
+#include "standins/chart_host/page_bars.h"
+#include "standins/chart_host/page_text.h"
+#include "standins/chart_host/svg_chart.h"
+#include "standins/common/day_serial.h"
+#include "standins/common/number_text.h"
+
+namespace bz::chart_host {
+namespace {
+
+std::string Int(std::int64_t value) { return std::to_string(value); }
+
+std::string Title(const Chart& chart) {
+    return "Chart " + std::to_string(chart.number) + ": " + chart.bars_name;
+}
+
+std::string SummaryText(const Chart& chart, PageCounts counts) {
+    return Int(static_cast<std::int64_t>(chart.bars.size())) + " bars, " +
+           Int(static_cast<std::int64_t>(chart.bars.DayCount())) + " days, " +
+           Int(static_cast<std::int64_t>(chart.drawings.CountOwnedByStudies())) + " zones drawn (" +
+           Int(static_cast<std::int64_t>(counts.requests)) + " drawing requests, " +
+           Int(static_cast<std::int64_t>(counts.refused)) + " refused)";
+}
+
+// Each day as [serial, its first bar].
+std::string DaysJson(const Bars& bars) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const double day = std::floor(bars.date_times[i]);
+        if (i > 0 && day == std::floor(bars.date_times[i - 1])) continue;
+        out += out.size() > 1 ? ",[" : "[";
+        out += Int(static_cast<std::int64_t>(day));
+        out += ',';
+        out += Int(static_cast<std::int64_t>(i));
+        out += ']';
+    }
+    return out + "]";
+}
+
+// The study instances' drawings, as the requests carried them, with the bars each spans: from
+// the first bar at or after its first date-time up to the first at or after its second.
+std::string ZonesJson(const Chart& chart) {
+    const auto& times = chart.bars.date_times;
+    std::string out = "[";
+    for (const ChartDrawing& drawing : chart.drawings.drawings()) {
+        if (drawing.owner == kNoStudyInstance) continue;
+        const DrawingRecord& r = drawing.record;
+        const double from = std::min(r.first_date_time, r.second_date_time);
+        const double to = std::max(r.first_date_time, r.second_date_time);
+        const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
+        const auto end =
+            std::max(first, std::lower_bound(times.begin(), times.end(), to) - times.begin());
+        out += out.size() > 1 ? ",\n" : "\n";
+        const std::pair<const char*, std::string> fields[] = {
+            {"{\"n\": ", Int(r.drawing_number)},
+            {", \"i\": ", Int(drawing.owner)},
+            {", \"day\": ", ScriptString(standins::FlooredDayText(from))},
+            {", \"from\": ", standins::RealText(r.first_date_time)},
+            {", \"to\": ", standins::RealText(r.second_date_time)},
+            {", \"p1\": ", standins::RealText(r.first_price)},
+            {", \"p2\": ", standins::RealText(r.second_price)},
+            {", \"fill\": ", ScriptString(ColorText(r.second_color))},
+            {", \"line\": ", ScriptString(ColorText(r.first_color))},
+            {", \"b0\": ", Int(first)},
+            {", \"b1\": ", Int(end)},
+        };
+        for (const auto& [name, value] : fields) {
+            out += name;
+            out += value;
+        }
+        out += '}';
+    }
+    return out + "]";
+}
+
+std::string InstancesJson(const Chart& chart, const std::vector<std::string>& legend) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < chart.instances.size(); ++i) {
+        out += i == 0 ? "{\"id\": " : ", {\"id\": ";
+        out += Int(chart.instances[i]->id);
+        out += ", \"label\": ";
+        out += ScriptString(i < legend.size() ? legend[i] : "");
+        out += '}';
+    }
+    return out + "]";
+}
+
+std::string LegendHtml(const Chart& chart, const std::vector<std::string>& legend) {
+    std::string out = "<ul id=\"legend\">\n";
+    for (std::size_t i = 0; i < chart.instances.size(); ++i) {
+        out += "<li><label><input type=\"checkbox\" checked data-instance=\"";
+        out += Int(chart.instances[i]->id);
+        out += "\"> ";
+        out += HtmlText(i < legend.size() ? legend[i] : "");
+        out += "</label></li>\n";
+    }
+    return out + "</ul>\n";
+}
+
+}  // namespace
+
+std::string ChartPage(const Chart& chart, const std::vector<std::string>& legend,
+                      PageCounts counts) {
+    const PageAssets& assets = ChartPageAssets();
+    const PageBars bars = EncodePageBars(chart.bars);
+    const std::string title = HtmlText(Title(chart));
+
+    std::string out;
+    out.reserve(bars.bytes.size() * 4 / 3 + 256 * 1024);
+    out +=
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        // Everything the page needs is in it: nothing may be fetched.
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "script-src 'unsafe-inline'; style-src 'unsafe-inline'\">\n";
+    out += "<title>" + title + "</title>\n<style>\n";
+    out += assets.library_style;
+    out += "\n";
+    out += assets.page_style;
+    out += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n<p id=\"summary\">" +
+           HtmlText(SummaryText(chart, counts)) + "</p>\n</header>\n";
+    out += LegendHtml(chart, legend);
+    out +=
+        "<div id=\"toolbar\">"
+        "<button id=\"zoom-in\" title=\"Zoom in (+)\">+</button>"
+        "<button id=\"zoom-out\" title=\"Zoom out (-)\">&minus;</button>"
+        "<button id=\"whole\" title=\"The whole chart (Home)\">Whole chart</button>"
+        "<label>Day <input type=\"date\" id=\"day\"></label>"
+        "<button id=\"fit-day\">Fit day</button>"
+        "<span id=\"status\"></span></div>\n"
+        "<div id=\"chart\"></div>\n<div id=\"tip\" hidden></div>\n"
+        "<p id=\"help\">Wheel or pinch: zoom. Drag or arrow keys: pan. + and &minus;: zoom. "
+        "Double-click a day: fit it. Hover a zone: its details.</p>\n";
+    out += "<script type=\"application/json\" id=\"brk-data\">\n{\"chart\": " + Int(chart.number) +
+           ", \"title\": " + ScriptString(Title(chart)) +
+           ",\n\"instances\": " + InstancesJson(chart, legend) +
+           ",\n\"days\": " + DaysJson(chart.bars) + ",\n\"bars\": " + bars.layout_json +
+           ",\n\"zones\": " + ZonesJson(chart) + "}\n</script>\n";
+    out += "<script type=\"text/plain\" id=\"brk-bars\">";
+    out += Base64(bars.bytes);
+    out += "</script>\n<script>\n/*! ";
+    out += assets.library_name;
+    out += "\n";
+    out += assets.library_licence;
+    out += "*/\n";
+    out += assets.library_script;
+    out += "\n</script>\n<script>\n";
+    out += assets.page_script;
+    out += "</script>\n</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace bz::chart_host

@@ -1,0 +1,141 @@
+#include "standins/chart_host/chart_page.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "standins/chart_host/base64.h"
+#include "standins/chart_host/page_bars.h"
+
+namespace bz::chart_host {
+namespace {
+
+using nlohmann::json;
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The text of the element that starts with `start`, up to its "</script>".
+std::string ScriptText(const std::string& page, const std::string& start) {
+    const std::size_t at = page.find(start);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + start.size();
+    return page.substr(from, page.find("</script>", from) - from);
+}
+
+TEST(Base64, EncodesAsTheStandardDoes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xFF\x00\xFE", 3), "/wD+"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(Base64(bytes), text) << text;
+}
+
+class ChartPageTest : public ::testing::Test {
+  protected:
+    ChartPageTest() : chart_(2, "a<b>&.csv", Minutes()) {
+        chart_.instances.push_back(std::make_unique<StudyInstance>(7, InstanceSettings{}));
+        // Day 45356 from its start to the next day's; one whose span holds no bar.
+        EXPECT_EQ(chart_.drawings.Add(Zone(3, 45356, 45357, 100.5f, 99.25f), 7), "");
+        EXPECT_EQ(chart_.drawings.Add(Zone(4, 45400, 45401, 1, 2), 7), "");
+        chart_.drawings.AddForeign(9);
+    }
+
+    static Bars Minutes() {
+        Bars bars;
+        for (int d = 0; d < 3; ++d) {
+            for (int m = 0; m < 50; ++m) {
+                bars.date_times.push_back(45355 + d + (570.0 + m) / 1440);
+                bars.open.push_back(100);
+                bars.high.push_back(101);
+                bars.low.push_back(99);
+                bars.close.push_back(100.25);
+                bars.volume.push_back(m);
+            }
+        }
+        return bars;
+    }
+
+    static host::DrawingRequest Zone(std::int32_t number, double from, double to, float first,
+                                     float second) {
+        host::DrawingRequest request;
+        host::ResetDrawingRequest(request);
+        request.ChartNumber = 2;
+        request.DrawingNumber = number;
+        request.FirstDateTime = from;
+        request.SecondDateTime = to;
+        request.FirstPrice = first;
+        request.SecondPrice = second;
+        request.FirstColor = 0x0000FF;   // outline: red in the lowest byte
+        request.SecondColor = 0x00FF00;  // fill
+        return request;
+    }
+
+    Chart chart_;
+    const std::string legend_ =
+        "Zones #7: User/Password/ZoneFile </script><img src=x onerror=alert(1)>";
+};
+
+TEST_F(ChartPageTest, HoldsEveryZoneAsTheRequestCarriedItWithTheBarsItSpans) {
+    const std::string page = ChartPage(chart_, {legend_}, PageCounts{5, 1});
+    const json data =
+        json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
+    EXPECT_EQ(data["chart"], 2);
+    EXPECT_EQ(data["days"], json::parse("[[45355, 0], [45356, 50], [45357, 100]]"));
+    ASSERT_EQ(data["zones"].size(), 2u);  // the foreign drawing is no zone
+    EXPECT_EQ(data["zones"][0], json::parse(R"({"n": 3, "i": 7, "day": "2024-03-05",
+        "from": 45356, "to": 45357, "p1": 100.5, "p2": 99.25, "fill": "#00ff00", "line": "#ff0000",
+        "b0": 50, "b1": 100})"));
+    EXPECT_EQ(data["zones"][1]["b0"], data["zones"][1]["b1"]);
+    EXPECT_EQ(data["instances"], json::parse(R"([{"id": 7, "label": ")" +
+                                             std::string("Zones #7: User/Password/ZoneFile "
+                                                         "\\u003c/script\\u003e\\u003cimg src=x "
+                                                         "onerror=alert(1)\\u003e") +
+                                             "\"}]"));
+    EXPECT_EQ(data["instances"][0]["label"], legend_);
+    EXPECT_NE(page.find("150 bars, 3 days, 2 zones drawn (5 drawing requests, 1 refused)"),
+              std::string::npos);
+
+    const PageBars bars = EncodePageBars(chart_.bars);
+    EXPECT_EQ(data["bars"], json::parse(bars.layout_json));
+    EXPECT_EQ(ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars\">"), Base64(bars.bytes));
+}
+
+TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {
+    const std::string page = ChartPage(chart_, {legend_}, PageCounts{});
+    EXPECT_EQ(Count(page, "</script"), 4u);  // data, bars, library, page script
+    EXPECT_EQ(Count(page, "<img"), 0u);
+    EXPECT_EQ(Count(page, "<title>Chart 2: a&lt;b&gt;&amp;.csv</title>"), 1u);
+    EXPECT_EQ(Count(page,
+                    "Zones #7: User/Password/ZoneFile &lt;/script&gt;&lt;img src=x "
+                    "onerror=alert(1)&gt;</label>"),
+              1u);
+}
+
+TEST_F(ChartPageTest, CarriesTheLibraryWithItsLicenceAndFetchesNothing) {
+    const std::string page = ChartPage(chart_, {legend_}, PageCounts{});
+    EXPECT_NE(page.find("/*! uPlot 1."), std::string::npos);
+    EXPECT_NE(page.find("Permission is hereby granted, free of charge"), std::string::npos);
+    EXPECT_NE(page.find("content=\"default-src 'none'; script-src 'unsafe-inline'; "
+                        "style-src 'unsafe-inline'\""),
+              std::string::npos);
+    for (const char* fetch : {"<script src", "<link", "<img", "<iframe", "url(", "@import",
+                              "fetch(", "XMLHttpRequest"}) {
+        EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+    }
+}
+
+}  // namespace
+}  // namespace bz::chart_host

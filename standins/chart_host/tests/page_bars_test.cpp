@@ -1,0 +1,154 @@
+#include "standins/chart_host/page_bars.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+namespace bz::chart_host {
+namespace {
+
+using nlohmann::json;
+
+// Reads a column back as the page's script does.
+std::vector<double> Column(const PageBars& encoded, const json& column) {
+    const std::string type = column["type"];
+    const std::size_t offset = column["offset"], count = column["count"];
+    EXPECT_EQ(offset % 8, 0u);
+    const std::size_t width = type == "i16" ? 2 : type == "i32" ? 4 : 8;
+    EXPECT_LE(offset + count * width, encoded.bytes.size());
+    std::vector<double> values;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t bits = 0;
+        for (std::size_t b = 0; b < width; ++b) {
+            bits |= std::uint64_t{static_cast<std::uint8_t>(encoded.bytes[offset + i * width + b])}
+                    << (8 * b);
+        }
+        if (type == "i16") {
+            values.push_back(static_cast<std::int16_t>(bits));
+        } else if (type == "i32") {
+            values.push_back(static_cast<std::int32_t>(bits));
+        } else {
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            values.push_back(value);
+        }
+    }
+    return values;
+}
+
+// `count` one-minute bars from 09:30 on 2024-03-04, the day changing every `per_day`, with prices
+// in ticks of `tick` (1/ticks_per_unit, so that each price is the double of its decimal text, as
+// read from a file) and volumes in steps of `volume_step`.
+Bars Sample(std::size_t count, std::size_t per_day, double ticks_per_unit, double volume_step) {
+    Bars bars;
+    const auto price = [&](double ticks) {
+        return (4700 * ticks_per_unit + ticks) / ticks_per_unit;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const double day = 45355 + static_cast<double>(i / per_day);
+        bars.date_times.push_back(day + (570.0 + static_cast<double>(i % per_day)) / 1440);
+        const double base = std::round(40 * std::sin(static_cast<double>(i) * 0.37));
+        bars.open.push_back(price(base));
+        bars.high.push_back(price(base + static_cast<double>(i % 7)));
+        bars.low.push_back(price(base - static_cast<double>(i % 5)));
+        bars.close.push_back(price(base + static_cast<double>(i % 3) - 1));
+        bars.volume.push_back(volume_step * static_cast<double>(i % 11));
+    }
+    return bars;
+}
+
+TEST(PriceDecimals, TakesTheFewestDecimalsThatHoldEveryPriceExactly) {
+    struct Case {
+        double price;
+        int decimals;
+    };
+    for (const Case& c : {Case{4712, 0}, Case{4712.5, 1}, Case{4712.25, 2}, Case{1.1, 1},
+                          Case{0.00012345, 8}, Case{1.0 / 3, 8},
+                          // Too large for eight decimals in an int32: as many as fit, rounded.
+                          Case{123456.789012, 4}}) {
+        Bars bars = Sample(3, 390, 1, 1);
+        for (auto* prices : {&bars.high, &bars.low, &bars.close, &bars.open}) {
+            std::fill(prices->begin(), prices->end(), 1.0);
+        }
+        bars.low[1] = c.price;
+        EXPECT_EQ(PriceDecimals(bars), c.decimals) << c.price;
+    }
+}
+
+TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
+    struct Case {
+        std::size_t count;
+        double ticks_per_unit, volume_step;
+    };
+    for (const Case& c :
+         {Case{1000, 4, 100}, Case{1001, 100, 0.5}, Case{3, 1, 0}, Case{600, 4, 1e9}}) {
+        SCOPED_TRACE(c.count);
+        const Bars bars = Sample(c.count, 390, c.ticks_per_unit, c.volume_step);
+        const PageBars encoded = EncodePageBars(bars, 100);
+        const json layout = json::parse(encoded.layout_json);
+        ASSERT_EQ(layout["count"], c.count);
+        const double scale = std::pow(10.0, layout["priceDecimals"].get<int>());
+        const double day0 = layout["day0"];
+        const auto time = Column(encoded, layout["time"]);
+        const auto close = Column(encoded, layout["close"]);
+        const auto open = Column(encoded, layout["open"]);
+        const auto high = Column(encoded, layout["high"]);
+        const auto low = Column(encoded, layout["low"]);
+        ASSERT_EQ(layout.contains("volume"), c.volume_step != 0);
+        for (std::size_t i = 0; i < c.count; ++i) {
+            EXPECT_EQ(time[i], std::round((bars.date_times[i] - day0) * 86400)) << i;
+            EXPECT_EQ(close[i] / scale, bars.close[i]) << i;
+            EXPECT_EQ((close[i] + open[i]) / scale, bars.open[i]) << i;
+            EXPECT_EQ((close[i] + high[i]) / scale, bars.high[i]) << i;
+            EXPECT_EQ((close[i] + low[i]) / scale, bars.low[i]) << i;
+            if (c.volume_step != 0) {
+                EXPECT_EQ(Column(encoded, layout["volume"])[i], bars.volume[i]) << i;
+            }
+        }
+        // Levels of 2, 4, 8, ... bars, up to the first of no more than 100 candles.
+        std::size_t span = 1, candles = c.count;
+        for (const json& level : layout["levels"]) {
+            span *= 2;
+            candles = (candles + 1) / 2;
+            ASSERT_EQ(level["span"], span);
+            const auto level_high = Column(encoded, level["high"]);
+            const auto level_low = Column(encoded, level["low"]);
+            ASSERT_EQ(level_high.size(), candles);
+            for (std::size_t j = 0; j < candles; ++j) {
+                const std::size_t first = j * span, end = std::min(first + span, c.count);
+                const double first_open = std::round(bars.open[first] * scale);
+                double h = bars.high[first], l = bars.low[first], v = 0;
+                for (std::size_t i = first; i < end; ++i) {
+                    h = std::max(h, bars.high[i]);
+                    l = std::min(l, bars.low[i]);
+                    v += bars.volume[i];
+                }
+                EXPECT_EQ((first_open + level_high[j]) / scale, h) << span << " " << j;
+                EXPECT_EQ((first_open + level_low[j]) / scale, l) << span << " " << j;
+                if (c.volume_step != 0) {
+                    EXPECT_EQ(Column(encoded, level["volume"])[j], v);
+                }
+            }
+        }
+        EXPECT_LE(candles, 100u);
+        EXPECT_TRUE(span == 1 || candles * 2 > 100);
+    }
+}
+
+TEST(EncodePageBars, StoresEachColumnInTheSmallestExactForm) {
+    const Bars bars = Sample(2000, 390, 4, 0.5);
+    const json layout = json::parse(EncodePageBars(bars).layout_json);
+    EXPECT_EQ(layout["close"]["type"], "i32");   // 4700 / 0.25 ticks
+    EXPECT_EQ(layout["open"]["type"], "i16");    // small differences from the close
+    EXPECT_EQ(layout["time"]["type"], "i32");    // seconds over days
+    EXPECT_EQ(layout["volume"]["type"], "f64");  // halves
+    // 2,000 bars: 4 x 2 + 4 + 8 bytes each at level 0 and 2 x 2 + 8 per candle above.
+    EXPECT_LT(EncodePageBars(bars).bytes.size(), 2000u * 20 + 2000u * 12 + 64);
+}
+
+}  // namespace
+}  // namespace bz::chart_host
