@@ -6,6 +6,7 @@
 
 #include "standins/chart_host/login_mask.h"
 #include "standins/common/number_text.h"
+#include "standins/common/utf8_text.h"
 
 namespace bz::chart_host {
 namespace {
@@ -104,9 +105,9 @@ void AppendRequestJson(std::string& out, const DrawingRequestEntry& entry) {
 
 }  // namespace
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& bytes) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (unsigned char c : standins::ValidUtf8Text(bytes)) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
