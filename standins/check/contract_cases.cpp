@@ -12,6 +12,7 @@
 #include "standins/chart_host/login_mask.h"
 #include "standins/check/expectations.h"
 #include "study/identity.h"
+#include "study/inputs.h"
 
 namespace bz::check {
 namespace {
@@ -115,9 +116,9 @@ Verdict DefaultsCall(CaseHost& host) {
         expect.Add("TextInput (passwords masked)", ToText(expected),
                    ToText(seen) + (seen == expected ? " (the password differs)" : ""));
     }
-    ExpectInput(expect, "input 0", instance.record.inputs[0], study::kColorInputLabel,
+    ExpectInput(expect, "input 0", instance.record.inputs[0], study::kInputs[study::kColorInput].label,
                 host::kValueTypeColor, 255u);
-    ExpectInput(expect, "input 1", instance.record.inputs[1], study::kAdjustmentInputLabel,
+    ExpectInput(expect, "input 1", instance.record.inputs[1], study::kInputs[study::kAdjustmentInput].label,
                 host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
     expect.Equal("settings at bytes 4, 16, 20, 1312",
                  std::vector<std::int32_t>{0, 0, 0, 1},
@@ -167,7 +168,7 @@ Verdict InputsOneElement(CaseHost& host) {
     host::SetInputInteger(instance.record.inputs[1], 99, 1234);
     host.Defaults(instance);
     Expectations expect;
-    ExpectInput(expect, "the one input", instance.record.inputs[0], study::kAdjustmentInputLabel,
+    ExpectInput(expect, "the one input", instance.record.inputs[0], study::kInputs[study::kAdjustmentInput].label,
                 host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
     ExpectInput(expect, "element 1, past the count", instance.record.inputs[1], "", 99, 1234u);
     host::SetInputInteger(instance.record.inputs[0], host::kValueTypeColor, 7);
@@ -185,7 +186,7 @@ Verdict InputsNone(CaseHost& host) {
     host.Defaults(instance);
     Expectations expect;
     ExpectInput(expect, "the default element", instance.record.sc.Inputs.Default,
-                study::kAdjustmentInputLabel, host::kValueTypeReal,
+                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
                 std::bit_cast<std::uint32_t>(0.0f));
     ExpectInput(expect, "element 0", instance.record.inputs[0], "", 0, 0u);
     host::SetInputInteger(instance.record.sc.Inputs.Default, host::kValueTypeColor, 9);
@@ -221,9 +222,9 @@ Verdict InputsProvidedLate(CaseHost& host) {
     host.Defaults(instance);
     Expectations expect;
     expect.Equal("provide calls on a defaults call that gets the inputs", 1, late.calls);
-    ExpectInput(expect, "input 0", instance.record.inputs[0], study::kColorInputLabel,
+    ExpectInput(expect, "input 0", instance.record.inputs[0], study::kInputs[study::kColorInput].label,
                 host::kValueTypeColor, 255u);
-    ExpectInput(expect, "input 1", instance.record.inputs[1], study::kAdjustmentInputLabel,
+    ExpectInput(expect, "input 1", instance.record.inputs[1], study::kInputs[study::kAdjustmentInput].label,
                 host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
 
     inputs.Data = nullptr;
@@ -239,7 +240,7 @@ Verdict InputsProvidedLate(CaseHost& host) {
     late.calls = 0;
     host.Defaults(instance);
     expect.Equal("provide calls when the inputs never come", 2, late.calls);
-    ExpectInput(expect, "the default element", inputs.Default, study::kAdjustmentInputLabel,
+    ExpectInput(expect, "the default element", inputs.Default, study::kInputs[study::kAdjustmentInput].label,
                 host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
     return expect.Result();
 }
