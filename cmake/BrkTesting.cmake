@@ -17,17 +17,22 @@ function(brk_add_test name)
                        PROPERTIES TIMEOUT 120 ${ARG_TEST_PROPERTIES})
 endfunction()
 
-# brk_add_pe_boundary_test(<target> <export>...)
+# brk_add_pe_boundary_test(<target> <export>... [IMPORTS <dll>...])
 # In the Windows build: the library is PE32 i386, exports exactly these names and imports only
-# system DLLs.
+# system DLLs, or with IMPORTS only the DLLs named.
 function(brk_add_pe_boundary_test target)
   if(NOT WIN32)
     return()
   endif()
+  cmake_parse_arguments(ARG "" "" "IMPORTS" ${ARGN})
+  set(imports "")
+  if(ARG_IMPORTS)
+    set(imports --imports ${ARG_IMPORTS})
+  endif()
   find_program(BRK_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
   add_test(NAME ${target}.PeBoundary
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/check-pe ${BRK_OBJDUMP}
-                   $<TARGET_FILE:${target}> ${ARGN})
+                   $<TARGET_FILE:${target}> --exports ${ARG_UNPARSED_ARGUMENTS} ${imports})
 endfunction()
 
 # brk_add_wine_drive(<letter> <folder>)
@@ -40,4 +45,18 @@ function(brk_add_wine_drive letter folder)
   add_test(NAME wine_drive_${letter}
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/wine-drive ${letter} ${folder})
   set_tests_properties(wine_drive_${letter} PROPERTIES FIXTURES_SETUP wine_drive_${letter})
+endfunction()
+
+# brk_test_needs(<test> <target>...)
+# The test program runs the targets' files, so they are built before it links. Only the link
+# waits for them (with Ninja): the test's own sources compile beside them, off the build's
+# critical path.
+function(brk_test_needs test)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    foreach(target IN LISTS ARGN)
+      set_property(TARGET ${test} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${target}>)
+    endforeach()
+  else()
+    add_dependencies(${test} ${ARGN})
+  endif()
 endfunction()

@@ -4,8 +4,7 @@
 
 namespace bz::study {
 
-void WriteStudyDefaults(host::StudyInterface& sc, host::StudyInput& color,
-                        host::StudyInput& adjustment) {
+void WriteStudyDefaults(host::StudyInterface& sc, const InputRecords& inputs) {
     host::AssignHostString(sc.StudyName, kStudyName);
     host::AssignHostString(sc.StudyTitle, kStudyName);
 
@@ -17,11 +16,12 @@ void WriteStudyDefaults(host::StudyInterface& sc, host::StudyInput& color,
     host::AssignHostString(sc.TextInputName, kTextInputLabel);
     host::AssignHostString(sc.TextInput, kDefaultLogin);
 
-    host::AssignHostString(color.Name, kColorInputLabel);
-    host::SetInputInteger(color, host::kValueTypeColor, kDefaultColor);
-
-    host::AssignHostString(adjustment.Name, kAdjustmentInputLabel);
-    host::SetInputReal(adjustment, host::kValueTypeReal, kDefaultAdjustment);
+    for (std::size_t i = 0; i < kInputs.size(); ++i) {
+        host::StudyInput& input = *inputs[i];
+        host::AssignHostString(input.Name, kInputs[i].label);
+        input.ValueType = kInputs[i].value_type;
+        input.Value = kInputs[i].default_value;
+    }
 }
 
 }  // namespace bz::study

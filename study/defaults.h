@@ -1,12 +1,12 @@
 #pragma once
 
 #include "host/study_interface.h"
+#include "study/inputs.h"
 
 namespace bz::study {
 
-// The whole defaults call: names, host settings, the text input and the two inputs' labels,
-// types and defaults. Touches nothing but `sc` and the two input records.
-void WriteStudyDefaults(host::StudyInterface& sc, host::StudyInput& color,
-                        host::StudyInput& adjustment);
+// The whole defaults call: names, host settings, the text input and every input's label, type
+// and default. Touches nothing but `sc` and the input records.
+void WriteStudyDefaults(host::StudyInterface& sc, const InputRecords& inputs);
 
 }  // namespace bz::study

@@ -52,18 +52,17 @@ void OpenZoneSet(ZoneState& state, const host::HostString& text_input,
 // first bar and on every bar that starts a later day.
 [[gnu::always_inline]] inline void DrawIfADayStarts(host::StudyInterface& sc,
                                                     const reader::ReaderBinding& reader,
-                                                    const ZoneState& state, std::int32_t color,
-                                                    float adjustment) {
+                                                    const ZoneState& state, ZoneInputs inputs) {
     if (state.OpenFailed != 0) return;
     if (!StartsADay(sc)) return;
-    DrawDayZones(sc, reader, state, color, adjustment);
+    DrawDayZones(sc, reader, state, inputs);
 }
 
 // A call that opens a zone set, or the last call: kept apart from the call for an ordinary bar,
 // which then needs no more than the checks and the day gate.
 [[gnu::noinline]] void RunOpeningOrLastCall(host::StudyInterface& sc,
                                             const reader::ReaderBinding& reader, ZoneState& state,
-                                            std::int32_t color, float adjustment) {
+                                            ZoneInputs inputs) {
     if (state.Initialized == 0 || sc.BarIndex < 1) OpenZoneSet(state, sc.TextInput, reader);
     if (sc.IsLastCall != 0) {
         if (state.ReaderHandle >= 0) {
@@ -73,26 +72,24 @@ void OpenZoneSet(ZoneState& state, const host::HostString& text_input,
         state.Initialized = 0;
         return;
     }
-    DrawIfADayStarts(sc, reader, state, color, adjustment);
+    DrawIfADayStarts(sc, reader, state, inputs);
 }
 
 }  // namespace
 
-void RunStudyCall(host::StudyInterface& sc, host::StudyInput& color_input,
-                  host::StudyInput& adjustment_input) {
+void RunStudyCall(host::StudyInterface& sc, const InputRecords& input_records) {
     sc.HostSetting8 = 0;
-    const std::int32_t color = host::InputInteger(color_input);
-    const float adjustment = host::InputReal(adjustment_input);
+    const ZoneInputs inputs = ReadZoneInputs(input_records);
 
     if (!reader::ApplyLoadRule()) return;
     const reader::ReaderBinding& reader = reader::ProcessReaderBinding();
     ZoneState& state = *static_cast<ZoneState*>(sc.InstanceStorage);
 
     if (state.Initialized == 0 || sc.BarIndex < 1 || sc.IsLastCall != 0) {
-        RunOpeningOrLastCall(sc, reader, state, color, adjustment);
+        RunOpeningOrLastCall(sc, reader, state, inputs);
         return;
     }
-    DrawIfADayStarts(sc, reader, state, color, adjustment);
+    DrawIfADayStarts(sc, reader, state, inputs);
 }
 
 }  // namespace bz::study

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "host/study_interface.h"
+#include "study/inputs.h"
 
 namespace bz::study {
 
 // Every call that is not a defaults call: calculation calls for one bar and the last call.
-void RunStudyCall(host::StudyInterface& sc, host::StudyInput& color, host::StudyInput& adjustment);
+void RunStudyCall(host::StudyInterface& sc, const InputRecords& inputs);
 
 }  // namespace bz::study

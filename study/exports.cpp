@@ -10,12 +10,14 @@ const char* scdll_DLLName() { return bz::study::kLibraryName; }
 std::int32_t scdll_DLLVersion() { return bz::study::kLibraryVersion; }
 
 void scsf_BrackmoorZones(bz::host::StudyInterface* sc) {
-    // Both lookups come first on every call; each may ask the host to provide the inputs.
-    bz::host::StudyInput& color = bz::host::HostArrayElement(sc->Inputs, 0);
-    bz::host::StudyInput& adjustment = bz::host::HostArrayElement(sc->Inputs, 1);
+    // Every input's lookup comes first on every call; each may ask the host to provide the inputs.
+    bz::study::InputRecords inputs;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        inputs[i] = &bz::host::HostArrayElement(sc->Inputs, static_cast<std::int32_t>(i));
+    }
     if (sc->IsDefaultsCall != 0) {
-        bz::study::WriteStudyDefaults(*sc, color, adjustment);
+        bz::study::WriteStudyDefaults(*sc, inputs);
         return;
     }
-    bz::study::RunStudyCall(*sc, color, adjustment);
+    bz::study::RunStudyCall(*sc, inputs);
 }

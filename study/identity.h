@@ -1,4 +1,5 @@
-// What the library and its study call themselves, and what they register on a defaults call.
+// What the library and its study call themselves, and the text input the defaults call registers
+// (the other inputs are in study/inputs.h).
 #pragma once
 
 #include <cstdint>
@@ -12,10 +13,6 @@ inline constexpr std::int32_t kLibraryVersion = host::kInterfaceVersion;
 inline constexpr char kStudyName[] = "BrackmoorZones";
 
 inline constexpr char kTextInputLabel[] = "User/Password/ZoneFile";
-inline constexpr char kColorInputLabel[] = "ZoneColor";
-inline constexpr char kAdjustmentInputLabel[] = "ZoneAdjustment";
-inline constexpr std::int32_t kDefaultColor = 255;  // red
-inline constexpr float kDefaultAdjustment = 0.0f;
 
 // The text input's default; a build setting, as it names a login (see default_login.cpp.in).
 extern const char* const kDefaultLogin;

@@ -14,12 +14,20 @@ constexpr std::int32_t kHost284 = 12;
 constexpr std::int32_t kHost288 = 1;
 constexpr std::int32_t kHost292 = 3;
 
+// One zone of the reader's zone set, on the bar's day.
+struct ZoneOfDay {
+    std::int32_t date_index;
+    std::int32_t zone_index;
+    std::int32_t bar_day;
+};
+
 void DrawZone(const host::StudyInterface& sc, const reader::ReaderBinding& reader,
-              const ZoneState& state, std::int32_t date_index, std::int32_t zone_index,
-              std::int32_t bar_day, std::int32_t color, double adjustment) {
-    const double top = reader.QLXZoneTop(state.ReaderHandle, date_index, zone_index) + adjustment;
+              const ZoneState& state, ZoneOfDay zone, ZoneInputs inputs) {
+    const double adjustment = inputs.adjustment;
+    const double top =
+        reader.QLXZoneTop(state.ReaderHandle, zone.date_index, zone.zone_index) + adjustment;
     const double bottom =
-        reader.QLXZoneBot(state.ReaderHandle, date_index, zone_index) + adjustment;
+        reader.QLXZoneBot(state.ReaderHandle, zone.date_index, zone.zone_index) + adjustment;
     const std::int32_t number = NextDrawingNumber(sc, sc.ChartNumber);
 
     host::DrawingRequest request;
@@ -30,10 +38,10 @@ void DrawZone(const host::StudyInterface& sc, const reader::ReaderBinding& reade
     request.Host288 = kHost288;
     request.Host284 = kHost284;
     request.Host292 = kHost292;
-    request.FirstColor = static_cast<std::uint32_t>(color);
-    request.SecondColor = static_cast<std::uint32_t>(color);
-    request.FirstDateTime = static_cast<double>(bar_day);
-    request.SecondDateTime = static_cast<double>(bar_day) + 1.0;
+    request.FirstColor = static_cast<std::uint32_t>(inputs.color);
+    request.SecondColor = static_cast<std::uint32_t>(inputs.color);
+    request.FirstDateTime = static_cast<double>(zone.bar_day);
+    request.SecondDateTime = static_cast<double>(zone.bar_day) + 1.0;
     request.FirstPrice = NarrowToFloat(top);
     request.SecondPrice = NarrowToFloat(bottom);
     sc.AddDrawing(&request);
@@ -43,15 +51,14 @@ void DrawZone(const host::StudyInterface& sc, const reader::ReaderBinding& reade
 }  // namespace
 
 void DrawDayZones(host::StudyInterface& sc, const reader::ReaderBinding& reader,
-                  const ZoneState& state, std::int32_t color, float adjustment) {
+                  const ZoneState& state, ZoneInputs inputs) {
     if (state.DateCount <= 0) return;
     const std::int32_t bar_day = BarDay(host::HostArrayElement(sc.BarDateTimes, sc.BarIndex));
-    const double widened_adjustment = adjustment;
     for (std::int32_t date_index = 0; date_index < state.DateCount; ++date_index) {
         const double date = reader.QLXDate(state.ReaderHandle, date_index);
         if (ReaderDateDay(date) != bar_day) continue;
         for (std::int32_t zone_index = 0; zone_index < state.ZoneCount; ++zone_index) {
-            DrawZone(sc, reader, state, date_index, zone_index, bar_day, color, widened_adjustment);
+            DrawZone(sc, reader, state, {date_index, zone_index, bar_day}, inputs);
         }
     }
 }

@@ -8,12 +8,12 @@ std::string Text(const host::HostString& string) { return host::HostStringText(s
 
 HostRecord::HostRecord() {
     for (auto& input : inputs) input.Name = EmptyHostString(empty_text);
-    host::FillStudyInterface(sc, empty_text, storage, inputs, 2);
+    host::FillStudyInterface(sc, empty_text, storage, inputs, study::kInputCount);
 }
 
 HostRecord::~HostRecord() {
     host::ReleaseStudyInterface(sc);
-    host::ReleaseInputNames(inputs, 2);
+    host::ReleaseInputNames(inputs, study::kInputCount);
 }
 
 void HostRecord::SetBarTimes(std::vector<double>& bar_times) {

@@ -1,5 +1,5 @@
 // A host's per-call record with everything it points to, laid out as a host fills it for a study
-// instance: two inputs, empty strings, zeroed instance storage, no bars.
+// instance: the study's inputs, empty strings, zeroed instance storage, no bars.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "host/host_call.h"
 #include "host/study_interface.h"
+#include "study/inputs.h"
 
 namespace bz::testkit {
 
@@ -23,7 +24,7 @@ class HostRecord {
     void SetBarTimes(std::vector<double>& bar_times);
 
     char empty_text[1] = {'\0'};
-    host::StudyInput inputs[2] = {};
+    host::StudyInput inputs[study::kInputCount] = {};
     std::int32_t storage[8] = {};
     host::StudyInterface sc = {};
 };

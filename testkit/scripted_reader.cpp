@@ -29,15 +29,18 @@ ScriptedReader::ScriptedReader(std::vector<std::string>& log) : log_(log) { acti
 
 ScriptedReader::~ScriptedReader() { active = nullptr; }
 
-void ScriptedReader::OfferTo(RecordingPlatform& platform, const std::set<std::string>& missing) {
-    platform.module = &module_tag_;
-    const std::pair<const char*, platform::EntryPoint> entries[] = {
+std::map<std::string, platform::EntryPoint> ScriptedReader::EntryPoints() {
+    return {
         {"QLXNewSlash", AsEntryPoint(&NewSlash)},   {"QLXDel", AsEntryPoint(&Del)},
         {"QLXZoneCount", AsEntryPoint(&ZoneCount)}, {"QLXDateCount", AsEntryPoint(&DateCount)},
         {"QLXDate", AsEntryPoint(&Date)},           {"QLXZoneBot", AsEntryPoint(&ZoneBot)},
         {"QLXZoneTop", AsEntryPoint(&ZoneTop)},
     };
-    for (const auto& [name, entry] : entries) {
+}
+
+void ScriptedReader::OfferTo(RecordingPlatform& platform, const std::set<std::string>& missing) {
+    platform.module = &module_tag_;
+    for (const auto& [name, entry] : EntryPoints()) {
         if (missing.count(name) == 0) platform.entry_points[name] = entry;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class ScriptedReader {
 
     // Makes `platform` load this reader, offering every entry point but those in `missing`.
     void OfferTo(RecordingPlatform& platform, const std::set<std::string>& missing = {});
+
+    // The seven entry points by name, answering for the reader made last.
+    static std::map<std::string, platform::EntryPoint> EntryPoints();
 
     // Results of successive opens; the last one repeats.
     std::vector<reader::ReaderHandle> open_results = {1};

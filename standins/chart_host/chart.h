@@ -12,14 +12,15 @@
 #include "host/study_interface.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_drawings.h"
+#include "study/inputs.h"
 
 namespace bz::chart_host {
 
 // What a user sets on one instance; anything unset keeps the study's default.
 struct InstanceSettings {
     std::optional<std::string> text_input;  // "User/Password/ZoneFile"
-    std::optional<std::uint32_t> color;     // Inputs element 0
-    std::optional<float> adjustment;        // Inputs element 1
+    std::optional<std::uint32_t> color;     // Inputs element study::kColorInput
+    std::optional<float> adjustment;        // Inputs element study::kAdjustmentInput
     std::optional<std::int32_t> remove_after_bar;
 };
 
@@ -37,7 +38,7 @@ struct StudyInstance {
     InstanceSettings settings;
     std::string study_name, study_title, text_input_name;  // as the defaults call wrote them
     std::vector<char> text_input = {'\0'};                 // NUL-terminated, kept for the calls
-    std::array<host::StudyInput, 2> inputs{};
+    std::array<host::StudyInput, study::kInputCount> inputs{};
     // Per-instance storage: the first integer 0 for a new instance.
     std::array<std::int32_t, 64> storage{};
     bool removed = false;

@@ -39,18 +39,26 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// An input's label and value, as its type shows it.
+std::string InputText(const bz::host::StudyInput& input) {
+    std::string text = bz::host::HostStringText(input.Name);
+    if (input.ValueType == bz::host::kValueTypeReal)
+        return text + " " + bz::standins::RealText(bz::host::InputReal(input));
+    const std::int32_t value = bz::host::InputInteger(input);
+    text += " " + std::to_string(value);
+    if (input.ValueType == bz::host::kValueTypeColor) {
+        text += " (" + ColorText(static_cast<std::uint32_t>(value)) + ")";
+    }
+    return text;
+}
+
 // One legend line per instance: its inputs as the user set them, the password masked.
 std::vector<std::string> Legend(const Chart& chart) {
     std::vector<std::string> lines;
     for (const auto& instance : chart.instances) {
-        std::string line =
-            instance->study_name + " #" + std::to_string(instance->id) + ": " +
-            instance->text_input_name + " " + MaskLogin(instance->TextInput()) + ", " +
-            bz::host::HostStringText(instance->inputs[0].Name) + " " +
-            std::to_string(bz::host::InputInteger(instance->inputs[0])) + " (" +
-            ColorText(static_cast<std::uint32_t>(bz::host::InputInteger(instance->inputs[0]))) +
-            "), " + bz::host::HostStringText(instance->inputs[1].Name) + " " +
-            bz::standins::RealText(bz::host::InputReal(instance->inputs[1]));
+        std::string line = instance->study_name + " #" + std::to_string(instance->id) + ": " +
+                           instance->text_input_name + " " + MaskLogin(instance->TextInput());
+        for (const bz::host::StudyInput& input : instance->inputs) line += ", " + InputText(input);
         if (instance->settings.remove_after_bar) {
             line += ", removed after bar " + std::to_string(*instance->settings.remove_after_bar);
         }

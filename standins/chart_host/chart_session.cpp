@@ -87,8 +87,10 @@ void ChartSession::ApplySettings(StudyInstance& instance) {
             input.Value = static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
         }
     };
-    if (settings.color) set(instance.inputs[0], *settings.color);
-    if (settings.adjustment) set(instance.inputs[1], *settings.adjustment);
+    if (settings.color) set(instance.inputs[study::kColorInput], *settings.color);
+    if (settings.adjustment) {
+        set(instance.inputs[study::kAdjustmentInput], *settings.adjustment);
+    }
 }
 
 void ChartSession::SetUpRecord(Chart& chart, StudyInstance& instance) {

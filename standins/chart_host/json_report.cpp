@@ -6,6 +6,7 @@
 
 #include "standins/chart_host/login_mask.h"
 #include "standins/common/number_text.h"
+#include "standins/common/utf8_text.h"
 
 namespace bz::chart_host {
 namespace {
@@ -16,8 +17,9 @@ std::string InstanceJson(const StudyInstance& instance) {
     std::string out = "{\"instance\": " + Int(instance.id);
     out += ", \"study_name\": " + JsonString(instance.study_name);
     out += ", \"text_input\": " + JsonString(MaskLogin(instance.TextInput()));
-    out += ", \"color\": " + Int(host::InputInteger(instance.inputs[0]));
-    out += ", \"adjustment\": " + standins::RealText(host::InputReal(instance.inputs[1]));
+    out += ", \"color\": " + Int(host::InputInteger(instance.inputs[study::kColorInput]));
+    out += ", \"adjustment\": " +
+           standins::RealText(host::InputReal(instance.inputs[study::kAdjustmentInput]));
     out += ", \"removed_after_bar\": ";
     out += instance.settings.remove_after_bar ? Int(*instance.settings.remove_after_bar) : "null";
     // The start of the instance's storage as the study left it.
@@ -104,9 +106,9 @@ void AppendRequestJson(std::string& out, const DrawingRequestEntry& entry) {
 
 }  // namespace
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& bytes) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (unsigned char c : standins::ValidUtf8Text(bytes)) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);

@@ -23,7 +23,7 @@ std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession
 void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& session,
                             const std::function<void(std::string_view)>& sink);
 
-// Text as a JSON string literal.
+// Text as a JSON string literal, made valid UTF-8 first (standins::ValidUtf8Text).
 std::string JsonString(const std::string& text);
 
 }  // namespace bz::chart_host

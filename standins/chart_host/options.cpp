@@ -41,25 +41,36 @@ bool ParseColor(std::string_view text, std::uint32_t& color) {
 }
 
 // "2,3,10-12".
-bool ParseNumberList(std::string_view text, std::vector<std::int32_t>& numbers) {
+// Appends the numbers of a list such as "2,3,10-12" to `numbers`; with the `elsewhere` numbers
+// kept already, at most kMaxDrawingsInUse in all: the lengths are added up before anything is kept.
+enum class ListResult { kOk, kMalformed, kTooMany };
+ListResult ParseNumberList(std::string_view text, std::size_t elsewhere,
+                           std::vector<std::int32_t>& numbers) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
+    auto total = static_cast<std::int64_t>(elsewhere);
     while (true) {
         const std::size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
         const std::size_t dash = item.find('-', 1);
         std::int32_t first = 0, last = 0;
         if (dash == std::string_view::npos) {
-            if (!ParseNumber(item, first)) return false;
+            if (!ParseNumber(item, first)) return ListResult::kMalformed;
             last = first;
         } else if (!ParseNumber(item.substr(0, dash), first) ||
-                   !ParseNumber(item.substr(dash + 1), last) || last < first ||
-                   std::int64_t{last} - first > 1'000'000) {
-            return false;
+                   !ParseNumber(item.substr(dash + 1), last) || last < first) {
+            return ListResult::kMalformed;
         }
-        for (std::int64_t n = first; n <= last; ++n)
-            numbers.push_back(static_cast<std::int32_t>(n));
-        if (comma == std::string_view::npos) return true;
+        total += std::int64_t{last} - first + 1;
+        if (total > static_cast<std::int64_t>(kMaxDrawingsInUse)) return ListResult::kTooMany;
+        ranges.emplace_back(first, last);
+        if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }
+    for (const auto& [first, last] : ranges) {
+        for (std::int64_t n = first; n <= last; ++n)
+            numbers.push_back(static_cast<std::int32_t>(n));
+    }
+    return ListResult::kOk;
 }
 
 const std::set<std::string> kValueOptions = {
@@ -103,7 +114,8 @@ Chart options (for the chart of the --chart before them):
                           (2024-03-04T09:30, seconds and fractions optional) or a day serial
                           (days since 1899-12-30, e.g. 45355.3958); a first line starting
                           "datetime" is a header
-  --drawings-in-use LIST  drawing numbers already in use on the chart, e.g. 2,3,10-12
+  --drawings-in-use LIST  drawing numbers already in use on the chart, e.g. 2,3,10-12 (at most
+                          1000000 over all charts)
 
 Instance options (for the instance of the --instance before them; a chart without --instance
 gets one instance with the study's defaults):
@@ -211,8 +223,18 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         } else if (name == "--drawings-in-use") {
             ChartOptions* current = chart();
             if (current == nullptr) return false;
-            if (!ParseNumberList(text, current->drawings_in_use)) {
+            // One budget for every chart's lists: the host keeps each number.
+            std::size_t kept = 0;
+            for (const ChartOptions& other : options.charts) kept += other.drawings_in_use.size();
+            const ListResult result = ParseNumberList(text, kept, current->drawings_in_use);
+            if (result == ListResult::kMalformed) {
                 return bad(text, "a list of drawing numbers such as 2,3,10-12");
+            }
+            if (result == ListResult::kTooMany) {
+                error = name + ": \"" + text.substr(0, 40) + (text.size() > 40 ? "...\"" : "\"") +
+                        " puts more than " + std::to_string(kMaxDrawingsInUse) +
+                        " drawing numbers in use on all charts together";
+                return false;
             }
         } else if (name == "--login-file") {
             InstanceOptions* current = instance();

@@ -15,6 +15,9 @@ struct InstanceOptions {
     std::optional<std::string> login_file;  // holds the "User/Password/ZoneFile" text
 };
 
+// The most drawing numbers --drawings-in-use may put in use, over all charts together.
+inline constexpr std::size_t kMaxDrawingsInUse = 1'000'000;
+
 struct ChartOptions {
     std::string bars_file;
     std::vector<std::int32_t> drawings_in_use;

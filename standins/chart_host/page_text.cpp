@@ -1,61 +1,20 @@
 #include "standins/chart_host/page_text.h"
 
-#include <cstdint>
+#include "standins/common/utf8_text.h"
+
 #include <cstdio>
 
 namespace bz::chart_host {
-namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0 (overlong forms,
-// surrogates and code points above U+10FFFF are not well formed).
-std::size_t SequenceLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    }
-    return length;
-}
-
-}  // namespace
 
 std::string CleanPageText(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size());
-    while (!raw.empty()) {
-        const std::size_t length = SequenceLength(raw);
-        if (length == 0) {
-            out += kReplacement;
-            raw.remove_prefix(1);
-            continue;
-        }
-        if (length == 1 && (static_cast<std::uint8_t>(raw[0]) < 0x20 || raw[0] == 0x7F)) {
-            out += ' ';
-        } else {
-            out.append(raw.substr(0, length));
-        }
-        raw.remove_prefix(length);
+    // The page's texts are one-line labels: every control character (tab and line ends too) is a
+    // space there; what is left is made valid UTF-8 by the outputs' one rule.
+    std::string spaced(raw);
+    for (char& c : spaced) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = ' ';
     }
-    return out;
+    return standins::ValidUtf8Text(spaced);
 }
 
 std::string HtmlText(std::string_view raw) {

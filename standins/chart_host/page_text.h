@@ -9,8 +9,8 @@
 
 namespace bz::chart_host {
 
-// `raw` as valid UTF-8: every byte that is not part of a well-formed sequence becomes U+FFFD and
-// every C0 control character (tab, line ends included) a space.
+// `raw` with every C0 control character (tab and line ends included) and DEL as a space, then made
+// valid UTF-8 as every output's text is (standins::ValidUtf8Text).
 std::string CleanPageText(std::string_view raw);
 
 // The clean text for HTML or XML element content or a quoted attribute: & < > " ' as character references.

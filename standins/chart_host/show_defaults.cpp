@@ -11,6 +11,7 @@
 #include "host/study_interface.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/study_library.h"
+#include "study/inputs.h"
 
 namespace {
 
@@ -81,11 +82,11 @@ int main(int argc, char** argv) {
     }
 
     char empty_text[1] = {'\0'};
-    host::StudyInput inputs[2] = {{host::EmptyHostString(empty_text), 0, 0},
-                                  {host::EmptyHostString(empty_text), 0, 0}};
+    host::StudyInput inputs[study::kInputCount];
+    for (auto& input : inputs) input = {host::EmptyHostString(empty_text), 0, 0};
     std::int32_t storage[8] = {};
     host::StudyInterface sc;
-    host::FillStudyInterface(sc, empty_text, storage, inputs, 2);
+    host::FillStudyInterface(sc, empty_text, storage, inputs, study::kInputCount);
     sc.IsDefaultsCall = 1;
     sc.HostSetting4 = sc.HostSetting8 = sc.HostSetting16 = sc.HostSetting20 = kUnwritten;
     sc.HostSetting1312 = kUnwritten;
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     std::printf("Inputs\n");
     std::printf("  text     %-24s default %s\n", host::HostStringText(sc.TextInputName),
                 chart_host::MaskLogin(host::HostStringText(sc.TextInput)).c_str());
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < study::kInputCount; ++i) {
         std::printf("  input %d  %-24s type %u (%s), default %s\n", i,
                     host::HostStringText(inputs[i].Name), inputs[i].ValueType,
                     TypeName(inputs[i].ValueType), DefaultValue(inputs[i]).c_str());
@@ -110,6 +111,6 @@ int main(int argc, char** argv) {
     ShowSetting(1312, sc.HostSetting1312);
 
     host::ReleaseStudyInterface(sc);
-    host::ReleaseInputNames(inputs, 2);
+    host::ReleaseInputNames(inputs, study::kInputCount);
     return 0;
 }

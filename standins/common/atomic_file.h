@@ -1,5 +1,6 @@
 // Replacing files so that a reader finds the old text or the whole new one, never a part: the
-// text goes to a private temporary file beside the target, created exclusively (never through a
+// text goes to a private temporary file beside the target (for its owner only: mode 0600, or on
+// Windows a security descriptor with the owner's one entry), created exclusively (never through a
 // link planted there) and flushed to disk, which is then renamed over the target (MoveFileEx with
 // write-through on Windows; rename and a sync of the folder elsewhere). A link at the target is
 // replaced itself; what it points to is never written.

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "standins/common/atomic_file.h"
+#include "standins/common/owner_only.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
@@ -47,7 +48,8 @@ bool StagedFile::Stage(const std::string& path,
     std::string temporary;
     for (int tries = 0; tries < 1000 && file == INVALID_HANDLE_VALUE; ++tries) {
         temporary = TemporaryName(target_, counter++);
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        // For its owner only, as mkstemp makes it natively (the users file holds password hashes).
+        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, OwnerOnlyAttributes(), CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
             GetLastError() != ERROR_ALREADY_EXISTS) {

@@ -9,9 +9,13 @@
 
 namespace bz::zone_reader {
 
-// The cost of a new hash: a first login stays within a quarter of a second on the 32-bit target.
-inline constexpr std::uint32_t kDefaultIterations = 100'000;
-inline constexpr std::uint32_t kMaxIterations = 10'000'000;
+// The cost of a new hash: current guidance for PBKDF2-HMAC-SHA256.
+inline constexpr std::uint32_t kDefaultIterations = 600'000;
+// The most a users file may ask for: a first login must stay affordable (about twice the default:
+// under half a second natively, a few seconds on a slow machine).
+inline constexpr std::uint32_t kMaxIterations = 1'200'000;
+// What an unknown user costs: a fixed hash, as long as a wrong password of a user at the default.
+inline constexpr std::uint32_t kUnknownUserIterations = kDefaultIterations;
 
 struct PasswordHash {
     std::uint32_t iterations = 0;

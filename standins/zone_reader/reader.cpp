@@ -44,8 +44,10 @@ const char* OpenResultText(std::int32_t result) {
     }
 }
 
-Reader::Reader(std::string folder, int parse_threads)
-    : folder_(std::move(folder)), parse_threads_(parse_threads) {
+Reader::Reader(std::string folder, int parse_threads, std::uint32_t unknown_user_iterations)
+    : folder_(std::move(folder)),
+      parse_threads_(parse_threads),
+      unknown_user_iterations_(unknown_user_iterations) {
     std::array<std::uint8_t, 32> salt{};
     if (FillRandom(salt)) process_salt_ = salt;
 }
@@ -69,22 +71,42 @@ std::int32_t Reader::Open(std::string_view login_text) {
     const std::string path = folder_ + std::string(kZonesFolder) + *zone_file + ".csv";
     if (const std::int32_t failure = LoadZoneFile(path, table); failure < 0) return failure;
 
-    if (slots_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return kNoHandleLeft;
+    if (2 * (open_sets_ + 1) > slots_.size()) GrowSlots();
+    const std::size_t mask = slots_.size() - 1;
+    std::int32_t handle = 0;
+    do {
+        if (last_handle_ == std::numeric_limits<std::int32_t>::max()) return kNoHandleLeft;
+        handle = ++last_handle_;
+    } while (slots_[static_cast<std::uint32_t>(handle) & mask].handle != 0);
+    const std::size_t index = static_cast<std::uint32_t>(handle) & mask;
+    slots_[index] = {table->dates.data(), table->prices.data(), table->date_count(),
+                     table->zone_count, handle};
+    owners_[index] = std::move(table);
+    ++open_sets_;
+    return handle;
+}
+
+void Reader::GrowSlots() {
+    // Two handles in different places stay apart in a table twice the size.
+    std::vector<Slot> slots(slots_.size() * 2);
+    std::vector<std::shared_ptr<const ZoneTable>> owners(slots.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i].handle == 0) continue;
+        const std::size_t index = static_cast<std::uint32_t>(slots_[i].handle) & (slots.size() - 1);
+        slots[index] = slots_[i];
+        owners[index] = std::move(owners_[i]);
     }
-    slots_.reserve(slots_.size() + 1);
-    owners_.reserve(slots_.size() + 1);
-    slots_.push_back(
-        {table->dates.data(), table->prices.data(), table->date_count(), table->zone_count});
-    owners_.push_back(std::move(table));
-    return static_cast<std::int32_t>(slots_.size());
+    slots_ = std::move(slots);
+    owners_ = std::move(owners);
 }
 
 void Reader::Close(std::int32_t handle) {
-    if (Find(handle) == nullptr) return;
-    const auto index = static_cast<std::size_t>(handle) - 1;
+    const Slot* slot = Find(handle);
+    if (slot == nullptr) return;
+    const auto index = static_cast<std::size_t>(slot - slots_.data());
     slots_[index] = Slot{};
     owners_[index].reset();
+    --open_sets_;
 }
 
 std::optional<std::array<std::uint8_t, 32>> Reader::Fingerprint(std::string_view password) const {
@@ -103,6 +125,7 @@ std::int32_t Reader::CheckLogin(const UserRecord* user, std::string_view passwor
         if (process_salt_)
             std::copy_n(process_salt_->begin(), unknown.salt.size(), unknown.salt.begin());
         ++password_checks_;
+        iterations_hashed_ += unknown.iterations;
         PasswordMatches(password, unknown);
         return kLoginRefused;
     }
@@ -113,6 +136,7 @@ std::int32_t Reader::CheckLogin(const UserRecord* user, std::string_view passwor
         return 0;
     }
     ++password_checks_;
+    iterations_hashed_ += user->password.iterations;
     if (!PasswordMatches(password, user->password)) return kLoginRefused;
     if (fingerprint) verified_[user->name] = VerifiedLogin{user->password, *fingerprint};
     return 0;
@@ -131,14 +155,6 @@ std::int32_t Reader::LoadUsers() {
         if (!bytes) return kNoUsersFile;
         users_ = ParseUsersFile(bytes->view());
         users_stamp_ = StampOf(path) == stamp ? stamp : std::nullopt;
-        unknown_user_iterations_ = kDefaultIterations;
-        if (const auto users = users_.file.Users(); !users.empty()) {
-            unknown_user_iterations_ = 0;
-            for (const UserRecord* user : users) {
-                unknown_user_iterations_ =
-                    std::max(unknown_user_iterations_, user->password.iterations);
-            }
-        }
     }
     return users_.errors.empty() ? 0 : kBadUsersFile;
 }

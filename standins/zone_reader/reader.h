@@ -42,8 +42,11 @@ inline constexpr std::uint64_t kMaxZoneFileBytes = std::uint64_t{256} << 20;
 class Reader {
   public:
     // `folder` holds the users file and the folder "zones"; it ends with a path separator. A
-    // large zone file is parsed on up to `parse_threads` threads (see ParseZoneFile).
-    explicit Reader(std::string folder, int parse_threads = kMaxParseThreads);
+    // large zone file is parsed on up to `parse_threads` threads (see ParseZoneFile). An unknown
+    // user costs a hash at `unknown_user_iterations`, whatever the users file holds, so that
+    // neither its time nor a file's counts tell which users exist (tests pass a low one).
+    explicit Reader(std::string folder, int parse_threads = kMaxParseThreads,
+                    std::uint32_t unknown_user_iterations = kUnknownUserIterations);
 
     std::int32_t Open(std::string_view login_text);
     void Close(std::int32_t handle);
@@ -77,22 +80,31 @@ class Reader {
 
     // How many opens needed the full password hash (a verified login spares it).
     std::uint64_t password_checks() const { return password_checks_; }
+    // The PBKDF2 iterations those checks cost, together.
+    std::uint64_t iterations_hashed() const { return iterations_hashed_; }
+    // How many places the handle table has (it follows the sets open).
+    std::size_t slot_capacity() const { return slots_.size(); }
 
   private:
     static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-    // What the lookups need, flat, one per handle ever given (handle h is slot h - 1). Handles
-    // are never reused, so a stale handle can never reach another instance's zone set.
+    // What the lookups need, flat, in a table whose size is a power of two: the set of handle h
+    // is at h & (size - 1), where h is stored too. Handles rise and are never given twice, so a
+    // stale handle never reaches another instance's zone set; an open skips a handle whose place
+    // is taken, and the table doubles before it is half full. Its size follows the sets open, not
+    // the opens made.
     struct Slot {
         const double* dates = nullptr;
         const double* prices = nullptr;
         std::int32_t date_count = 0;
         std::int32_t zone_count = 0;
+        std::int32_t handle = 0;  // 0: free
     };
     const Slot* Find(std::int32_t handle) const {
-        const auto index = static_cast<std::uint32_t>(handle) - 1u;
-        return index < slots_.size() ? &slots_[index] : nullptr;
+        const Slot& slot = slots_[static_cast<std::uint32_t>(handle) & (slots_.size() - 1)];
+        return slot.handle == handle && handle > 0 ? &slot : nullptr;
     }
+    void GrowSlots();
 
     struct VerifiedLogin {
         PasswordHash hash;  // the users file's record it was verified against
@@ -110,17 +122,21 @@ class Reader {
 
     std::string folder_;
     int parse_threads_;
-    std::vector<Slot> slots_;
-    std::vector<std::shared_ptr<const ZoneTable>> owners_;  // beside slots_, same index
+    std::vector<Slot> slots_ = std::vector<Slot>(16);
+    std::vector<std::shared_ptr<const ZoneTable>> owners_ =
+        std::vector<std::shared_ptr<const ZoneTable>>(16);  // beside slots_, same index
+    std::size_t open_sets_ = 0;
+    std::int32_t last_handle_ = 0;
 
     std::optional<FileStamp> users_stamp_;
     UsersFileParse users_;
-    std::uint32_t unknown_user_iterations_ = kDefaultIterations;
+    std::uint32_t unknown_user_iterations_;
     // A per-process random salt: a verified login is remembered only as a salted hash of its
     // password, never the password itself.
     std::optional<std::array<std::uint8_t, 32>> process_salt_;
     std::map<std::string, VerifiedLogin, std::less<>> verified_;
     std::uint64_t password_checks_ = 0;
+    std::uint64_t iterations_hashed_ = 0;
     std::map<std::string, ParsedZoneFile, std::less<>> zone_files_;
 };
 

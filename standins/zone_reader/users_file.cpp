@@ -47,6 +47,7 @@ std::string EncodeHex(const std::array<std::uint8_t, N>& bytes) {
 struct UsersFileParser {
     UsersFileParse result;
     std::int64_t line_number = 0;
+    bool carriage_return = false;  // the line being parsed ended CR LF
 
     void Fail(std::size_t column, std::string message) {
         result.errors.push_back(
@@ -56,7 +57,7 @@ struct UsersFileParser {
     void ParseLine(std::string_view line) {
         const auto first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#') {
-            result.file.lines_.push_back({std::string(line), std::nullopt});
+            result.file.Append({std::string(line) + (carriage_return ? "\r" : ""), std::nullopt});
             return;
         }
         std::vector<std::string_view> fields;
@@ -114,13 +115,18 @@ struct UsersFileParser {
         if (!DecodeHex(fields[5], user.password.key)) {
             return Fail(starts[5], "the key must be 64 hexadecimal digits");
         }
-        result.file.lines_.push_back({std::string(line), std::move(user)});
+        result.file.Append({std::string(line), std::move(user)});
     }
 
     void Run(std::string_view bytes) {
-        standins::LineReader lines(standins::WithoutByteOrderMark(bytes));
+        const std::string_view text = standins::WithoutByteOrderMark(bytes);
+        standins::LineReader lines(text);
         for (std::string_view line; lines.Next(line);) {
             line_number = lines.line_number();
+            // The reader leaves a CR before the LF out of the line; a comment keeps it.
+            const std::size_t after =
+                static_cast<std::size_t>(line.data() - text.data()) + line.size();
+            carriage_return = after < text.size() && text[after] == '\r';
             if (line.find('\0') != line.npos) {
                 Fail(line.find('\0'), "the line holds a NUL character");
                 continue;
@@ -130,31 +136,34 @@ struct UsersFileParser {
     }
 };
 
+void UsersFile::Append(Line line) {
+    if (line.user) index_.emplace(line.user->name, lines_.size());
+    lines_.push_back(std::move(line));
+}
+
 const UserRecord* UsersFile::Find(std::string_view name) const {
-    for (const Line& line : lines_) {
-        if (line.user && line.user->name == name) return &*line.user;
-    }
-    return nullptr;
+    const auto found = index_.find(name);
+    return found != index_.end() ? &*lines_[found->second].user : nullptr;
 }
 
 void UsersFile::Put(UserRecord user) {
-    for (Line& line : lines_) {
-        if (line.user && line.user->name == user.name) {
-            line.user = std::move(user);
-            return;
-        }
+    if (const auto found = index_.find(user.name); found != index_.end()) {
+        lines_[found->second].user = std::move(user);
+        return;
     }
-    lines_.push_back({{}, std::move(user)});
+    Append({{}, std::move(user)});
 }
 
 bool UsersFile::Remove(std::string_view name) {
-    for (auto line = lines_.begin(); line != lines_.end(); ++line) {
-        if (line->user && line->user->name == name) {
-            lines_.erase(line);
-            return true;
-        }
+    const auto found = index_.find(name);
+    if (found == index_.end()) return false;
+    const std::size_t removed = found->second;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(removed));
+    index_.erase(found);
+    for (auto& [user, line] : index_) {
+        if (line > removed) --line;
     }
-    return false;
+    return true;
 }
 
 const std::vector<const UserRecord*> UsersFile::Users() const {

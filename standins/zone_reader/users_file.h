@@ -2,9 +2,10 @@
 //     name:zones:pbkdf2-sha256:iterations:salt:key
 // where zones is "*" (every zone file) or a comma-separated list of zone file names (possibly
 // empty), and salt (16 bytes) and key (32 bytes) are in hexadecimal. '#' comment lines and blank
-// lines are kept as they stand when the file is rewritten.
+// lines are kept as they stand, line end included, when the file is rewritten.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +39,12 @@ class UsersFile {
   private:
     friend struct UsersFileParser;
     struct Line {
-        std::string text;  // a comment or blank line, when user is empty
+        std::string text;  // a comment or blank line as it stands (a CR kept), when user is empty
         std::optional<UserRecord> user;
     };
+    void Append(Line line);
     std::vector<Line> lines_;
+    std::map<std::string, std::size_t, std::less<>> index_;  // user name to its line
 };
 
 struct UsersFileParse {

@@ -8,7 +8,9 @@ namespace {
 TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
     EXPECT_EQ(JsonString("plain"), "\"plain\"");
     EXPECT_EQ(JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
-    EXPECT_EQ(JsonString("line\nend\x01"), "\"line\\u000aend\\u0001\"");
+    EXPECT_EQ(JsonString("line\nend\ttab\r"), "\"line\\u000aend\\u0009tab\\u000d\"");
+    // Bytes that are no UTF-8, and other control characters, become U+FFFD.
+    EXPECT_EQ(JsonString("caf\xE9 \x01 \xC3\xA9"), "\"caf\xEF\xBF\xBD \xEF\xBF\xBD \xC3\xA9\"");
 }
 
 }  // namespace

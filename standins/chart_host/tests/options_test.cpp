@@ -83,6 +83,21 @@ TEST(ParseOptions, ReadsColoursAsValuesOrAsRgb) {
     }
 }
 
+TEST(ParseOptions, TakesDrawingsInUseUpToTheTotalBound) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--study", "z", "--chart", "a", "--drawings-in-use", "1-600000", "--chart",
+                       "b", "--drawings-in-use", "7,1-399998", "--drawings-in-use", "9"},
+                      options, error))
+        << error;
+    ASSERT_EQ(options.charts.size(), 2u);
+    EXPECT_EQ(options.charts[0].drawings_in_use.size(), 600'000u);
+    EXPECT_EQ(options.charts[1].drawings_in_use.size(), 400'000u);
+    EXPECT_EQ(options.charts[1].drawings_in_use.front(), 7);
+    EXPECT_EQ(options.charts[1].drawings_in_use.back(), 9);
+    EXPECT_EQ(kMaxDrawingsInUse, 1'000'000u);
+}
+
 TEST(ParseOptions, SaysWhichOptionIsWrongAndWhy) {
     const struct {
         std::vector<const char*> args;
@@ -105,6 +120,15 @@ TEST(ParseOptions, SaysWhichOptionIsWrongAndWhy) {
         {{"--study", "z", "--chart", "a", "--drawings-in-use", "3-2"},
          "--drawings-in-use: \"3-2\" is not a list of drawing numbers such as 2,3,10-12"},
         {{"--study", "z", "--chart", "a", "--drawings-in-use", "2,,3"}, "--drawings-in-use"},
+        // A total bound over every list of every chart, said before anything is kept.
+        {{"--study", "z", "--chart", "a", "--drawings-in-use", "1-1000001"},
+         "--drawings-in-use: \"1-1000001\" puts more than 1000000 drawing numbers in use on all "
+         "charts together"},
+        {{"--study", "z", "--chart", "a", "--drawings-in-use", "1-600000", "--chart", "b",
+          "--drawings-in-use", "1-300000,5-100005"},
+         "--drawings-in-use: \"1-300000,5-100005\" puts more than 1000000"},
+        {{"--study", "z", "--chart", "a", "--drawings-in-use", "1-2147483647"},
+         "--drawings-in-use: \"1-2147483647\" puts more than"},
         {{"--study", "z", "--chart", "a", "--recalculations", "1001"},
          "--recalculations: \"1001\" is not a number of recalculations from 0 to 1000"},
         {{"--study", "z", "--chart", "a", "--width", "10"},

@@ -33,11 +33,12 @@ TEST(PageText, MakesEveryTextValidUtf8AndEscapesItForHtmlAndScript) {
          "a\xE2\x80\xA8"
          "b\xE2\x80\xA9",
          "\"a\\u2028b\\u2029\""},
-        // Each byte outside a well-formed sequence is U+FFFD: a lone continuation byte, a cut
-        // sequence, an overlong "/", a surrogate, a code point above U+10FFFF, Latin-1.
+        // Each maximal part outside a well-formed sequence is one U+FFFD: a lone continuation
+        // byte, a cut sequence (one part), an overlong "/", a surrogate, a code point above
+        // U+10FFFF (each byte its own part), Latin-1, and U+FFFF, which is no character.
         {"\x80", "\xEF\xBF\xBD", "\xEF\xBF\xBD", "\"\xEF\xBF\xBD\""},
-        {"x\xE2\x82", "x\xEF\xBF\xBD\xEF\xBF\xBD", "x\xEF\xBF\xBD\xEF\xBF\xBD",
-         "\"x\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"x\xE2\x82", "x\xEF\xBF\xBD", "x\xEF\xBF\xBD", "\"x\xEF\xBF\xBD\""},
+        {"\xEF\xBF\xBF", "\xEF\xBF\xBD", "\xEF\xBF\xBD", "\"\xEF\xBF\xBD\""},
         {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD",
          "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",

@@ -5,6 +5,8 @@
 #include <limits>
 #include <map>
 
+#include "standins/common/utf8_text.h"
+
 namespace bz::chart_host {
 namespace {
 
@@ -103,6 +105,18 @@ TEST(ChartSvg, DrawsEachZoneOverTheBarsOfItsDayBetweenItsPrices) {
     for (const char* day : {"2024-03-04", "2024-03-05", "2024-03-06", "2024-03-07"}) {
         EXPECT_NE(svg.find(day), std::string::npos) << day;
     }
+}
+
+TEST(ChartSvg, WritesValidUtf8WhateverBytesTheNamesAndLegendsHold) {
+    // A login file in Latin-1, a bars file name with a control character and a cut sequence
+    // (the page's text rules: a control is a space, a cut sequence one U+FFFD).
+    Chart chart(1, "bars\x01\xE2\x82.csv", Minutes(1, 10));
+    const std::string svg =
+        ChartSvg(chart, {"caf\xE9/****/es", "ok \xE2\x82\xAC <b>"}, SvgSize{400, 300});
+    EXPECT_EQ(standins::ValidUtf8Text(svg), svg);
+    EXPECT_NE(svg.find("caf\xEF\xBF\xBD/****/es"), std::string::npos);
+    EXPECT_NE(svg.find("ok \xE2\x82\xAC &lt;b&gt;"), std::string::npos);
+    EXPECT_NE(svg.find("bars \xEF\xBF\xBD.csv"), std::string::npos);
 }
 
 TEST(ChartSvg, ShowsTheDaysOfARangeAloneWithTheirZones) {

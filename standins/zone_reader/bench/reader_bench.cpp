@@ -176,6 +176,40 @@ void BM_QLXZoneTop(benchmark::State& state) {
 }
 BENCHMARK(BM_QLXZoneTop);
 
+// An open of a known login and an unchanged file with its close, on a reader that has made
+// range(0) opens before: the cost of an open must not grow with the opens a process has made (a
+// chart host opens once per instance per recalculation, for as long as it runs).
+void BM_OpenAfterOpens(benchmark::State& state) {
+    Site& site = TheSite();
+    Reader reader{(site.folder / "").string()};
+    for (std::int64_t i = 0; i < state.range(0); ++i) reader.Close(reader.Open("ann/pa/ss/small"));
+    for (auto _ : state) {
+        const std::int32_t handle = reader.Open("ann/pa/ss/small");
+        if (handle < 1) state.SkipWithError("open failed");
+        reader.Close(handle);
+    }
+}
+BENCHMARK(BM_OpenAfterOpens)
+    ->Arg(1)
+    ->Arg(200'000)
+    ->Iterations(20'000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The users file of a large site, parsed as the reader does when it changes.
+void BM_ParseUsersFileOf20000Users(benchmark::State& state) {
+    UsersFile users;
+    const PasswordHash hash = *HashPassword("x", 1);
+    for (int i = 0; i < 20'000; ++i)
+        users.Put(UserRecord{"user" + std::to_string(i), false, {"es"}, hash});
+    const std::string text = users.Format();
+    for (auto _ : state) {
+        const UsersFileParse parse = ParseUsersFile(text);
+        if (!parse.errors.empty()) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(parse);
+    }
+}
+BENCHMARK(BM_ParseUsersFileOf20000Users)->Unit(benchmark::kMillisecond);
+
 // A process's first open of a login: the full password hash at the default cost.
 void BM_FirstLoginAtDefaultCost(benchmark::State& state) {
     Site& site = TheSite();
@@ -192,7 +226,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs)
+            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();  // in the run's unit
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -207,6 +242,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 "threads (goal: at most 3), %.2f on one thread\n",
                 kDates, kZones, open->second / read->second, kMaxParseThreads,
                 one_thread->second / read->second);
+        }
+        const auto early = seconds_.find("BM_OpenAfterOpens/1/iterations:20000");
+        const auto late = seconds_.find("BM_OpenAfterOpens/200000/iterations:20000");
+        if (early != seconds_.end() && late != seconds_.end() && early->second > 0) {
+            std::printf("open after 200,000 opens / open after 1: %.2f (goal: about 1)\n",
+                        late->second / early->second);
+        }
+        const auto login = seconds_.find("BM_FirstLoginAtDefaultCost");
+        if (login != seconds_.end()) {
+            std::printf("first login at the default %u iterations, natively: %.0f ms\n",
+                        kDefaultIterations, login->second);  // in its unit, ms
         }
     }
 

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "standins/common/atomic_file.h"
+#include "standins/common/owner_only.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/tests/reader_folder.h"
 #include "standins/zone_reader/tool/admin_commands.h"
+#include "standins/zone_reader/tool/file_lock.h"
 #include "standins/zone_reader/tool/password_input.h"
 
 namespace bz::zone_reader {
@@ -62,7 +66,7 @@ TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
     EXPECT_THAT(Users(), Not(HasSubstr("pa/ss word")));
     EXPECT_THAT(Users(), HasSubstr("ann:es:pbkdf2-sha256:1000:"));
 
-    Reader reader{folder.Prefix()};
+    Reader reader{folder.Prefix(), kMaxParseThreads, testing::kTestIterations};
     EXPECT_GE(reader.Open("ann/pa/ss word/es"), 1);
     EXPECT_EQ(reader.Open("ann/pa/ss word/nq"), kNotPermitted);
 
@@ -79,13 +83,78 @@ TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
     ASSERT_EQ(Run({"--folder", folder.Prefix(), "remove-user", "ann"}), kExitOk);
     EXPECT_EQ(reader.Open("ann/other/nq"), kLoginRefused);
     EXPECT_GE(reader.Open("bob/b/nq"), 1);
-    // Nothing is left beside the users file.
-    std::size_t entries = 0;
+    // Nothing is left beside the users file but its lock file.
+    std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        (void)entry;
-        ++entries;
+        names.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(entries, 2u);  // users.txt and zones
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("users.txt", "users.txt.lock", "zones"));
+}
+
+TEST_F(AdminTest, RemovesTheTemporariesOfARunStoppedMidWriteOnTheNextChange) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    // What a zone_admin killed between writing its temporary and renaming it leaves behind.
+    folder.WriteFile("users.txt.tmp-Q7x2Za", Users());
+    folder.WriteFile("users.txt.tmp-4411-0", Users());
+    folder.WriteFile("users.txt.bak", "kept\n");
+    for (const std::vector<std::string>& change : std::vector<std::vector<std::string>>{
+             {"set-zones", "ann", "--all-zones"}, {"remove-user", "ann"}}) {
+        folder.WriteFile("users.txt.tmp-Q7x2Za", Users());
+        std::vector<std::string> args{"--folder", folder.Prefix()};
+        args.insert(args.end(), change.begin(), change.end());
+        ASSERT_EQ(Run(args), kExitOk) << err.str();
+        EXPECT_THAT(out.str(), HasSubstr("removed users.txt.tmp-Q7x2Za, left by a zone_admin"));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_THAT(names, ::testing::UnorderedElementsAre("users.txt", "users.txt.lock",
+                                                           "users.txt.bak", "zones"));
+    }
+    // A change refused writes nothing and removes nothing.
+    folder.WriteFile("users.txt.tmp-Q7x2Za", Users());
+    EXPECT_EQ(Run({"--folder", folder.Prefix(), "remove-user", "nobody"}), kExitFailed);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "users.txt.tmp-Q7x2Za"));
+}
+
+TEST_F(AdminTest, WaitsForTheLockOfAnotherRunBeforeChangingTheUsersFile) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    const std::string lock_path = UsersLockPath((folder.path() / kUsersFileName).string());
+    std::string error;
+    auto held = FileLock::Acquire(lock_path, std::chrono::milliseconds(0), error);
+    ASSERT_TRUE(held) << error;
+    // Another run, meanwhile, adds a user of its own and lets go after a while.
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        UsersFileParse parse = ParseUsersFile(Users());
+        UserRecord bob = *parse.file.Find("ann");
+        bob.name = "bob";
+        parse.file.Put(bob);
+        std::string write_error;
+        EXPECT_TRUE(standins::ReplaceFileAtomically((folder.path() / kUsersFileName).string(),
+                                          parse.file.Format(), write_error));
+        held.reset();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AddUser("cy", "pw", "es"), kExitOk) << err.str();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    other.join();
+    const auto users = ParseUsersFile(Users());
+    EXPECT_NE(users.file.Find("ann"), nullptr);
+    EXPECT_NE(users.file.Find("bob"), nullptr);
+    EXPECT_NE(users.file.Find("cy"), nullptr);
+}
+
+TEST_F(AdminTest, WritesTheUsersFileForItsOwnerOnly) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    ASSERT_EQ(Run({"--folder", folder.Prefix(), "set-zones", "ann", "--all-zones"}), kExitOk);
+    const auto path = folder.path() / kUsersFileName;
+#if defined(_WIN32)
+    EXPECT_TRUE(standins::IsOwnerOnly(path.string()));
+#else
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 }
 
 TEST_F(AdminTest, RefusesBadUsersZoneNamesAndPasswordsWithoutTouchingTheFile) {
@@ -102,6 +171,9 @@ TEST_F(AdminTest, RefusesBadUsersZoneNamesAndPasswordsWithoutTouchingTheFile) {
         {"bob", "pw", "es,", "ends with a comma"},
         {"bob", "pw", "a\\b", "cannot be served"},
         {"bob", "", "es", "the password is empty"},
+        {"bob", std::string(1024 - 3 - 2 - 2 + 1, 'p'), "es", "at most 1017 characters"},
+        {"bob", std::string(1024 - 3 - 2 - 1 + 1, 'p'), "*", "at most 1018 characters"},
+        {"bob", std::string("p\0w", 3), "es", "holds a NUL character"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AddUser(c.name, c.password, c.zones), kExitFailed) << c.name << " " << c.zones;
@@ -114,6 +186,16 @@ TEST_F(AdminTest, RefusesBadUsersZoneNamesAndPasswordsWithoutTouchingTheFile) {
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "set-zones", "nobody", "--all-zones"}),
               kExitFailed);
     EXPECT_EQ(Users(), before);
+}
+
+TEST_F(AdminTest, TakesTheLongestPasswordALoginTextCanCarry) {
+    folder.WriteZoneFile("es", testing::kTwoDays);
+    const std::string password(kMaxLoginTextLength - 3 - 2 - 2, 'p');
+    ASSERT_EQ(AddUser("bob", password, "es"), kExitOk) << err.str();
+    Reader reader{folder.Prefix(), kMaxParseThreads, testing::kTestIterations};
+    const std::string text = "bob/" + password + "/es";
+    EXPECT_EQ(text.size(), kMaxLoginTextLength);
+    EXPECT_GE(reader.Open(text), 1);
 }
 
 TEST_F(AdminTest, NeverTakesAPasswordFromTheCommandLine) {
@@ -144,6 +226,7 @@ TEST_F(AdminTest, RejectsWrongCommandLines) {
              {"add-user", "ann", "--zones", "*"},
              {"add-user", "ann", "--all-zones", "--iterations", "0"},
              {"add-user", "ann", "--all-zones", "--iterations", "12x"},
+             {"add-user", "ann", "--all-zones", "--iterations", "1200001"},
              {"remove-user"},
              {"show"},
              {"check"},
@@ -233,17 +316,63 @@ TEST_F(AdminTest, OpensThroughTheReaderLibraryInTheFolder) {
     folder.CopyLibrary();
     ASSERT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "pa/ss"), kExitOk)
         << err.str();
-    EXPECT_EQ(out.str(),
-              "handle 1: 2 dates, 2 zones each\n"
-              "day\tdate\ttop1\tbottom1\ttop2\tbottom2\n"
-              "2026-12-22\t46378\t4712.25\t4710.5\t4700\t4690.75\n"
-              "2026-12-23\t46379\t4720\t4715\t4705.5\t4701\n");
+    EXPECT_EQ(out.str(), "reader " + folder.Prefix() +
+                             "BRKZoneReader.dll\n"
+                             "handle 1: 2 dates, 2 zones each\n"
+                             "day\tdate\ttop1\tbottom1\ttop2\tbottom2\n"
+                             "2026-12-22\t46378\t4712.25\t4710.5\t4700\t4690.75\n"
+                             "2026-12-23\t46379\t4720\t4715\t4705.5\t4701\n");
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "wrong"), kExitFailed);
     EXPECT_EQ(err.str(), "open failed (-5): unknown user or wrong password\n");
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "../es"}, "pa/ss"), kExitFailed);
     EXPECT_THAT(err.str(), HasSubstr("zone file \"../es\" cannot be served"));
     EXPECT_EQ(Run({"--folder", folder.Prefix(), "open", "a/nn", "es"}, "pa/ss"), kExitFailed);
     EXPECT_THAT(err.str(), HasSubstr("user name \"a/nn\""));
+}
+
+TEST_F(AdminTest, OpensTheReaderOfARelativeOrDefaultFolderByItsAbsolutePath) {
+    folder.WriteZoneFile("es", testing::kTwoDays);
+    ASSERT_EQ(AddUser("ann", "pa/ss", "es"), kExitOk);
+    folder.CopyLibrary();
+    const auto previous = std::filesystem::current_path();
+    const std::string library = (folder.path() / "BRKZoneReader.dll").string();
+    struct Case {
+        std::filesystem::path current;
+        std::vector<std::string> folder_option;
+    };
+    for (const Case& c :
+         {Case{folder.path(), {}}, Case{folder.path(), {"--folder", "."}},
+          Case{folder.path() / "zones", {"--folder", ".."}},
+          Case{folder.path().parent_path(), {"--folder", folder.path().filename().string()}}}) {
+        std::filesystem::current_path(c.current);
+        std::vector<std::string> args = c.folder_option;
+        args.insert(args.end(), {"open", "ann", "es"});
+        EXPECT_EQ(Run(args, "pa/ss"), kExitOk) << err.str();
+        // The loaded reader's own path, however the folder was given; it stays loaded, so each
+        // open is its next handle.
+        EXPECT_THAT(out.str(), ::testing::StartsWith("reader " + library + "\nhandle "));
+        EXPECT_THAT(out.str(), HasSubstr(": 2 dates, 2 zones each\n"));
+    }
+    std::filesystem::current_path(previous);
+}
+
+TEST(FileLock, ExcludesASecondHolderUntilTheFirstLetsGo) {
+    testing::ReaderFolder folder;
+    const std::string path = UsersLockPath((folder.path() / kUsersFileName).string());
+    EXPECT_THAT(path, ::testing::EndsWith("users.txt.lock"));
+    std::string error;
+    auto first = FileLock::Acquire(path, std::chrono::milliseconds(0), error);
+    ASSERT_TRUE(first) << error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(FileLock::Acquire(path, std::chrono::milliseconds(200), error));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+    EXPECT_THAT(error, HasSubstr("another zone_admin is changing the users file"));
+    EXPECT_THAT(error, HasSubstr("users.txt.lock stayed locked for 0.2 s"));
+    first.reset();
+    EXPECT_TRUE(FileLock::Acquire(path, std::chrono::milliseconds(0), error)) << error;
+    EXPECT_FALSE(FileLock::Acquire((folder.path() / "none" / "x.lock").string(),
+                                   std::chrono::milliseconds(0), error));
+    EXPECT_THAT(error, HasSubstr("cannot open the lock file"));
 }
 
 TEST(ReadPassword, TakesTheFirstLineOfAnInputThatIsNoTerminal) {

@@ -113,5 +113,22 @@ TEST(LoadReaderLibrary, SaysWhyALibraryDoesNotLoadOrWhatItLacks) {
     EXPECT_EQ(library.new_slash, nullptr);
 }
 
+TEST(LoadReaderLibrary, BindsNoneOfALibraryThatLacksSomeEntryPoints) {
+    ReaderLibrary library;
+    std::string error;
+    EXPECT_FALSE(LoadReaderLibrary(BRK_PARTIAL_READER, library, error));
+    EXPECT_EQ(error, std::string(BRK_PARTIAL_READER) +
+                         ": lacks the reader's entry points QLXZoneCount, QLXDateCount, QLXDate, "
+                         "QLXZoneBot, QLXZoneTop");
+    // The two it has are not kept either: all seven or none.
+    EXPECT_EQ(library.new_slash, nullptr);
+    EXPECT_EQ(library.del, nullptr);
+    EXPECT_EQ(library.zone_count, nullptr);
+    EXPECT_EQ(library.date_count, nullptr);
+    EXPECT_EQ(library.date, nullptr);
+    EXPECT_EQ(library.zone_bot, nullptr);
+    EXPECT_EQ(library.zone_top, nullptr);
+}
+
 }  // namespace
 }  // namespace bz::zone_reader

@@ -22,7 +22,7 @@ class ReaderTest : public ::testing::Test {
         folder.WriteZoneFile("es", testing::kTwoDays);
     }
     ReaderFolder folder;
-    Reader reader{folder.Prefix()};
+    Reader reader{folder.Prefix(), kMaxParseThreads, testing::kTestIterations};
 };
 
 TEST_F(ReaderTest, ServesTheZoneFileOfARightLogin) {
@@ -115,6 +115,53 @@ TEST_F(ReaderTest, HandlesAreIndependentAndSurviveClosesInAnyOrder) {
     // A handle is never given twice, so a stale one cannot reach a newer zone set.
     EXPECT_EQ(reader.Open("ann/pa/ss/es"), 51);
     EXPECT_EQ(reader.DateCount(handles[7]), 0);
+}
+
+TEST_F(ReaderTest, KeepsItsHandleTableAsSmallAsTheSetsOpenHowEverManyOpensItMakes) {
+    // One set held from the start while an instance reopens its own, as a host recalculating.
+    const std::int32_t held = reader.Open("ann/pa/ss/es");
+    ASSERT_EQ(held, 1);
+    std::int32_t previous = held;
+    for (int i = 0; i < 100'000; ++i) {
+        const std::int32_t handle = reader.Open("ann/pa/ss/es");
+        ASSERT_GT(handle, previous);
+        reader.Close(handle);
+        ASSERT_EQ(reader.DateCount(handle), 0);
+        previous = handle;
+    }
+    EXPECT_EQ(reader.slot_capacity(), 16u);
+    EXPECT_EQ(reader.DateCount(held), 2);
+    EXPECT_EQ(reader.Price(held, 1, 1, 1), 4701.0);
+    // Many at once: the table grows, every set answers, and a closed one answers nothing.
+    std::vector<std::int32_t> handles;
+    for (int i = 0; i < 1000; ++i) handles.push_back(reader.Open("ann/pa/ss/es"));
+    EXPECT_GE(reader.slot_capacity(), 2002u);
+    for (std::int32_t handle : handles) {
+        ASSERT_GT(handle, previous);
+        previous = handle;
+        EXPECT_EQ(reader.DateCount(handle), 2) << handle;
+    }
+    for (std::size_t i = 0; i < handles.size(); i += 2) reader.Close(handles[i]);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_EQ(reader.ZoneCount(handles[i]), i % 2 == 0 ? 0 : 2) << handles[i];
+    }
+    EXPECT_EQ(reader.DateCount(held), 2);
+    // A handle never given, though its place in the table is taken.
+    EXPECT_EQ(reader.DateCount(held + static_cast<std::int32_t>(reader.slot_capacity())), 0);
+    EXPECT_EQ(reader.DateCount(0), 0);
+}
+
+TEST_F(ReaderTest, AnUnknownUserCostsTheFixedHashWhateverTheUsersFileAsksFor) {
+    // A user at the highest count a file may ask for (its key need not match anything here).
+    folder.WriteFile(std::string(kUsersFileName),
+                     "dee:*:pbkdf2-sha256:" + std::to_string(kMaxIterations) +
+                         ":000102030405060708090a0b0c0d0e0f:" + std::string(64, '0') + "\n");
+    EXPECT_EQ(reader.Open("nobody/pa/ss/es"), kLoginRefused);
+    EXPECT_EQ(reader.password_checks(), 1u);
+    EXPECT_EQ(reader.iterations_hashed(), testing::kTestIterations);
+    // The library's reader: the default's cost, as a wrong password at the default.
+    EXPECT_EQ(kUnknownUserIterations, kDefaultIterations);
+    EXPECT_EQ(kDefaultIterations, 600'000u);
 }
 
 TEST_F(ReaderTest, AnswersNaNOrZeroForUnknownHandlesAndIndicesOutOfRange) {

@@ -38,6 +38,13 @@ TEST(UsersFile, ReadsUsersTheirZoneFilesAndHashes) {
     EXPECT_EQ(parse.file.Find("Ann"), nullptr);
 }
 
+TEST(UsersFile, TakesIterationCountsUpToTheAffordableMost) {
+    EXPECT_EQ(kMaxIterations, 1'200'000u);
+    const auto parse = ParseUsersFile(UserLine("ann", "*", std::to_string(kMaxIterations)));
+    ASSERT_THAT(parse.errors, testing::IsEmpty());
+    EXPECT_EQ(parse.file.Find("ann")->password.iterations, kMaxIterations);
+}
+
 TEST(UsersFile, RewritingKeepsCommentsAndOrderAndReplacesInPlace) {
     const std::string text =
         "# header comment\n" + UserLine("ann", "*") + "\n\n" + UserLine("bob", "es") + "\n";
@@ -59,6 +66,35 @@ TEST(UsersFile, RewritingKeepsCommentsAndOrderAndReplacesInPlace) {
     EXPECT_EQ(ParseUsersFile(parse.file.Format()).errors.size(), 0u);
 }
 
+TEST(UsersFile, KeepsTheLineEndsOfCommentAndBlankLinesThroughARewrite) {
+    const std::string text = "# windows\r\n\r\n  \r\n# unix\n" + UserLine("ann", "*") + "\r\n";
+    auto parse = ParseUsersFile(text);
+    ASSERT_THAT(parse.errors, testing::IsEmpty());
+    EXPECT_EQ(parse.file.Format(), "# windows\r\n\r\n  \r\n# unix\n" + UserLine("ann", "*") + "\n");
+    EXPECT_EQ(ParseUsersFile(parse.file.Format()).file.Format(), parse.file.Format());
+}
+
+TEST(UsersFile, FindsEachOfManyUsersAndTheOneListedTwice) {
+    std::string text;
+    for (int i = 0; i < 20'000; ++i) text += UserLine("u" + std::to_string(i), "es") + "\n";
+    auto parse = ParseUsersFile(text);
+    ASSERT_THAT(parse.errors, testing::IsEmpty());
+    EXPECT_EQ(parse.file.Users().size(), 20'000u);
+    for (int i : {0, 1, 9'999, 19'999}) {
+        ASSERT_NE(parse.file.Find("u" + std::to_string(i)), nullptr) << i;
+        EXPECT_EQ(parse.file.Find("u" + std::to_string(i))->name, "u" + std::to_string(i));
+    }
+    EXPECT_TRUE(parse.file.Remove("u5"));
+    EXPECT_EQ(parse.file.Find("u5"), nullptr);
+    ASSERT_NE(parse.file.Find("u19999"), nullptr);
+    EXPECT_EQ(parse.file.Find("u19999")->name, "u19999");
+    EXPECT_EQ(parse.file.Find("u6")->name, "u6");
+    const auto twice = ParseUsersFile(text + UserLine("u123", "*") + "\n");
+    ASSERT_EQ(twice.errors.size(), 1u);
+    EXPECT_EQ(twice.errors[0].line, 20'001);
+    EXPECT_THAT(twice.errors[0].message, HasSubstr("\"u123\" is listed twice"));
+}
+
 TEST(UsersFile, SaysWhereEachMalformedLineGoesWrong) {
     const struct {
         std::string text;
@@ -74,7 +110,8 @@ TEST(UsersFile, SaysWhereEachMalformedLineGoesWrong) {
         {"ann:*:pbkdf2-sha1:1000:" + std::string(kSalt) + ":" + kKey, 1, 7, "hash scheme"},
         {UserLine("ann", "*", "0"), 1, 21, "iteration count"},
         {UserLine("ann", "*", "-5"), 1, 21, "iteration count"},
-        {UserLine("ann", "*", "10000001"), 1, 21, "iteration count"},
+        {UserLine("ann", "*", "10000000"), 1, 21, "from 1 to 1200000"},
+        {UserLine("ann", "*", std::to_string(kMaxIterations + 1)), 1, 21, "iteration count"},
         {"ann:*:pbkdf2-sha256:1000:0001:" + std::string(kKey), 1, 26, "salt"},
         {"ann:*:pbkdf2-sha256:1000:" + std::string(kSalt) + ":" + std::string(64, 'g'), 1, 59,
          "key"},

@@ -1,6 +1,8 @@
 #include "standins/zone_reader/tool/admin_commands.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <ostream>
 
 #include "brk/product_version.h"
@@ -11,6 +13,7 @@
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/tool/admin_command_line.h"
+#include "standins/zone_reader/tool/file_lock.h"
 #include "standins/zone_reader/users_file.h"
 #include "standins/zone_reader/zone_file.h"
 
@@ -128,6 +131,45 @@ class Admin {
         return true;
     }
 
+    // Temporaries of the users file that a zone_admin stopped mid-write left behind (they hold
+    // copies of the hashes). Called under the lock, when no other zone_admin is writing one.
+    void RemoveStaleTemporaries() {
+        const std::string prefix = std::string(kUsersFileName) + ".tmp-";
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(options_.folder, error), end;
+             !error && entry != end; entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (!name.starts_with(prefix)) continue;
+            std::error_code ignored;
+            if (std::filesystem::remove(entry->path(), ignored)) {
+                out_ << "removed " << name << ", left by a zone_admin that was stopped\n";
+            }
+        }
+    }
+
+    // What a change returns when it has nothing to write after all.
+    static constexpr int kExitNothingToWrite = -1;
+
+    // The whole read-modify-write of the users file under the lock beside it: `change` edits the
+    // file as it stands once the lock is held and returns kExitOk to have it written (or
+    // kExitNothingToWrite to leave it as it is, which is kExitOk too).
+    template <typename Change>
+    int ChangeUsers(bool must_exist, Change change) {
+        std::string error;
+        const auto lock = FileLock::Acquire(UsersLockPath(UsersPath()), kUsersLockWait, error);
+        if (!lock) {
+            err_ << "zone_admin: " << error << '\n';
+            return kExitFailed;
+        }
+        auto users = LoadUsers(must_exist);
+        if (!users) return kExitFailed;
+        if (const int status = change(*users); status != kExitOk) {
+            return status == kExitNothingToWrite ? kExitOk : status;
+        }
+        RemoveStaleTemporaries();
+        return SaveUsers(*users) ? kExitOk : kExitFailed;
+    }
+
     // Sets the user's zone files from --zones or --all-zones; false after reporting a bad name.
     bool ApplyZones(UserRecord& user) {
         user.all_zones = *options_.zones == "*";
@@ -161,8 +203,12 @@ class Admin {
             return kExitFailed;
         }
         if (!ApplyZones(user)) return kExitFailed;
-        auto users = LoadUsers(false);
-        if (!users) return kExitFailed;
+        // A users file that cannot be changed is reported before a password is asked for (under
+        // the lock too, so as never to read it while another run renames it); it is read again
+        // under the lock for the change itself.
+        if (ChangeUsers(false, [](UsersFile&) { return kExitNothingToWrite; }) != kExitOk) {
+            return kExitFailed;
+        }
         const auto password = password_();
         if (!password) {
             err_ << "zone_admin: no password read (or the two entries differ)\n";
@@ -172,44 +218,66 @@ class Admin {
             err_ << "zone_admin: the password is empty\n";
             return kExitFailed;
         }
+        if (password->find('\0') != std::string::npos) {
+            err_ << "zone_admin: the password holds a NUL character, which no login text carries\n";
+            return kExitFailed;
+        }
+        // The login text "user/password/zonefile" with this user's shortest zone file name.
+        std::size_t shortest_zone = kMaxNameLength;
+        for (const std::string& zone : user.zones)
+            shortest_zone = std::min(shortest_zone, zone.size());
+        if (user.all_zones || user.zones.empty()) shortest_zone = 1;
+        const std::size_t longest = kMaxLoginTextLength - user.name.size() - 2 - shortest_zone;
+        if (password->size() > longest) {
+            err_ << "zone_admin: the password is longer than a login text can carry (at most "
+                 << longest << " characters for this user; a study's text input takes 255 in "
+                 << "all)\n";
+            return kExitFailed;
+        }
         const auto hash = HashPassword(*password, options_.iterations.value_or(kDefaultIterations));
         if (!hash) {
             err_ << "zone_admin: the system's crypto could not hash the password\n";
             return kExitFailed;
         }
         user.password = *hash;
-        const bool replaced = users->Find(user.name) != nullptr;
-        users->Put(std::move(user));
-        if (!SaveUsers(*users)) return kExitFailed;
+        bool replaced = false;
+        const int status = ChangeUsers(false, [&](UsersFile& users) {
+            replaced = users.Find(user.name) != nullptr;
+            users.Put(std::move(user));
+            return kExitOk;
+        });
+        if (status != kExitOk) return status;
         out_ << (replaced ? "replaced" : "added") << " user " << options_.operands[0] << " in "
              << UsersPath() << '\n';
         return kExitOk;
     }
 
     int SetZones() {
-        auto users = LoadUsers(true);
-        if (!users) return kExitFailed;
-        const UserRecord* found = users->Find(options_.operands[0]);
-        if (found == nullptr) {
-            err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
-            return kExitFailed;
-        }
-        UserRecord user = *found;
-        if (!ApplyZones(user)) return kExitFailed;
-        users->Put(std::move(user));
-        if (!SaveUsers(*users)) return kExitFailed;
+        const int status = ChangeUsers(true, [&](UsersFile& users) {
+            const UserRecord* found = users.Find(options_.operands[0]);
+            if (found == nullptr) {
+                err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
+                return kExitFailed;
+            }
+            UserRecord user = *found;
+            if (!ApplyZones(user)) return kExitFailed;
+            users.Put(std::move(user));
+            return kExitOk;
+        });
+        if (status != kExitOk) return status;
         out_ << "set the zone files of " << options_.operands[0] << '\n';
         return kExitOk;
     }
 
     int RemoveUser() {
-        auto users = LoadUsers(true);
-        if (!users) return kExitFailed;
-        if (!users->Remove(options_.operands[0])) {
-            err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
-            return kExitFailed;
-        }
-        if (!SaveUsers(*users)) return kExitFailed;
+        const int status = ChangeUsers(true, [&](UsersFile& users) {
+            if (!users.Remove(options_.operands[0])) {
+                err_ << UsersPath() << ": no user " << options_.operands[0] << '\n';
+                return kExitFailed;
+            }
+            return kExitOk;
+        });
+        if (status != kExitOk) return status;
         out_ << "removed user " << options_.operands[0] << '\n';
         return kExitOk;
     }
@@ -332,13 +400,23 @@ class Admin {
                  << "\" cannot be served: " << problem << '\n';
             return kExitFailed;
         }
-        const std::string library = Join(options_.folder, "BRKZoneReader.dll");
+        // An absolute path: the system's loader would look for a bare or relative name elsewhere
+        // (beside the program, on its search path), and the reader finds its files beside itself.
+        std::error_code absolute_error;
+        const std::filesystem::path folder =
+            std::filesystem::absolute(options_.folder, absolute_error);
+        if (absolute_error) {
+            err_ << options_.folder << ": " << absolute_error.message() << '\n';
+            return kExitFailed;
+        }
+        const std::string library = (folder / "BRKZoneReader.dll").lexically_normal().string();
         ReaderLibrary reader;
         std::string error;
         if (!LoadReaderLibrary(library, reader, error)) {
             err_ << "zone_admin: " << error << '\n';
             return kExitFailed;
         }
+        out_ << "reader " << library << '\n';
         const auto password = password_();
         if (!password) {
             err_ << "zone_admin: no password read (or the two entries differ)\n";

@@ -1,0 +1,39 @@
+// The zone file parser on any bytes: both error limits agree, and a table it accepts is laid out
+// as the reader's lookups expect.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "standins/zone_reader/zone_file.h"
+
+using namespace bz::zone_reader;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const ZoneFileParse first = ParseZoneFile(bytes, ErrorLimit::kStopAtFirst);
+    const ZoneFileParse all = ParseZoneFile(bytes, ErrorLimit::kReportAll);
+    if (first.errors.size() > 1) std::abort();
+    if (first.errors.empty() != all.errors.empty()) std::abort();
+    if (!all.errors.empty()) {
+        if (first.errors[0].line != all.errors[0].line) std::abort();
+        for (const auto& error : all.errors) {
+            if (error.line < 1 || error.column < 1 || error.message.empty()) std::abort();
+        }
+        return 0;
+    }
+    const ZoneTable& table = all.table;
+    if (table.zone_count < 0) std::abort();
+    if (table.prices.size() !=
+        table.dates.size() * static_cast<std::size_t>(table.zone_count) * 2) {
+        std::abort();
+    }
+    if (table.dates != first.table.dates || table.prices != first.table.prices) std::abort();
+    for (double value : table.dates) {
+        if (!std::isfinite(value)) std::abort();
+    }
+    for (double value : table.prices) {
+        if (!std::isfinite(value)) std::abort();
+    }
+    return 0;
+}

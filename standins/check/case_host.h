@@ -1,0 +1,67 @@
+// What a contract case works with, inside its own process: the study library loaded as a host
+// loads it, study instances with host records of their own on one recording chart, and the
+// scripted reader at the fixed path on the current drive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "standins/chart_host/study_library.h"
+#include "standins/check/check_reader/check_reader_control.h"
+#include "testkit/host_record.h"
+#include "testkit/recording_chart.h"
+
+namespace bz::check {
+
+// One instance of the study on a chart: its host record (inputs, storage) and its bars.
+struct StudyInstance {
+    testkit::HostRecord record;
+    std::vector<double> bar_times;
+};
+
+class CaseHost {
+  public:
+    CaseHost(std::string study_path, chart_host::StudyLibrary study);
+
+    // A new instance on chart `chart_number`, after its defaults call when `defaults` is set.
+    StudyInstance& AddInstance(std::int32_t chart_number, bool defaults = true);
+    void Defaults(StudyInstance& instance);
+    // A calculation call for bar `bar` (the bars are the instance's `bar_times`).
+    void Calculate(StudyInstance& instance, std::int32_t bar);
+    void LastCall(StudyInstance& instance, std::int32_t bar);
+    void Call(StudyInstance& instance);  // the record as it stands
+
+    // The scripted reader at \Brackmoor\BRKZoneReader.dll, loaded on first use (by the study too,
+    // then the same library). False, with `error` set, when it cannot be loaded.
+    bool Script(const ReaderScript& script, std::string& error);
+    // Every reader call since the last script, one per line.
+    std::vector<std::string> ReaderLog() const;
+    std::vector<StackMark> StackMarks() const;
+
+    std::string study_path;  // as given on the command line
+    chart_host::StudyLibrary study;
+    std::vector<std::string> chart_log;  // DrawingExists and AddDrawing calls
+    testkit::RecordingChart chart{chart_log};
+
+  private:
+    bool LoadReader(std::string& error);
+
+    std::vector<std::unique_ptr<StudyInstance>> instances_;
+    ScriptEntry script_ = nullptr;
+    LogEntry log_ = nullptr;
+    StackMarksEntry marks_ = nullptr;
+};
+
+// A script with `date_count` dates from `dates` and `zone_count` zones each, prices top
+// 100 + 10 i + z and bottom 1 below, every open succeeding with handles 1, 2, ...
+ReaderScript MakeScript(const std::vector<double>& dates, std::int32_t zone_count);
+
+// True when a library at the fixed reader path is loaded in this process.
+bool ReaderLibraryLoaded();
+
+// The reader's folder (\Brackmoor) on the current drive, as this build's file calls want it.
+std::string ReaderFolder();
+
+}  // namespace bz::check

@@ -1,0 +1,22 @@
+// The contract cases: each checks one part of the host's contract with a study library, from the
+// host's side, and runs in a process of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "standins/check/case_host.h"
+#include "standins/check/verdict.h"
+
+namespace bz::check {
+
+struct ContractCase {
+    const char* name;  // kebab-case
+    const char* description;
+    Verdict (*run)(CaseHost& host);
+};
+
+const std::vector<ContractCase>& ContractCases();
+const ContractCase* FindCase(const std::string& name);
+
+}  // namespace bz::check

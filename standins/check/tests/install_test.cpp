@@ -1,0 +1,235 @@
+// brackmoor_check install as a user runs it, on an installation laid out as the release's
+// README.txt says: the study in a folder of the application, \Brackmoor on the application's
+// drive with the reader, a users file and zone files. Each misplacement has its own failure line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "standins/chart_host/tests/run_program.h"
+#include "standins/common/day_serial.h"
+#include "standins/common/system_path.h"
+
+namespace bz::check {
+namespace {
+
+namespace fs = std::filesystem;
+using chart_host::testing::ProgramRun;
+using chart_host::testing::RunProgram;
+
+// A drive: a folder, and how a program whose current directory is on it names a path on it.
+struct Drive {
+    char letter;
+    std::string folder;
+    std::string Path(const std::string& inside) const {
+#if defined(_WIN32)
+        std::string path = std::string(1, letter) + ":\\" + inside;
+        for (char& c : path) c = c == '/' ? '\\' : c;
+        return path;
+#else
+        return folder + "/" + inside;
+#endif
+    }
+};
+
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(standins::SystemPath(path), std::ios::binary) << text;
+}
+
+std::string IsoDate(int serial) { return standins::FlooredDayText(serial); }
+
+// Zone rows for `days` days from the serial `first`, one zone each.
+std::string ZoneFile(int first, int days) {
+    std::string text = "date,top1,bottom1\n";
+    for (int day = first; day < first + days; ++day) text += IsoDate(day) + ",4712.25,4710.5\n";
+    return text;
+}
+
+int Today() {
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    return *standins::DaySerial(std::chrono::year_month_day{today});
+}
+
+class Install : public ::testing::Test {
+  protected:
+    // Drive r holds the study and the reader's folder; drive s the study alone.
+    void SetUp() override {
+        for (const Drive* drive : {&kSite, &kOther}) {
+            fs::remove_all(standins::SystemPath(drive->folder));
+            fs::create_directories(standins::SystemPath(drive->folder + "/study"));
+            fs::copy_file(standins::SystemPath(BRK_STUDY_LIBRARY),
+                          standins::SystemPath(drive->folder + "/study/" + StudyFile()));
+        }
+        const std::string site = kSite.folder + "/Brackmoor";
+        fs::create_directories(standins::SystemPath(site + "/zones"));
+        fs::copy_file(standins::SystemPath(BRK_READER_LIBRARY),
+                      standins::SystemPath(site + "/BRKZoneReader.dll"));
+        Write(site + "/zones/es.csv", ZoneFile(Today() - 3, 10));
+        Write(site + "/zones/old.csv", ZoneFile(Today() - 370, 5));
+        Write(Scratch() + "/password.txt", "s3cret/pw\n");
+        const ProgramRun added = RunProgram(
+            {BRK_ZONE_ADMIN,
+             {"--folder", standins::SystemPath(site), "add-user", "ann", "--all-zones",
+              "--iterations", "1000"},
+             standins::SystemPath(Scratch()), Scratch() + "/password.txt", {}});
+        ASSERT_EQ(added.exit_code, 0) << added.err;
+        Login("good", "ann/s3cret/pw/es");
+        Login("wrong", "ann/guess/es");
+        Login("old", "ann/s3cret/pw/old");
+    }
+
+    static std::string Scratch() {
+        fs::create_directories(standins::SystemPath(std::string(BRK_SCRATCH) + "/install"));
+        return std::string(BRK_SCRATCH) + "/install";
+    }
+    static std::string StudyFile() { return fs::path(BRK_STUDY_LIBRARY).filename().string(); }
+    static void Login(const std::string& name, const std::string& text) {
+        Write(Scratch() + "/" + name + ".login", text + "\n");
+    }
+
+    // Runs the check from the root of `drive`, on the study file `study` of that drive.
+    ProgramRun Check(const Drive& drive, const std::string& study, std::vector<std::string> args,
+                     const std::string& input = "") {
+        args.insert(args.begin(), {"install", drive.Path(study)});
+        return RunProgram({BRK_CHECK, args, drive.Path(""), input,
+                           {{"BRACKMOOR_DRIVE_ROOT", drive.folder}}});
+    }
+
+    const Drive kSite{'r', std::string(BRK_SCRATCH) + "/drives/drive-r"};
+    const Drive kOther{'s', std::string(BRK_SCRATCH) + "/drives/drive-s"};
+};
+
+// The lines that did not pass: "FAIL  check: ..." and "WARN  check: ...".
+std::vector<std::string> Problems(const std::string& out) {
+    std::vector<std::string> problems;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("FAIL", 0) == 0 || line.rfind("WARN", 0) == 0) problems.push_back(line);
+    return problems;
+}
+
+TEST_F(Install, ACorrectLayoutPasses) {
+    const ProgramRun run =
+        Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/good.login"});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(Problems(run.out), std::vector<std::string>{}) << run.out;
+    for (const char* check : {"PASS  study-file: ", "PASS  study-loads: ", "PASS  reader-file: ",
+                              "PASS  reader-loads: ", "PASS  users-file: 1 user",
+                              "PASS  zone-files: 2 zone files, all usable"})
+        EXPECT_NE(run.out.find(check), std::string::npos) << check << "\n" << run.out;
+    EXPECT_NE(run.out.find("PASS  login: the zone set opens: 10 dates, 1 zones each, " +
+                           IsoDate(Today() - 3) + " to " + IsoDate(Today() + 6)),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(Install, TheLoginComesFromStandardInputToo) {
+    const ProgramRun run =
+        Check(kSite, "study/" + StudyFile(), {"--login-file", "-"}, Scratch() + "/good.login");
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("PASS  login: the zone set opens"), std::string::npos) << run.out;
+}
+
+TEST_F(Install, WithoutALoginTheZoneSetIsNotOpened) {
+    const ProgramRun run = Check(kSite, "study/" + StudyFile(), {});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("SKIP  login: no login given"), std::string::npos) << run.out;
+}
+
+struct Misplacement {
+    const char* name;
+    bool other_drive;  // run from drive s, which has no \Brackmoor
+    const char* study;
+    const char* login;
+    const char* failure;  // the one line that does not pass starts so
+};
+
+const Misplacement kMisplacements[] = {
+    {"StudyMissing", false, "study/Missing.dll", "good", "FAIL  study-file: "},
+    {"BrackmoorOnAnotherDrive", true, nullptr, "good", "FAIL  reader-file: "},
+    {"WrongPassword", false, nullptr, "wrong", "FAIL  login: the reader refuses it (-5: "},
+    {"ZoneFileEndedAYearAgo", false, nullptr, "old", "WARN  login: the zone set opens: 5 dates"},
+};
+
+void PrintTo(const Misplacement& m, std::ostream* out) { *out << m.name; }
+
+class Misplaced : public Install, public ::testing::WithParamInterface<Misplacement> {};
+
+TEST_P(Misplaced, GivesItsOwnFailureLine) {
+    const Misplacement& m = GetParam();
+    const ProgramRun run =
+        Check(m.other_drive ? kOther : kSite, m.study != nullptr ? m.study : "study/" + StudyFile(),
+              {"--login-file", Scratch() + "/" + m.login + ".login"});
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    const std::vector<std::string> problems = Problems(run.out);
+    ASSERT_FALSE(problems.empty()) << run.out;
+    EXPECT_EQ(problems[0].rfind(m.failure, 0), 0u) << run.out;
+    // Each problem line is followed by what to do about it.
+    EXPECT_NE(run.out.find(problems[0] + "\n      to do: "), std::string::npos) << run.out;
+    if (!m.other_drive) {
+        EXPECT_EQ(problems.size(), 1u) << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Misplaced, ::testing::ValuesIn(kMisplacements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Install, TheLastDayBeingPastIsSaid) {
+    const ProgramRun run =
+        Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/old.login"});
+    EXPECT_NE(run.out.find(IsoDate(Today() - 366) + "; the last day is past"), std::string::npos)
+        << run.out;
+}
+
+TEST_F(Install, MalformedReaderFilesAreNamedWhereTheyAreWrong) {
+    Write(kSite.folder + "/Brackmoor/zones/bad.csv", "date,top1,bottom1\n2026-13-01,1,2\n");
+    Write(kSite.folder + "/Brackmoor/users.txt", "ann:es:pbkdf2-sha256:zero:00:00\n");
+    const ProgramRun run = Check(kSite, "study/" + StudyFile(), {});
+    EXPECT_EQ(run.exit_code, 1) << run.out;
+    EXPECT_NE(run.out.find("FAIL  users-file: not usable:\n        "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("users.txt:1:"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("FAIL  zone-files: not all usable:\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bad.csv:2:"), std::string::npos) << run.out;
+}
+
+TEST_F(Install, TheDriveCanBeNamed) {
+    const ProgramRun run = RunProgram(
+        {BRK_CHECK,
+         {"install", kOther.Path("study/" + StudyFile()), "--drive",
+#if defined(_WIN32)
+          "R:",
+#else
+          kSite.folder,
+#endif
+          "--login-file", Scratch() + "/good.login"},
+         kOther.Path(""), "", {}});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+}
+
+TEST_F(Install, JsonGivesTheSameChecks) {
+    const ProgramRun run = Check(kSite, "study/Missing.dll", {"--json"});
+    EXPECT_EQ(run.exit_code, 1);
+    const nlohmann::json report = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << run.out;
+    EXPECT_EQ(report["passed"], false);
+    ASSERT_FALSE(report["checks"].empty());
+    EXPECT_EQ(report["checks"][0]["check"], "study-file");
+    EXPECT_EQ(report["checks"][0]["verdict"], "FAIL");
+    EXPECT_TRUE(report["checks"][0].contains("to_do"));
+}
+
+TEST_F(Install, ABadDriveIsACommandLineMistake) {
+#if defined(_WIN32)
+    const ProgramRun run = Check(kSite, "study/" + StudyFile(), {"--drive", "RR"});
+    EXPECT_EQ(run.exit_code, 2) << run.out;
+    EXPECT_NE(run.err.find("--drive RR: not a drive letter"), std::string::npos) << run.err;
+#else
+    GTEST_SKIP() << "natively the drive is a folder";
+#endif
+}
+
+}  // namespace
+}  // namespace bz::check

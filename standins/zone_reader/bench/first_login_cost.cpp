@@ -1,0 +1,64 @@
+// What a process's first open of a login costs at the default PBKDF2 cost, and what an unknown
+// user costs: built for both targets, so that scripts/bench prints the figure of the 32-bit
+// reader under Wine beside the native one.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "standins/zone_reader/password_hash.h"
+#include "standins/zone_reader/reader.h"
+#include "standins/zone_reader/users_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace bz::zone_reader;
+
+// The best of a few runs, in milliseconds.
+template <typename Open>
+double BestMilliseconds(Open open) {
+    double best = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        open();
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        best = took.count() < best ? took.count() : best;
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* label = argc > 1 ? argv[1] : "natively";
+    const fs::path folder =
+        fs::temp_directory_path() / ("brk-first-login-" + std::to_string(std::rand()));
+    fs::create_directories(folder / "zones");
+    UsersFile users;
+    const auto hash = HashPassword("pa/ss", kDefaultIterations);
+    if (!hash) return 1;
+    users.Put(UserRecord{"ann", true, {}, *hash});
+    std::ofstream(folder / kUsersFileName) << users.Format();
+    std::ofstream(folder / "zones" / "small.csv") << "date,top1,bottom1\n2026-12-22,2,1\n";
+    const std::string prefix = (folder / "").string();
+    bool opened = true;
+    const double known = BestMilliseconds([&] {
+        Reader reader{prefix};
+        opened = opened && reader.Open("ann/pa/ss/small") >= 1;
+    });
+    const double unknown = BestMilliseconds([&] {
+        Reader reader{prefix};
+        opened = opened && reader.Open("nobody/pa/ss/small") == kLoginRefused;
+    });
+    fs::remove_all(folder);
+    if (!opened) {
+        std::fprintf(stderr, "first_login_cost: the open did not go as expected\n");
+        return 1;
+    }
+    std::printf("first login at the default %u iterations, %s: %.0f ms (unknown user: %.0f ms)\n",
+                static_cast<unsigned>(kDefaultIterations), label, known, unknown);
+    return 0;
+}

@@ -1,0 +1,156 @@
+#include "standins/zone_reader/tests/child_process.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "standins/common/system_path.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace bz::zone_reader::testing {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream stream;
+    stream << file.rdbuf();
+    std::string text = stream.str();
+    // Windows' text-mode line ends read as plain ones.
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
+std::string CapturePath(const char* stream) {
+    static std::atomic<int> runs{0};
+#if defined(_WIN32)
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    return (std::filesystem::temp_directory_path() /
+            ("brk_child_" + std::to_string(process) + "_" + std::to_string(runs++) + "_" + stream))
+        .string();
+}
+
+#if defined(_WIN32)
+// One argument as the C runtime splits a command line back.
+std::string Quoted(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+HANDLE Inheritable(const std::string& path, bool write) {
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+#endif
+
+}  // namespace
+
+#if defined(_WIN32)
+struct ChildProcess::Running {
+    PROCESS_INFORMATION process{};
+    bool started = false;
+};
+#else
+struct ChildProcess::Running {
+    pid_t pid = -1;
+};
+#endif
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& input)
+    : running_(std::make_unique<Running>()),
+      out_path_(CapturePath("out")),
+      err_path_(CapturePath("err")) {
+#if defined(_WIN32)
+    const std::string path = standins::SystemPath(program);
+    std::string command = Quoted(path);
+    for (const std::string& arg : args) command += ' ' + Quoted(arg);
+    HANDLE out = Inheritable(out_path_, true), err = Inheritable(err_path_, true);
+    HANDLE in = Inheritable(standins::SystemPath(input), false);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    running_->started = CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                       nullptr, nullptr, &startup, &running_->process) != 0;
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+#else
+    running_->pid = fork();
+    if (running_->pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0) {
+            _exit(127);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+#endif
+}
+
+ChildProcess::~ChildProcess() { Wait(); }
+
+int ChildProcess::Wait() {
+    if (waited_) return exit_code_;
+    waited_ = true;
+#if defined(_WIN32)
+    if (running_->started) {
+        WaitForSingleObject(running_->process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(running_->process.hProcess, &code);
+        exit_code_ = static_cast<int>(code);
+        CloseHandle(running_->process.hProcess);
+        CloseHandle(running_->process.hThread);
+    }
+#else
+    int status = 0;
+    if (running_->pid > 0 && waitpid(running_->pid, &status, 0) == running_->pid &&
+        WIFEXITED(status)) {
+        exit_code_ = WEXITSTATUS(status);
+    }
+#endif
+    out_ = ReadAll(out_path_);
+    err_ = ReadAll(err_path_);
+    std::error_code ignored;
+    std::filesystem::remove(out_path_, ignored);
+    std::filesystem::remove(err_path_, ignored);
+    return exit_code_;
+}
+
+}  // namespace bz::zone_reader::testing

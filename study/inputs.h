@@ -1,0 +1,40 @@
+// The study's inputs, in the order of the host's `Inputs` array: what the defaults call registers
+// for each, and the values a calculation call reads from them for the drawing. Every list of the
+// inputs (the defaults call, the hosts, their reports) reads this table.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "host/study_input.h"
+
+namespace bz::study {
+
+struct InputDefinition {
+    const char* label;
+    host::ValueType value_type;
+    std::uint32_t default_value;  // as `StudyInput::Value` holds it
+};
+
+enum InputIndex : std::int32_t { kColorInput, kAdjustmentInput, kInputCount };
+
+inline constexpr std::array<InputDefinition, kInputCount> kInputs = {{
+    {"ZoneColor", host::kValueTypeColor, 255},  // red
+    {"ZoneAdjustment", host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f)},
+}};
+
+// The call's input records, as the lookups at its start found them.
+using InputRecords = std::array<host::StudyInput*, kInputCount>;
+
+// What the drawing takes of the inputs, read once per calculation call.
+struct ZoneInputs {
+    std::int32_t color;
+    float adjustment;
+};
+
+inline ZoneInputs ReadZoneInputs(const InputRecords& inputs) {
+    return {host::InputInteger(*inputs[kColorInput]), host::InputReal(*inputs[kAdjustmentInput])};
+}
+
+}  // namespace bz::study
