@@ -16,27 +16,27 @@ double Scale(int decimals) { return std::pow(10.0, decimals); }
 bool FitsInt32(double value) { return std::abs(value) <= kInt32Limit; }
 
 // std::round, std::floor and a whole-number test without the library's calls, for the values that
-// prices and times take: below 2^52 the integer part is exact, and so is the fraction; a zero
-// keeps its sign, as the library's do.
-constexpr double kExact = 0x1p52;
+// prices and times take: below 2^31 the integer part is one conversion (on the 32-bit target too)
+// and the fraction is exact; a zero keeps its sign, as the library's do.
+constexpr double kFast = 0x1p31;
+
+double Whole(double value) { return static_cast<double>(static_cast<std::int32_t>(value)); }
 
 inline double Round(double value) {
-    if (!(std::abs(value) < kExact)) return std::round(value);
-    auto whole = static_cast<std::int64_t>(value);
-    const double fraction = value - static_cast<double>(whole);
-    whole += fraction >= 0.5 ? 1 : fraction <= -0.5 ? -1 : 0;
-    return std::copysign(static_cast<double>(whole), value);
+    if (!(std::abs(value) < kFast)) return std::round(value);
+    const double whole = Whole(value), fraction = value - whole;
+    return std::copysign(whole + (fraction >= 0.5 ? 1 : fraction <= -0.5 ? -1 : 0), value);
 }
 
 inline double Floor(double value) {
-    if (!(std::abs(value) < kExact)) return std::floor(value);
-    const auto whole = static_cast<double>(static_cast<std::int64_t>(value));
+    if (!(std::abs(value) < kFast)) return std::floor(value);
+    const double whole = Whole(value);
     return std::copysign(whole > value ? whole - 1 : whole, value);
 }
 
 inline bool IsWhole(double value) {
-    if (!(std::abs(value) < kExact)) return std::isfinite(value);
-    return value == static_cast<double>(static_cast<std::int64_t>(value));
+    if (!(std::abs(value) < kFast)) return std::isfinite(value) && value == std::floor(value);
+    return value == Whole(value);
 }
 
 // Hands `visit` every column in order: visit.Level(span) before each merged level's columns, and
@@ -183,8 +183,9 @@ class BytesPass {
   private:
     static constexpr std::size_t kPiece = 48 * 1024;
 
+    // An i16 or i32 column's value: whole and within an int32.
     static std::uint64_t Integer(double value) {
-        return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
     }
 
     // The value's low `Width` bytes, least significant first.
