@@ -77,9 +77,8 @@ void OpenZoneSet(ZoneState& state, const host::HostString& text_input,
 
 }  // namespace
 
-void RunStudyCall(host::StudyInterface& sc, const InputRecords& input_records) {
+void RunStudyCall(host::StudyInterface& sc, ZoneInputs inputs) {
     sc.HostSetting8 = 0;
-    const ZoneInputs inputs = ReadZoneInputs(input_records);
 
     if (!reader::ApplyLoadRule()) return;
     const reader::ReaderBinding& reader = reader::ProcessReaderBinding();

@@ -6,7 +6,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
+#include "host/host_array.h"
 #include "host/study_input.h"
 
 namespace bz::study {
@@ -26,6 +28,15 @@ inline constexpr std::array<InputDefinition, kInputCount> kInputs = {{
 
 // The call's input records, as the lookups at its start found them.
 using InputRecords = std::array<host::StudyInput*, kInputCount>;
+
+// The lookups of every input, in the table's order (a braced list is evaluated in order), unrolled
+// as two hand-written lookups would be; each may ask the host to provide the inputs.
+inline InputRecords LookUpInputs(host::HostArray<host::StudyInput>& array) {
+    return [&]<std::size_t... index>(std::index_sequence<index...>) {
+        return InputRecords{&host::HostArrayElement(array, static_cast<std::int32_t>(index))...};
+    }
+    (std::make_index_sequence<kInputCount>{});
+}
 
 // What the drawing takes of the inputs, read once per calculation call.
 struct ZoneInputs {

@@ -45,9 +45,9 @@ std::string InputText(const bz::host::StudyInput& input) {
     if (input.ValueType == bz::host::kValueTypeReal)
         return text + " " + bz::standins::RealText(bz::host::InputReal(input));
     const std::int32_t value = bz::host::InputInteger(input);
-    text += " " + std::to_string(value);
+    text.append(" ").append(std::to_string(value));
     if (input.ValueType == bz::host::kValueTypeColor) {
-        text += " (" + ColorText(static_cast<std::uint32_t>(value)) + ")";
+        text.append(" (").append(ColorText(static_cast<std::uint32_t>(value))).append(")");
     }
     return text;
 }

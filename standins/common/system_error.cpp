@@ -28,7 +28,7 @@ std::string WindowsErrorText(DWORD code) {
         nullptr, code, 0, reinterpret_cast<char*>(&message), 0, nullptr);
     std::string text = message != nullptr ? Trimmed(std::string(message, length)) : "";
     if (message != nullptr) LocalFree(message);
-    return text.empty() ? "error " + std::to_string(code) : text;
+    return text.empty() ? std::string("error ").append(std::to_string(code)) : text;
 }
 #endif
 
@@ -36,7 +36,7 @@ std::string WindowsErrorText(DWORD code) {
 
 std::string ErrnoText(int error_number) {
     std::string text = Trimmed(std::strerror(error_number));
-    return text.empty() ? "error " + std::to_string(error_number) : text;
+    return text.empty() ? std::string("error ").append(std::to_string(error_number)) : text;
 }
 
 std::string LastSystemErrorText() {
