@@ -30,7 +30,7 @@ inline constexpr std::array<InputDefinition, kInputCount> kInputs = {{
 using InputRecords = std::array<host::StudyInput*, kInputCount>;
 
 // The lookups of every input, in the table's order (a braced list is evaluated in order), unrolled
-// as two hand-written lookups would be; each may ask the host to provide the inputs.
+// as hand-written lookups would be; each may ask the host to provide the inputs.
 inline InputRecords LookUpInputs(host::HostArray<host::StudyInput>& array) {
     return [&]<std::size_t... index>(std::index_sequence<index...>) {
         return InputRecords{&host::HostArrayElement(array, static_cast<std::int32_t>(index))...};
