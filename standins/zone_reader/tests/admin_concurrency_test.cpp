@@ -6,14 +6,15 @@
 #include <fstream>
 #include <memory>
 
+#include "standins/common/testing/child_process.h"
 #include "standins/zone_reader/reader.h"
-#include "standins/zone_reader/tests/child_process.h"
 #include "standins/zone_reader/tests/reader_folder.h"
 #include "standins/zone_reader/users_file.h"
 
 namespace bz::zone_reader {
 namespace {
 
+using standins::testing::ChildProcess;
 using ::testing::HasSubstr;
 
 #if defined(_WIN32)
@@ -27,13 +28,13 @@ class AdminConcurrency : public ::testing::Test {
     AdminConcurrency() { std::ofstream(password_file) << "pw\n"; }
     ~AdminConcurrency() override { std::filesystem::remove(password_file); }
 
-    std::unique_ptr<testing::ChildProcess> Start(std::vector<std::string> args) {
+    std::unique_ptr<ChildProcess> Start(std::vector<std::string> args) {
         args.insert(args.begin(), {"--folder", folder.Prefix()});
-        return std::make_unique<testing::ChildProcess>(BRK_ZONE_ADMIN, args,
-                                                       password_file.string());
+        return std::make_unique<ChildProcess>(
+            standins::testing::ProgramCall{BRK_ZONE_ADMIN, args, "", password_file.string(), {}});
     }
     // A cost of some milliseconds, so that the two runs overlap as they would at the default.
-    std::unique_ptr<testing::ChildProcess> StartAddUser(const std::string& name) {
+    std::unique_ptr<ChildProcess> StartAddUser(const std::string& name) {
         return Start({"add-user", name, "--zones", "es", "--iterations", "20000"});
     }
     UsersFile Users() const {
@@ -54,8 +55,8 @@ TEST_F(AdminConcurrency, TwoProcessesAddingUsersAtOnceKeepEveryUser) {
         const std::string a = "a" + std::to_string(round), b = "b" + std::to_string(round);
         auto first = StartAddUser(a);
         auto second = StartAddUser(b);
-        ASSERT_EQ(first->Wait(), 0) << first->err();
-        ASSERT_EQ(second->Wait(), 0) << second->err();
+        ASSERT_EQ(first->Wait().exit_code, 0) << first->err();
+        ASSERT_EQ(second->Wait().exit_code, 0) << second->err();
         EXPECT_THAT(first->out(), HasSubstr("added user " + a));
         EXPECT_THAT(second->out(), HasSubstr("added user " + b));
         const UsersFile users = Users();
@@ -69,8 +70,8 @@ TEST_F(AdminConcurrency, TwoProcessesAddingUsersAtOnceKeepEveryUser) {
         const std::string a = "a" + std::to_string(round), b = "b" + std::to_string(round);
         auto first = Start({"remove-user", a});
         auto second = Start({"set-zones", b, "--all-zones"});
-        ASSERT_EQ(first->Wait(), 0) << first->err();
-        ASSERT_EQ(second->Wait(), 0) << second->err();
+        ASSERT_EQ(first->Wait().exit_code, 0) << first->err();
+        ASSERT_EQ(second->Wait().exit_code, 0) << second->err();
     }
     const UsersFile users = Users();
     EXPECT_EQ(users.Users().size(), static_cast<std::size_t>(kRounds));

@@ -1,4 +1,4 @@
-#include "standins/chart_host/tests/run_program.h"
+#include "standins/common/testing/child_process.h"
 
 #include <atomic>
 #include <filesystem>
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace bz::chart_host::testing {
+namespace bz::standins::testing {
 namespace {
 
 // What a program printed, with Windows' text-mode line ends read as plain ones.
@@ -39,8 +39,8 @@ std::string CapturePath(const char* stream) {
 #else
     const unsigned long process = static_cast<unsigned long>(getpid());
 #endif
-    return (std::filesystem::temp_directory_path() / ("chart_host_run_" + std::to_string(process) +
-                                                      "_" + std::to_string(runs++) + "_" + stream))
+    return (std::filesystem::temp_directory_path() /
+            ("brk_child_" + std::to_string(process) + "_" + std::to_string(runs++) + "_" + stream))
         .string();
 }
 
@@ -73,18 +73,30 @@ HANDLE Inheritable(const std::string& path, bool write) {
 
 }  // namespace
 
-ProgramRun RunProgram(const ProgramCall& call) {
-    ProgramRun run;
-    const std::string out_path = CapturePath("out"), err_path = CapturePath("err");
 #if defined(_WIN32)
-    const std::string program = standins::SystemPath(call.program);
-    std::string command = Quoted(program);
+struct ChildProcess::Running {
+    PROCESS_INFORMATION process{};
+    bool started = false;
+};
+#else
+struct ChildProcess::Running {
+    pid_t pid = -1;
+};
+#endif
+
+ChildProcess::ChildProcess(const ProgramCall& call)
+    : running_(std::make_unique<Running>()),
+      out_path_(CapturePath("out")),
+      err_path_(CapturePath("err")) {
+#if defined(_WIN32)
+    const std::string path = SystemPath(call.program);
+    std::string command = Quoted(path);
     for (const std::string& arg : call.args) {
         command += ' ';
         command += Quoted(arg);
     }
-    HANDLE out = Inheritable(out_path, true), err = Inheritable(err_path, true);
-    HANDLE in = Inheritable(call.input.empty() ? "NUL" : standins::SystemPath(call.input), false);
+    HANDLE out = Inheritable(out_path_, true), err = Inheritable(err_path_, true);
+    HANDLE in = Inheritable(call.input.empty() ? "NUL" : SystemPath(call.input), false);
     for (const auto& [name, value] : call.environment)
         SetEnvironmentVariableA(name.c_str(), value.c_str());
     STARTUPINFOA startup{};
@@ -93,30 +105,22 @@ ProgramRun RunProgram(const ProgramCall& call) {
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, call.directory.c_str(), &startup, &process);
+    const char* directory = call.directory.empty() ? nullptr : call.directory.c_str();
+    running_->started = CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                       nullptr, directory, &startup, &running_->process) != 0;
     for (const auto& [name, value] : call.environment)
         SetEnvironmentVariableA(name.c_str(), nullptr);
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
-    if (started) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        run.exit_code = static_cast<int>(code);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    }
 #else
-    const pid_t child = fork();
-    if (child == 0) {
+    running_->pid = fork();
+    if (running_->pid == 0) {
         const int in = open(call.input.empty() ? "/dev/null" : call.input.c_str(), O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || chdir(call.directory.c_str()) != 0) {
+            dup2(err, 2) < 0 || (!call.directory.empty() && chdir(call.directory.c_str()) != 0)) {
             _exit(127);
         }
         for (const auto& [name, value] : call.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -127,17 +131,38 @@ ProgramRun RunProgram(const ProgramCall& call) {
         execv(call.program.c_str(), argv.data());
         _exit(127);
     }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.exit_code = WEXITSTATUS(status);
-    }
 #endif
-    run.out = ReadAll(out_path);
-    run.err = ReadAll(err_path);
-    std::error_code ignored;
-    std::filesystem::remove(out_path, ignored);
-    std::filesystem::remove(err_path, ignored);
-    return run;
 }
 
-}  // namespace bz::chart_host::testing
+ChildProcess::~ChildProcess() { Wait(); }
+
+const ProgramRun& ChildProcess::Wait() {
+    if (waited_) return run_;
+    waited_ = true;
+#if defined(_WIN32)
+    if (running_->started) {
+        WaitForSingleObject(running_->process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(running_->process.hProcess, &code);
+        run_.exit_code = static_cast<int>(code);
+        CloseHandle(running_->process.hProcess);
+        CloseHandle(running_->process.hThread);
+    }
+#else
+    int status = 0;
+    if (running_->pid > 0 && waitpid(running_->pid, &status, 0) == running_->pid &&
+        WIFEXITED(status)) {
+        run_.exit_code = WEXITSTATUS(status);
+    }
+#endif
+    run_.out = ReadAll(out_path_);
+    run_.err = ReadAll(err_path_);
+    std::error_code ignored;
+    std::filesystem::remove(out_path_, ignored);
+    std::filesystem::remove(err_path_, ignored);
+    return run_;
+}
+
+ProgramRun RunProgram(const ProgramCall& call) { return ChildProcess(call).Wait(); }
+
+}  // namespace bz::standins::testing
