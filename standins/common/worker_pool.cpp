@@ -1,0 +1,86 @@
+#include "standins/common/worker_pool.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace bz::standins {
+
+WorkerPool::WorkerPool(int threads) {
+    helpers_.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
+    try {
+        for (int i = 1; i < threads; ++i) helpers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the pool works with those it has.
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+}
+
+void WorkerPool::TakeParts(std::unique_lock<std::mutex>& lock) {
+    while (next_ < parts_) {
+        const std::size_t part = next_++;
+        const bool skip = failure_ != nullptr;
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!skip) {
+            try {
+                (*task_)(part);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        lock.lock();
+        if (failure != nullptr && failure_ == nullptr) failure_ = failure;
+        ++finished_;
+    }
+}
+
+void WorkerPool::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::size_t seen = round_;
+    while (true) {
+        wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+        if (stopping_) return;
+        seen = round_;
+        ++busy_;
+        TakeParts(lock);
+        if (--busy_ == 0) done_.notify_all();
+    }
+}
+
+void WorkerPool::Run(std::size_t parts, const std::function<void(std::size_t)>& task) {
+    if (parts == 0) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    task_ = &task;
+    parts_ = parts;
+    next_ = 0;
+    finished_ = 0;
+    failure_ = nullptr;
+    ++round_;
+    if (!helpers_.empty() && parts > 1) wake_.notify_all();
+    TakeParts(lock);
+    // Every part done, and every helper out of this round before the task goes out of scope.
+    done_.wait(lock, [&] { return finished_ == parts_ && busy_ == 0; });
+    task_ = nullptr;
+    parts_ = next_ = 0;
+    std::exception_ptr failure = std::exchange(failure_, nullptr);
+    lock.unlock();
+    if (failure != nullptr) std::rethrow_exception(failure);
+}
+
+int ThreadsFor(std::size_t work_units, std::size_t units_per_thread, int most) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = units_per_thread == 0 ? 1 : work_units / units_per_thread;
+    return static_cast<int>(
+        std::clamp<std::size_t>(wanted, 1, std::min<std::size_t>(cores, std::max(most, 1))));
+}
+
+}  // namespace bz::standins

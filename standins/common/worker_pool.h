@@ -1,0 +1,50 @@
+// A few threads kept for a program's parallel passes, so that each pass pays no thread start-up
+// (dear on some systems: a pass over a block of a file may take less than starting its threads).
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace bz::standins {
+
+class WorkerPool {
+  public:
+    // `threads` in all, the caller's among them: threads - 1 are started. Where the system gives
+    // fewer, the pool makes do with those it got, down to the caller's alone.
+    explicit WorkerPool(int threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+
+    // Calls task(part) once for every part in [0, parts), spread over the pool's threads and the
+    // caller's, and returns when all are done. An exception from a task is thrown here once every
+    // part has run or been skipped. One Run at a time.
+    void Run(std::size_t parts, const std::function<void(std::size_t)>& task);
+
+  private:
+    void Work();
+    void TakeParts(std::unique_lock<std::mutex>& lock);
+
+    std::vector<std::thread> helpers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(std::size_t)>* task_ = nullptr;
+    std::size_t parts_ = 0, next_ = 0, finished_ = 0;
+    std::size_t round_ = 0;
+    int busy_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+};
+
+// The threads a pass over `work_units` units of work should use: one for every `units_per_thread`,
+// at least one and at most `most` (and no more than the machine's cores).
+int ThreadsFor(std::size_t work_units, std::size_t units_per_thread, int most);
+
+}  // namespace bz::standins
