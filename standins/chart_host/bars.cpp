@@ -313,8 +313,7 @@ bool ColumnsHoldWithoutMoving(Bars& bars, std::size_t rows) {
 // block's lines, with a little to spare; a file of longer lines further on still reads, its
 // columns growing as they must.
 void ReserveForFile(std::string_view first_lines, std::uintmax_t file_size, Bars& bars) {
-    std::size_t lines = 0;
-    for (const char c : first_lines) lines += c == '\n' ? 1 : 0;
+    const std::size_t lines = CountNewlines(first_lines);
     const double per_line =
         static_cast<double>(first_lines.size()) / static_cast<double>(lines + 1);
     const auto rows =

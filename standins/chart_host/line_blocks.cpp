@@ -52,6 +52,22 @@ bool LineBlock::Fill(std::FILE* file, std::string_view cut, int& failure) {
     }
 }
 
+std::size_t CountNewlines(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t count = 0;
+    // In runs of bytes whose count fits a byte, which the compiler reads many bytes at a time.
+    constexpr int kRun = 255;
+    while (end - p >= kRun) {
+        unsigned char in_run = 0;
+        for (int i = 0; i < kRun; ++i) in_run += p[i] == '\n' ? 1 : 0;
+        count += in_run;
+        p += kRun;
+    }
+    for (; p != end; ++p) count += *p == '\n' ? 1 : 0;
+    return count;
+}
+
 void LineParts::Cut(std::string_view lines, std::size_t parts) {
     parts = std::max<std::size_t>(parts, 1);
     const char* const begin = lines.data();
@@ -69,9 +85,10 @@ void LineParts::Cut(std::string_view lines, std::size_t parts) {
     for (std::size_t c = 0; c < parts; ++c) {
         const char* from = starts[c];
         const char* to = starts[c + 1];
-        lines_before[c + 1] = lines_before[c] +
-                              static_cast<std::size_t>(std::count(from, to, '\n')) +
-                              (to != from && to[-1] != '\n' ? 1 : 0);
+        lines_before[c + 1] =
+            lines_before[c] +
+            CountNewlines(std::string_view(from, static_cast<std::size_t>(to - from))) +
+            (to != from && to[-1] != '\n' ? 1 : 0);
     }
 }
 

@@ -33,6 +33,9 @@ class LineBlock {
     bool last_ = false;
 };
 
+// The '\n's in `text`.
+std::size_t CountNewlines(std::string_view text);
+
 // Whole lines in parts of about equal size, each starting at a line's start, with the number of
 // lines before each; a last line without its '\n' counts.
 struct LineParts {
