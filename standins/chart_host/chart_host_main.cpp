@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "brk/product_version.h"
@@ -69,6 +72,28 @@ std::vector<std::string> Legend(const Chart& chart) {
     }
     return lines;
 }
+
+// Runs `work` on a thread of its own when the system gives one, else at once on this one. Wait,
+// or leaving the scope, waits for it.
+class BesideThread {
+  public:
+    explicit BesideThread(const std::function<void()>& work) {
+        try {
+            thread_ = std::thread(work);
+        } catch (const std::system_error&) {
+            work();
+        }
+    }
+    ~BesideThread() { Wait(); }
+    BesideThread(const BesideThread&) = delete;
+    BesideThread& operator=(const BesideThread&) = delete;
+    void Wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -166,22 +191,29 @@ int main(int argc, char** argv) {
         pages[c]->StudiesDone(Legend(chart), counts);
     }
 
-    // The SVGs' names and texts.
-    std::vector<std::pair<std::string, std::string>> outputs;
-    std::size_t svg_bytes = 0, page_bytes = 0;
-    for (std::size_t c = 0; c < svg_ranges.size(); ++c) {
-        const Chart& chart = *session.charts()[c];
-        outputs.emplace_back("chart-" + std::to_string(chart.number) + ".svg",
-                             ChartSvg(chart, Legend(chart), options.svg_size, svg_ranges[c]));
-        svg_bytes += outputs.back().second.size();
-    }
-    const Clock::time_point svg_made = Clock::now();
+    // The SVGs are drawn beside the report; every output goes to its temporary first, and only
+    // when all are written are they renamed. The pages and the report go out in pieces as they
+    // are made, however many bars and requests.
+    std::vector<std::pair<std::string, std::string>> outputs(svg_ranges.size());
+    double svg_seconds = 0;
+    BesideThread svgs([&] {
+        const Clock::time_point from = Clock::now();
+        for (std::size_t c = 0; c < svg_ranges.size(); ++c) {
+            const Chart& chart = *session.charts()[c];
+            outputs[c] = {"chart-" + std::to_string(chart.number) + ".svg",
+                          ChartSvg(chart, Legend(chart), options.svg_size, svg_ranges[c])};
+        }
+        svg_seconds = Seconds(from, Clock::now());
+    });
     const LibraryIdentity identity{library.name, library.version, options.study_name};
-
-    // Every output goes to its temporary first; only when all are written are they renamed. The
-    // pages and the report go out in pieces as they are made, however many bars and requests.
-    std::vector<bz::standins::StagedFile> files(outputs.size() + pages.size() + 1);
-    std::size_t staged = 0;
+    std::vector<bz::standins::StagedFile> files(pages.size() + svg_ranges.size() + 1);
+    const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
+        WriteDrawingReportJson(identity, session, write);
+    };
+    if (!files.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
+    svgs.Wait();
+    const Clock::time_point svg_made = Clock::now();
+    std::size_t svg_bytes = 0, page_bytes = 0, staged = 0;
     for (const auto& page : pages) {
         std::size_t bytes = 0;
         if (!page->Finish(files[staged++], bytes, error)) return Fail(error);
@@ -190,11 +222,8 @@ int main(int argc, char** argv) {
     const Clock::time_point page_made = Clock::now();
     for (const auto& [name, text] : outputs) {
         if (!files[staged++].Stage(folder + name, text, error)) return Fail(error);
+        svg_bytes += text.size();
     }
-    const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
-        WriteDrawingReportJson(identity, session, write);
-    };
-    if (!files[staged].Stage(folder + "drawings.json", report, error)) return Fail(error);
     for (bz::standins::StagedFile& file : files) {
         if (!file.Commit(error)) return Fail(error);
     }
@@ -211,10 +240,11 @@ int main(int argc, char** argv) {
     std::printf(
         "chart_host: %zu chart%s, %zu bars, %zu days, %zu zones drawn (%zu drawing requests, "
         "%zu refused), svg %zu bytes, page %zu bytes; time %.3f s (bars %.3f s, study %.3f s, "
-        "svg %.3f s, page wait %.3f s, json and writing %.3f s)\n",
+        "svg and report %.3f s (svg alone %.3f s), page wait %.3f s, writing %.3f s)\n",
         session.charts().size(), session.charts().size() == 1 ? "" : "s", bar_count, days,
         session.ZonesOnCharts(), session.requests().size(), refused, svg_bytes, page_bytes,
         Seconds(start, written), Seconds(start, bars_loaded), Seconds(bars_loaded, study_run),
-        Seconds(study_run, svg_made), Seconds(svg_made, page_made), Seconds(page_made, written));
+        Seconds(study_run, svg_made), svg_seconds, Seconds(svg_made, page_made),
+        Seconds(page_made, written));
     return 0;
 }
