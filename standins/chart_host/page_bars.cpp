@@ -487,7 +487,7 @@ void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) con
 
 void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) const {
     const std::size_t pieces = (byte_count_ + kPieceBytes - 1) / kPieceBytes;
-    const std::size_t batch = pool_ != nullptr ? 2 * static_cast<std::size_t>(pool_->threads()) : 1;
+    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
     std::vector<std::string> bytes(batch, std::string(kPieceBytes, '\0'));
     for (std::size_t first = 0; first < pieces; first += batch) {
         const std::size_t count = std::min(batch, pieces - first);
@@ -505,7 +505,7 @@ void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& si
 
 void PageBarsEncoder::WriteBase64(const std::function<void(std::string_view)>& sink) const {
     const std::size_t pieces = (byte_count_ + kPieceBytes - 1) / kPieceBytes;
-    const std::size_t batch = pool_ != nullptr ? 2 * static_cast<std::size_t>(pool_->threads()) : 1;
+    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
     std::vector<std::string> bytes(batch, std::string(kPieceBytes, '\0'));
     std::vector<std::string> texts(batch, std::string(kPieceBytes / 3 * 4, '\0'));
     std::vector<std::size_t> lengths(batch);
