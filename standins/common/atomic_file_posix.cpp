@@ -29,7 +29,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool StagedFile::Stage(const std::string& path,
-                       const std::function<void(const PieceWriter&)>& produce,
+                       const std::function<void(const PieceWriter&, const Flusher&)>& produce,
                        std::string& error) {
     Discard();
     path_ = path;
@@ -50,12 +50,19 @@ bool StagedFile::Stage(const std::string& path,
     temporary_ = temporary;
     bool pieces_written = true;
     int write_errno = 0;
-    produce([&](std::string_view piece) {
-        if (pieces_written && !WriteAll(fd, piece)) {
-            pieces_written = false;
-            write_errno = errno;
-        }
-    });
+    produce(
+        [&](std::string_view piece) {
+            if (pieces_written && !WriteAll(fd, piece)) {
+                pieces_written = false;
+                write_errno = errno;
+            }
+        },
+        [&] {
+            if (pieces_written && fdatasync(fd) != 0) {
+                pieces_written = false;
+                write_errno = errno;
+            }
+        });
     const bool written = pieces_written && fsync(fd) == 0;
     if (pieces_written) write_errno = errno;
     const bool closed = close(fd) == 0;

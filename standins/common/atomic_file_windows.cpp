@@ -30,7 +30,7 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
 }  // namespace
 
 bool StagedFile::Stage(const std::string& path,
-                       const std::function<void(const PieceWriter&)>& produce,
+                       const std::function<void(const PieceWriter&, const Flusher&)>& produce,
                        std::string& error) {
     Discard();
     path_ = path;
@@ -63,12 +63,19 @@ bool StagedFile::Stage(const std::string& path,
     temporary_ = temporary;
     bool pieces_written = true;
     std::string write_error;
-    produce([&](std::string_view piece) {
-        if (pieces_written && !WriteAll(file, piece)) {
-            pieces_written = false;
-            write_error = LastSystemErrorText();
-        }
-    });
+    produce(
+        [&](std::string_view piece) {
+            if (pieces_written && !WriteAll(file, piece)) {
+                pieces_written = false;
+                write_error = LastSystemErrorText();
+            }
+        },
+        [&] {
+            if (pieces_written && FlushFileBuffers(file) == 0) {
+                pieces_written = false;
+                write_error = LastSystemErrorText();
+            }
+        });
     const bool written = pieces_written && FlushFileBuffers(file) != 0;
     if (pieces_written && !written) write_error = LastSystemErrorText();
     CloseHandle(file);
