@@ -328,7 +328,9 @@ std::string MinuteRow(int i, const char* end = "\n") {
 // or its error, which is returned.
 std::string ExpectLoadsAsParsed(const std::string& text, const std::string& what,
                                 const std::vector<BlockReading>& readings = kSmallBlocks) {
-    const std::string path = std::string(BRK_SCRATCH) + "/small-blocks.csv";
+    // A file of each test's own: the tests may run side by side.
+    const std::string path = std::string(BRK_SCRATCH) + "/" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
     std::filesystem::create_directories(standins::SystemPath(BRK_SCRATCH));
     {
         std::ofstream file(standins::SystemPath(path), std::ios::binary);
