@@ -302,14 +302,6 @@ void ResizeColumns(Bars& bars, std::size_t rows) {
     for (std::vector<double>* column : Columns(bars)) column->resize(rows);
 }
 
-// Whether `rows` bars fit the columns as they are, none moved.
-bool ColumnsHoldWithoutMoving(Bars& bars, std::size_t rows) {
-    for (std::vector<double>* column : Columns(bars)) {
-        if (column->capacity() < rows) return false;
-    }
-    return true;
-}
-
 // Room in the columns for the bars of a file of `file_size` bytes, reckoned from its first
 // block's lines, with a little to spare; a file of longer lines further on still reads, its
 // columns growing as they must.
@@ -362,9 +354,9 @@ bool LoadBlocks(std::FILE* file, const std::string& path, std::size_t block_byte
 
 // A large file on the pool's threads: while they read the rows of one block straight into their
 // places in the columns, part by part, one of them reads the next block into the other buffer and
-// sizes the columns for it. A block with a line that is not a plain row, or a bar that fails a
-// check, is read again with Lines, which reads irregular text and says what is wrong; its
-// mistake is reported before any failure to read the block after it.
+// others grow the columns for it. A block with a line that is not a plain row, or a bar that fails
+// a check, is read again with Lines, which reads irregular text and says what is wrong; its mistake
+// is reported before any failure to read the block after it.
 class OverlappedLoad {
   public:
     OverlappedLoad(std::FILE* file, const std::string& path, std::size_t block_bytes, int threads,
@@ -393,12 +385,22 @@ class OverlappedLoad {
         parts_[0].Cut(text, part_count_);
         ResizeColumns(parsed_, parsed_.size() + parts_[0].lines());
 
+        std::uintmax_t through = blocks_[0].lines().size();  // the file's bytes up to `text`'s end
+
         // Each round: the columns are sized for the rows of block `now`, which follow `before`.
         for (std::size_t now = 0;; now ^= 1) {
             const LineParts& parts = parts_[now];
             const std::size_t before = parsed_.size() - parts.lines();
             const bool more = !blocks_[now].last();
-            const bool plain = ReadWhileReadingNext(now, before, more);
+            // The next block's rows foreseen from this one's, for as much of the file as is left.
+            std::size_t foreseen = 0;
+            if (more && file_size && !text.empty()) {
+                const std::uintmax_t left = *file_size > through ? *file_size - through : 0;
+                foreseen = static_cast<std::size_t>(
+                    parts.lines() * std::min<std::uintmax_t>(left, text.size()) / text.size());
+            }
+            const bool plain =
+                ReadWhileReadingNext(now, before, more, before + parts.lines() + foreseen);
             if (plain) {
                 lines_read += static_cast<std::int64_t>(parts.lines());
             } else {
@@ -409,6 +411,7 @@ class OverlappedLoad {
             if (!more) return true;
             if (next_failed_) return CannotRead(path_, next_failure_, error_);
             text = blocks_[now ^ 1].lines();
+            through += text.size();
             const std::size_t end = plain ? before + parts.lines() : parsed_.size();
             ResizeColumns(parsed_, end + parts_[now ^ 1].lines());
         }
@@ -420,19 +423,23 @@ class OverlappedLoad {
     static constexpr std::size_t kPartsPerThread = 3;
 
     // Reads the rows of block `now` into the columns from row `before` on, and meanwhile, when
-    // there is `more`, the next block into the other buffer, cuts it into parts and sizes the
-    // columns for it where that moves none of their rows. False when some line is not a plain row
-    // or some bar fails a check: the block's rows are then in no known state.
-    bool ReadWhileReadingNext(std::size_t now, std::size_t before, bool more) {
+    // there is `more`, the next block into the other buffer and cuts it into parts, and grows the
+    // columns to `ahead` rows, each on a thread of its own, where that moves none of their rows
+    // (their first touch of fresh memory, one thread alone, would take longer than the rest); the
+    // caller then sizes them exactly. False when some line is not a plain row or some bar fails a
+    // check: the block's rows are then in no known state.
+    bool ReadWhileReadingNext(std::size_t now, std::size_t before, bool more, std::size_t ahead) {
         const LineBlock& block = blocks_[now];
         const LineParts& parts = parts_[now];
         LineBlock& next = blocks_[now ^ 1];
         LineParts& next_parts = parts_[now ^ 1];
-        double* columns[6];
-        for (std::size_t k = 0; k < 6; ++k) columns[k] = Columns(parsed_)[k]->data();
+        const std::array<std::vector<double>*, 6> columns = Columns(parsed_);
+        double* rows[6];
+        for (std::size_t k = 0; k < 6; ++k) rows[k] = columns[k]->data();
         part_ok_.assign(parts.parts(), 1);
         next_failed_ = false;
-        pool_.Run(parts.parts() + 1, [&](std::size_t task) {
+        constexpr std::size_t kFirstPart = 1 + columns.size();
+        pool_.Run(kFirstPart + parts.parts(), [&](std::size_t task) {
             if (task == 0) {
                 if (!more) return;
                 if (!next.Fill(file_, block.cut(), next_failure_)) {
@@ -440,13 +447,17 @@ class OverlappedLoad {
                     return;
                 }
                 next_parts.Cut(next.lines(), part_count_);
-                // Rows added past this block's: its own stay where the other tasks write them.
-                const std::size_t rows = before + parts.lines() + next_parts.lines();
-                if (ColumnsHoldWithoutMoving(parsed_, rows)) ResizeColumns(parsed_, rows);
                 return;
             }
-            const std::size_t c = task - 1;
-            part_ok_[c] = ReadPlainPart(parts.starts[c], parts.starts[c + 1], columns,
+            if (task < kFirstPart) {
+                // Rows added past this block's: its own stay where the other tasks write them.
+                std::vector<double>& column = *columns[task - 1];
+                if (more && ahead > column.size() && ahead <= column.capacity())
+                    column.resize(ahead);
+                return;
+            }
+            const std::size_t c = task - kFirstPart;
+            part_ok_[c] = ReadPlainPart(parts.starts[c], parts.starts[c + 1], rows,
                                         before + parts.lines_before[c])
                               ? 1
                               : 0;
