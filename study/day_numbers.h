@@ -60,9 +60,10 @@ struct ReaderDateWindow {
     bool Excludes(double date) const { return date < low || date > high; }
 };
 
-// A date on `day` is within half a day of it once narrowed, and narrowing moves a date by at most
-// 2^-24 of itself (at most twice |day| + 1 here): so within 1/2 + 2^-23 (|day| + 1) of the day. The
-// other half day is room for the rounding of the bounds themselves, which is far smaller.
+// A date that reduces to `day` is within half a day of it once narrowed, and narrowing moves a
+// date by at most 2^-24 of itself, such a date being at most 2 (|day| + 1): so it is within
+// 1/2 + 2^-23 (|day| + 1) of the day. The reach adds another half day: room for the rounding of
+// the bounds themselves and for narrowing to a subnormal, both far smaller.
 inline ReaderDateWindow ReaderDateWindowOf(std::int32_t day) {
     const double whole_day = day;
     const double reach = 1.0 + (std::fabs(whole_day) + 1.0) * 0x1p-23;
