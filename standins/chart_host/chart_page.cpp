@@ -44,10 +44,13 @@ std::string DaysJson(const Bars& bars) {
 }
 
 // The study instances' drawings, as the requests carried them, with the bars each spans: from
-// the first bar at or after its first date-time up to the first at or after its second.
-std::string ZonesJson(const Chart& chart) {
+// the first bar at or after its first date-time up to the first at or after its second. Handed to
+// `put` a zone at a time.
+void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& put) {
     const auto& times = chart.bars.date_times;
-    std::string out = "[";
+    std::string out;
+    bool any = false;
+    put("[");
     // A day's zones come one after another, mostly in the same colours: their texts are made once.
     const auto remembered = [](auto& memo, auto key, auto make) -> const std::string& {
         if (!memo.second.has_value() || !(*memo.second == key)) {
@@ -68,7 +71,8 @@ std::string ZonesJson(const Chart& chart) {
         const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
         const auto end =
             std::max(first, std::lower_bound(times.begin(), times.end(), to) - times.begin());
-        out += out.size() > 1 ? ",\n" : "\n";
+        out = any ? ",\n" : "\n";
+        any = true;
         const std::pair<const char*, std::string> fields[] = {
             {"{\"n\": ", Int(r.drawing_number)},
             {", \"i\": ", Int(drawing.owner)},
@@ -87,8 +91,9 @@ std::string ZonesJson(const Chart& chart) {
             out += value;
         }
         out += '}';
+        put(out);
     }
-    return out + "]";
+    put("]");
 }
 
 std::string InstancesJson(const Chart& chart, const std::vector<std::string>& legend) {
@@ -150,7 +155,7 @@ ChartPageWriter::ChartPageWriter(const Chart& chart, standins::WorkerPool* pool)
       days_json_(DaysJson(chart.bars)),
       day_count_(chart.bars.DayCount()) {}
 
-void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sink) const {
+void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sink) {
     const PageAssets& assets = ChartPageAssets();
     PageOut out(sink);
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -164,6 +169,7 @@ void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sin
     out << "<script type=\"text/plain\" id=\"brk-bars\">";
     out.Flush();
     bars_.WriteBase64(sink);
+    bars_.ReleaseKeptLevel();
     out << "</script>\n</head>\n";
     out.Flush();
 }
@@ -189,8 +195,9 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
     out << "<script type=\"application/json\" id=\"brk-data\">\n{\"chart\": " << Int(chart_.number)
         << ", \"title\": " << ScriptString(Title(chart_))
         << ",\n\"instances\": " << InstancesJson(chart_, legend) << ",\n\"days\": " << days_json_
-        << ",\n\"bars\": " << bars_.layout_json() << ",\n\"zones\": " << ZonesJson(chart_)
-        << "}\n</script>\n";
+        << ",\n\"bars\": " << bars_.layout_json() << ",\n\"zones\": ";
+    ZonesJson(chart_, [&](std::string_view zone) { out << zone; });
+    out << "}\n</script>\n";
     out << "<script>\n/*! " << assets.library_name << "\n"
         << assets.library_licence << "*/\n"
         << assets.library_script << "\n</script>\n<script>\n"
@@ -200,7 +207,7 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
 
 void WriteChartPage(const Chart& chart, const std::vector<std::string>& legend, PageCounts counts,
                     const std::function<void(std::string_view)>& sink) {
-    const ChartPageWriter page(chart);
+    ChartPageWriter page(chart);
     page.WriteHead(sink);
     page.WriteBody(legend, counts, sink);
 }

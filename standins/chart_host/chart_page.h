@@ -28,7 +28,8 @@ class ChartPageWriter {
   public:
     // The bars' passes run on `pool`'s threads when one is given.
     explicit ChartPageWriter(const Chart& chart, standins::WorkerPool* pool = nullptr);
-    void WriteHead(const std::function<void(std::string_view)>& sink) const;
+    // Once written, what only the head needs is given back.
+    void WriteHead(const std::function<void(std::string_view)>& sink);
     void WriteBody(const std::vector<std::string>& legend, PageCounts counts,
                    const std::function<void(std::string_view)>& sink) const;
 

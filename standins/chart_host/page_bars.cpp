@@ -22,7 +22,7 @@ constexpr std::size_t kValuesPerPart = std::size_t{64} << 10;
 constexpr std::size_t kBatch = 2048;
 // The bytes of one piece of the second pass: a multiple of 3 (whole base64 groups) and of 8 (every
 // column starts at a multiple of 8, so that no value is cut by a piece's start).
-constexpr std::size_t kPieceBytes = 24 * 8192;
+constexpr std::size_t kPieceBytes = 24 * 2048;
 // The level kept for the levels above it: each of them then reads 1/16 of what the bars hold.
 constexpr int kKeptLevel = 4;
 
@@ -519,6 +519,11 @@ void PageBarsEncoder::WriteBase64(const std::function<void(std::string_view)>& s
         });
         for (std::size_t k = 0; k < count; ++k) sink(std::string_view(texts[k].data(), lengths[k]));
     }
+}
+
+void PageBarsEncoder::ReleaseKeptLevel() {
+    kept_ = {};
+    for (auto* kept : {&kept_high_, &kept_low_, &kept_volume_}) std::vector<double>().swap(*kept);
 }
 
 PageBars EncodePageBars(const Bars& bars, std::size_t top_level_candles) {

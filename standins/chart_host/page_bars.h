@@ -38,6 +38,8 @@ class PageBarsEncoder {
     void WriteBytes(const std::function<void(std::string_view)>& sink) const;
     // The bytes as base64 (padded, no line breaks), in pieces.
     void WriteBase64(const std::function<void(std::string_view)>& sink) const;
+    // Gives back the merged level kept for the passes; any later pass makes it from the bars.
+    void ReleaseKeptLevel();
 
     enum class Field { kLow, kHigh, kOpen, kClose, kTime, kVolume };
     struct Column {

@@ -18,7 +18,7 @@ PageJob::~PageJob() {
 
 void PageJob::Write() {
     standins::WorkerPool pool(threads_);
-    const ChartPageWriter page(chart_, &pool);
+    ChartPageWriter page(chart_, &pool);
     staged_ = file_.Stage(
         path_,
         [&](const standins::StagedFile::PieceWriter& write,
