@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "standins/common/atomic_file.h"
+#include "standins/common/flush_behind.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
@@ -29,8 +30,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool StagedFile::Stage(const std::string& path,
-                       const std::function<void(const PieceWriter&)>& produce,
-                       std::string& error) {
+                       const std::function<void(const PieceWriter&)>& produce, std::string& error) {
     Discard();
     path_ = path;
     target_ = SystemPath(path);
@@ -50,17 +50,26 @@ bool StagedFile::Stage(const std::string& path,
     temporary_ = temporary;
     bool pieces_written = true;
     int write_errno = 0;
+    FlushBehind flushing([fd] { return fsync(fd) == 0 ? std::string() : ErrnoText(errno); });
     produce([&](std::string_view piece) {
-        if (pieces_written && !WriteAll(fd, piece)) {
+        if (!pieces_written) return;
+        if (!WriteAll(fd, piece)) {
             pieces_written = false;
             write_errno = errno;
+            return;
         }
+        flushing.Written(piece.size());
     });
-    const bool written = pieces_written && fsync(fd) == 0;
+    // A flush that failed on the way fails the file, as the last flush may not say so again.
+    const std::string flush_failure = flushing.Finish();
+    const bool written = pieces_written && flush_failure.empty() && fsync(fd) == 0;
     if (pieces_written) write_errno = errno;
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
-        error = path + ": cannot be written (" + ErrnoText(written ? errno : write_errno) + ")";
+        const std::string reason = !pieces_written || flush_failure.empty()
+                                       ? ErrnoText(written ? errno : write_errno)
+                                       : flush_failure;
+        error = path + ": cannot be written (" + reason + ")";
         Discard();
         return false;
     }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "standins/common/atomic_file.h"
+#include "standins/common/flush_behind.h"
 #include "standins/common/owner_only.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -30,8 +31,7 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
 }  // namespace
 
 bool StagedFile::Stage(const std::string& path,
-                       const std::function<void(const PieceWriter&)>& produce,
-                       std::string& error) {
+                       const std::function<void(const PieceWriter&)>& produce, std::string& error) {
     Discard();
     path_ = path;
     target_ = SystemPath(path);
@@ -63,12 +63,23 @@ bool StagedFile::Stage(const std::string& path,
     temporary_ = temporary;
     bool pieces_written = true;
     std::string write_error;
+    FlushBehind flushing(
+        [file] { return FlushFileBuffers(file) != 0 ? std::string() : LastSystemErrorText(); });
     produce([&](std::string_view piece) {
-        if (pieces_written && !WriteAll(file, piece)) {
+        if (!pieces_written) return;
+        if (!WriteAll(file, piece)) {
             pieces_written = false;
             write_error = LastSystemErrorText();
+            return;
         }
+        flushing.Written(piece.size());
     });
+    // A flush that failed on the way fails the file, as the last flush may not say so again.
+    const std::string flush_failure = flushing.Finish();
+    if (pieces_written && !flush_failure.empty()) {
+        pieces_written = false;
+        write_error = flush_failure;
+    }
     const bool written = pieces_written && FlushFileBuffers(file) != 0;
     if (pieces_written && !written) write_error = LastSystemErrorText();
     CloseHandle(file);
