@@ -1,6 +1,7 @@
 #include "standins/chart_host/base64.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace bz::chart_host {
@@ -10,6 +11,18 @@ constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz
 constexpr std::size_t kTextPiece = 64 * 1024;  // a multiple of 4: whole groups
 
 std::uint32_t Byte(char c) { return static_cast<std::uint8_t>(c); }
+
+// The two digits of every 12 bits: half a group at one look-up.
+struct DigitPairs {
+    char pairs[4096][2];
+    constexpr DigitPairs() : pairs() {
+        for (int i = 0; i < 4096; ++i) {
+            pairs[i][0] = kDigits[i >> 6];
+            pairs[i][1] = kDigits[i & 63];
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
 
 }  // namespace
 
@@ -66,12 +79,32 @@ void Base64Writer::Finish() {
 }
 
 std::string Base64(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    Base64Writer writer([&](std::string_view piece) { out += piece; });
-    writer.Put(bytes);
-    writer.Finish();
+    std::string out((bytes.size() + 2) / 3 * 4, '\0');
+    Base64Text(bytes, out.data());
     return out;
+}
+
+std::size_t Base64Text(std::string_view bytes, char* out) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t whole = bytes.size() / 3 * 3;
+    char* at = out;
+    for (std::size_t i = 0; i < whole; i += 3, at += 4) {
+        const std::uint32_t group =
+            std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
+        std::memcpy(at, kDigitPairs.pairs[group >> 12], 2);
+        std::memcpy(at + 2, kDigitPairs.pairs[group & 4095], 2);
+    }
+    const std::size_t left = bytes.size() - whole;
+    if (left > 0) {
+        const std::uint32_t group =
+            std::uint32_t{in[whole]} << 16 | (left > 1 ? std::uint32_t{in[whole + 1]} << 8 : 0);
+        at[0] = kDigits[group >> 18];
+        at[1] = kDigits[(group >> 12) & 63];
+        at[2] = left > 1 ? kDigits[(group >> 6) & 63] : '=';
+        at[3] = '=';
+        at += 4;
+    }
+    return static_cast<std::size_t>(at - out);
 }
 
 }  // namespace bz::chart_host

@@ -29,4 +29,8 @@ class Base64Writer {
 
 std::string Base64(std::string_view bytes);
 
+// The text of `bytes`, padded, into `out`, which holds at least (bytes.size() + 2) / 3 * 4
+// characters; returns how many it wrote.
+std::size_t Base64Text(std::string_view bytes, char* out);
+
 }  // namespace bz::chart_host

@@ -3,7 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "brk/product_version.h"
@@ -13,12 +17,14 @@
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/options.h"
+#include "standins/chart_host/page_job.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
 #include "standins/common/system_path.h"
+#include "standins/common/worker_pool.h"
 
 namespace {
 
@@ -66,6 +72,28 @@ std::vector<std::string> Legend(const Chart& chart) {
     }
     return lines;
 }
+
+// Runs `work` on a thread of its own when the system gives one, else at once on this one. Wait,
+// or leaving the scope, waits for it.
+class BesideThread {
+  public:
+    explicit BesideThread(const std::function<void()>& work) {
+        try {
+            thread_ = std::thread(work);
+        } catch (const std::system_error&) {
+            work();
+        }
+    }
+    ~BesideThread() { Wait(); }
+    BesideThread(const BesideThread&) = delete;
+    BesideThread& operator=(const BesideThread&) = delete;
+    void Wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -115,45 +143,44 @@ int main(int argc, char** argv) {
             session.AddInstance(chart, instance.settings);
         }
     }
-    session.Run(options.recalculations);
-    const Clock::time_point study_run = Clock::now();
-
-    // The SVGs' names and texts, made before any output is written.
-    std::vector<std::pair<std::string, std::string>> outputs;
-    std::size_t svg_bytes = 0, page_bytes = 0;
+    // The SVGs' day ranges are checked before anything is run or written.
+    std::vector<BarRange> svg_ranges;
     for (const auto& chart : session.charts()) {
-        const std::string name = "chart-" + std::to_string(chart->number);
-        if (!options.write_svg) continue;
+        if (!options.write_svg) break;
         const BarRange range = DaysRange(chart->bars, options.svg_from_day, options.svg_to_day);
         if (range.end == range.first) {
-            return Fail(name + ": no bars on the days from " +
+            return Fail("chart-" + std::to_string(chart->number) + ": no bars on the days from " +
                         (options.svg_from_day ? bz::standins::FlooredDayText(*options.svg_from_day)
                                               : "the first") +
                         " to " +
                         (options.svg_to_day ? bz::standins::FlooredDayText(*options.svg_to_day)
                                             : "the last"));
         }
-        outputs.emplace_back(name + ".svg",
-                             ChartSvg(*chart, Legend(*chart), options.svg_size, range));
-        svg_bytes += outputs.back().second.size();
+        svg_ranges.push_back(range);
     }
-    const Clock::time_point svg_made = Clock::now();
-    const LibraryIdentity identity{library.name, library.version, options.study_name};
-
     std::error_code made;
     std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
-    // Every output goes to its temporary first; only when all are written are they renamed. The
-    // pages and the report go out in pieces as they are made, however many bars and requests.
     const std::string folder = options.output_dir + "/";
-    std::vector<bz::standins::StagedFile> files(
-        outputs.size() + (options.write_page ? session.charts().size() : 0) + 1);
-    std::size_t staged = 0;
-    for (const auto& chart : session.charts()) {
-        if (!options.write_page) continue;
+
+    // Each page's head, the bars, is written while the studies run; its body once they have.
+    std::vector<std::unique_ptr<PageJob>> pages;
+    if (options.write_page) {
+        const int charts = static_cast<int>(session.charts().size());
+        for (const auto& chart : session.charts()) {
+            const int threads =
+                bz::standins::ThreadsFor(chart->bars.size(), 100000, std::max(1, 4 / charts));
+            pages.push_back(std::make_unique<PageJob>(
+                *chart, folder + "chart-" + std::to_string(chart->number) + ".html", threads));
+        }
+    }
+    session.Run(options.recalculations);
+    const Clock::time_point study_run = Clock::now();
+    for (std::size_t c = 0; c < pages.size(); ++c) {
+        const Chart& chart = *session.charts()[c];
         PageCounts counts;
         for (const auto& request : session.requests()) {
-            const auto& instances = chart->instances;
+            const auto& instances = chart.instances;
             if (std::none_of(instances.begin(), instances.end(),
                              [&](const auto& i) { return i->id == request.instance; })) {
                 continue;
@@ -161,23 +188,42 @@ int main(int argc, char** argv) {
             ++counts.requests;
             counts.refused += request.refusal == Refusal::kNone ? 0 : 1;
         }
-        const auto page = [&](const bz::standins::StagedFile::PieceWriter& write) {
-            WriteChartPage(*chart, Legend(*chart), counts, [&](std::string_view piece) {
-                page_bytes += piece.size();
-                write(piece);
-            });
-        };
-        const std::string name = "chart-" + std::to_string(chart->number) + ".html";
-        if (!files[staged++].Stage(folder + name, page, error)) return Fail(error);
+        pages[c]->StudiesDone(Legend(chart), counts);
+    }
+
+    // The SVGs are drawn beside the report; every output goes to its temporary first, and only
+    // when all are written are they renamed. The pages and the report go out in pieces as they
+    // are made, however many bars and requests.
+    std::vector<std::pair<std::string, std::string>> outputs(svg_ranges.size());
+    double svg_seconds = 0;
+    BesideThread svgs([&] {
+        const Clock::time_point from = Clock::now();
+        for (std::size_t c = 0; c < svg_ranges.size(); ++c) {
+            const Chart& chart = *session.charts()[c];
+            outputs[c] = {"chart-" + std::to_string(chart.number) + ".svg",
+                          ChartSvg(chart, Legend(chart), options.svg_size, svg_ranges[c])};
+        }
+        svg_seconds = Seconds(from, Clock::now());
+    });
+    const LibraryIdentity identity{library.name, library.version, options.study_name};
+    std::vector<bz::standins::StagedFile> files(pages.size() + svg_ranges.size() + 1);
+    const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
+        WriteDrawingReportJson(identity, session, write);
+    };
+    if (!files.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
+    svgs.Wait();
+    const Clock::time_point svg_made = Clock::now();
+    std::size_t svg_bytes = 0, page_bytes = 0, staged = 0;
+    for (const auto& page : pages) {
+        std::size_t bytes = 0;
+        if (!page->Finish(files[staged++], bytes, error)) return Fail(error);
+        page_bytes += bytes;
     }
     const Clock::time_point page_made = Clock::now();
     for (const auto& [name, text] : outputs) {
         if (!files[staged++].Stage(folder + name, text, error)) return Fail(error);
+        svg_bytes += text.size();
     }
-    const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
-        WriteDrawingReportJson(identity, session, write);
-    };
-    if (!files[staged].Stage(folder + "drawings.json", report, error)) return Fail(error);
     for (bz::standins::StagedFile& file : files) {
         if (!file.Commit(error)) return Fail(error);
     }
@@ -194,10 +240,11 @@ int main(int argc, char** argv) {
     std::printf(
         "chart_host: %zu chart%s, %zu bars, %zu days, %zu zones drawn (%zu drawing requests, "
         "%zu refused), svg %zu bytes, page %zu bytes; time %.3f s (bars %.3f s, study %.3f s, "
-        "svg %.3f s, page %.3f s, json and writing %.3f s)\n",
+        "svg and report %.3f s (svg alone %.3f s), page wait %.3f s, writing %.3f s)\n",
         session.charts().size(), session.charts().size() == 1 ? "" : "s", bar_count, days,
         session.ZonesOnCharts(), session.requests().size(), refused, svg_bytes, page_bytes,
         Seconds(start, written), Seconds(start, bars_loaded), Seconds(bars_loaded, study_run),
-        Seconds(study_run, svg_made), Seconds(svg_made, page_made), Seconds(page_made, written));
+        Seconds(study_run, svg_made), svg_seconds, Seconds(svg_made, page_made),
+        Seconds(page_made, written));
     return 0;
 }

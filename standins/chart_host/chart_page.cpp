@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
-#include "standins/chart_host/base64.h"
 #include "standins/chart_host/page_assets.h"
 #include "standins/chart_host/page_bars.h"
 #include "standins/chart_host/page_text.h"
@@ -20,9 +20,9 @@ std::string Title(const Chart& chart) {
     return "Chart " + std::to_string(chart.number) + ": " + chart.bars_name;
 }
 
-std::string SummaryText(const Chart& chart, PageCounts counts) {
+std::string SummaryText(const Chart& chart, std::size_t day_count, PageCounts counts) {
     return Int(static_cast<std::int64_t>(chart.bars.size())) + " bars, " +
-           Int(static_cast<std::int64_t>(chart.bars.DayCount())) + " days, " +
+           Int(static_cast<std::int64_t>(day_count)) + " days, " +
            Int(static_cast<std::int64_t>(chart.drawings.CountOwnedByStudies())) + " zones drawn (" +
            Int(static_cast<std::int64_t>(counts.requests)) + " drawing requests, " +
            Int(static_cast<std::int64_t>(counts.refused)) + " refused)";
@@ -48,6 +48,18 @@ std::string DaysJson(const Bars& bars) {
 std::string ZonesJson(const Chart& chart) {
     const auto& times = chart.bars.date_times;
     std::string out = "[";
+    // A day's zones come one after another, mostly in the same colours: their texts are made once.
+    const auto remembered = [](auto& memo, auto key, auto make) -> const std::string& {
+        if (!memo.second.has_value() || !(*memo.second == key)) {
+            memo.first = make(key);
+            memo.second = key;
+        }
+        return memo.first;
+    };
+    std::pair<std::string, std::optional<double>> day_text;
+    std::pair<std::string, std::optional<std::uint32_t>> fill_text, line_text;
+    const auto day = [](double from) { return ScriptString(standins::FlooredDayText(from)); };
+    const auto color = [](std::uint32_t c) { return ScriptString(ColorText(c)); };
     for (const ChartDrawing& drawing : chart.drawings.drawings()) {
         if (drawing.owner == kNoStudyInstance) continue;
         const DrawingRecord& r = drawing.record;
@@ -60,13 +72,13 @@ std::string ZonesJson(const Chart& chart) {
         const std::pair<const char*, std::string> fields[] = {
             {"{\"n\": ", Int(r.drawing_number)},
             {", \"i\": ", Int(drawing.owner)},
-            {", \"day\": ", ScriptString(standins::FlooredDayText(from))},
+            {", \"day\": ", remembered(day_text, std::floor(from), day)},
             {", \"from\": ", standins::RealText(r.first_date_time)},
             {", \"to\": ", standins::RealText(r.second_date_time)},
             {", \"p1\": ", standins::RealText(r.first_price)},
             {", \"p2\": ", standins::RealText(r.second_price)},
-            {", \"fill\": ", ScriptString(ColorText(r.second_color))},
-            {", \"line\": ", ScriptString(ColorText(r.first_color))},
+            {", \"fill\": ", remembered(fill_text, r.second_color, color)},
+            {", \"line\": ", remembered(line_text, r.first_color, color)},
             {", \"b0\": ", Int(first)},
             {", \"b1\": ", Int(end)},
         };
@@ -132,24 +144,38 @@ class PageOut {
 
 }  // namespace
 
-void WriteChartPage(const Chart& chart, const std::vector<std::string>& legend, PageCounts counts,
-                    const std::function<void(std::string_view)>& sink) {
-    const PageAssets& assets = ChartPageAssets();
-    const PageBarsEncoder bars(chart.bars);
-    const std::string title = HtmlText(Title(chart));
+ChartPageWriter::ChartPageWriter(const Chart& chart, standins::WorkerPool* pool)
+    : chart_(chart),
+      bars_(chart.bars, 512, pool),
+      days_json_(DaysJson(chart.bars)),
+      day_count_(chart.bars.DayCount()) {}
 
+void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sink) const {
+    const PageAssets& assets = ChartPageAssets();
     PageOut out(sink);
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            // Everything the page needs is in it: nothing may be fetched.
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
            "script-src 'unsafe-inline'; style-src 'unsafe-inline'\">\n";
-    out << "<title>" << title << "</title>\n<style>\n"
+    out << "<title>" << HtmlText(Title(chart_)) << "</title>\n<style>\n"
         << assets.library_style << "\n"
-        << assets.page_style;
-    out << "</style>\n</head>\n<body>\n<header>\n<h1>" << title << "</h1>\n<p id=\"summary\">"
-        << HtmlText(SummaryText(chart, counts)) << "</p>\n</header>\n";
-    out << LegendHtml(chart, legend);
+        << assets.page_style << "</style>\n";
+    out << "<script type=\"text/plain\" id=\"brk-bars\">";
+    out.Flush();
+    bars_.WriteBase64(sink);
+    out << "</script>\n</head>\n";
+    out.Flush();
+}
+
+void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCounts counts,
+                                const std::function<void(std::string_view)>& sink) const {
+    const PageAssets& assets = ChartPageAssets();
+    const std::string title = HtmlText(Title(chart_));
+    PageOut out(sink);
+    out << "<body>\n<header>\n<h1>" << title << "</h1>\n<p id=\"summary\">"
+        << HtmlText(SummaryText(chart_, day_count_, counts)) << "</p>\n</header>\n";
+    out << LegendHtml(chart_, legend);
     out << "<div id=\"toolbar\">"
            "<button id=\"zoom-in\" title=\"Zoom in (+)\">+</button>"
            "<button id=\"zoom-out\" title=\"Zoom out (-)\">&minus;</button>"
@@ -160,20 +186,23 @@ void WriteChartPage(const Chart& chart, const std::vector<std::string>& legend, 
            "<div id=\"chart\"></div>\n<div id=\"tip\" hidden></div>\n"
            "<p id=\"help\">Wheel or pinch: zoom. Drag or arrow keys: pan. + and &minus;: zoom. "
            "Double-click a day: fit it. Hover a zone: its details.</p>\n";
-    out << "<script type=\"application/json\" id=\"brk-data\">\n{\"chart\": " << Int(chart.number)
-        << ", \"title\": " << ScriptString(Title(chart))
-        << ",\n\"instances\": " << InstancesJson(chart, legend)
-        << ",\n\"days\": " << DaysJson(chart.bars) << ",\n\"bars\": " << bars.layout_json()
-        << ",\n\"zones\": " << ZonesJson(chart) << "}\n</script>\n";
-    out << "<script type=\"text/plain\" id=\"brk-bars\">";
-    Base64Writer base64([&](std::string_view text) { out << text; });
-    bars.WriteBytes([&](std::string_view bytes) { base64.Put(bytes); });
-    base64.Finish();
-    out << "</script>\n<script>\n/*! " << assets.library_name << "\n"
+    out << "<script type=\"application/json\" id=\"brk-data\">\n{\"chart\": " << Int(chart_.number)
+        << ", \"title\": " << ScriptString(Title(chart_))
+        << ",\n\"instances\": " << InstancesJson(chart_, legend) << ",\n\"days\": " << days_json_
+        << ",\n\"bars\": " << bars_.layout_json() << ",\n\"zones\": " << ZonesJson(chart_)
+        << "}\n</script>\n";
+    out << "<script>\n/*! " << assets.library_name << "\n"
         << assets.library_licence << "*/\n"
         << assets.library_script << "\n</script>\n<script>\n"
         << assets.page_script << "</script>\n</body>\n</html>\n";
     out.Flush();
+}
+
+void WriteChartPage(const Chart& chart, const std::vector<std::string>& legend, PageCounts counts,
+                    const std::function<void(std::string_view)>& sink) {
+    const ChartPageWriter page(chart);
+    page.WriteHead(sink);
+    page.WriteBody(legend, counts, sink);
 }
 
 std::string ChartPage(const Chart& chart, const std::vector<std::string>& legend,

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "standins/chart_host/chart.h"
+#include "standins/chart_host/page_bars.h"
+#include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
 
@@ -18,6 +20,23 @@ namespace bz::chart_host {
 struct PageCounts {
     std::size_t requests = 0;
     std::size_t refused = 0;
+};
+
+// A page in two parts: its head, which holds the bars and nothing that a study's run may change,
+// so that it can be written while the studies run; then its body, once they have.
+class ChartPageWriter {
+  public:
+    // The bars' passes run on `pool`'s threads when one is given.
+    explicit ChartPageWriter(const Chart& chart, standins::WorkerPool* pool = nullptr);
+    void WriteHead(const std::function<void(std::string_view)>& sink) const;
+    void WriteBody(const std::vector<std::string>& legend, PageCounts counts,
+                   const std::function<void(std::string_view)>& sink) const;
+
+  private:
+    const Chart& chart_;
+    PageBarsEncoder bars_;
+    std::string days_json_;  // the bars' days, made with the head
+    std::size_t day_count_;
 };
 
 // `legend`: one line per study instance of the chart, in order, already fit to show (no password).

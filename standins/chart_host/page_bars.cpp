@@ -1,15 +1,30 @@
 #include "standins/chart_host/page_bars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "standins/chart_host/base64.h"
+
 namespace bz::chart_host {
 namespace {
 
+using Column = PageBarsEncoder::Column;
+using Field = PageBarsEncoder::Field;
+using MergedLevel = PageBarsEncoder::MergedLevel;
+
 constexpr double kInt32Limit = 2147483647.0;
+// Values made and bytes written per part of a pass, and the values made at once.
+constexpr std::size_t kValuesPerPart = std::size_t{64} << 10;
+constexpr std::size_t kBatch = 2048;
+// The bytes of one piece of the second pass: a multiple of 3 (whole base64 groups) and of 8 (every
+// column starts at a multiple of 8, so that no value is cut by a piece's start).
+constexpr std::size_t kPieceBytes = 24 * 8192;
+// The level kept for the levels above it: each of them then reads 1/16 of what the bars hold.
+constexpr int kKeptLevel = 4;
 
 double Scale(int decimals) { return std::pow(10.0, decimals); }
 
@@ -39,217 +54,471 @@ inline bool IsWhole(double value) {
     return value == Whole(value);
 }
 
-// Hands `visit` every column in order: visit.Level(span) before each merged level's columns, and
-// visit.Column(name, count, value), where value(i) makes the column's i-th value.
-template <class Visitor>
-void VisitColumns(const Bars& bars, int decimals, std::size_t top_level_candles, Visitor& visit) {
-    const std::size_t n = bars.size();
-    const double scale = Scale(decimals);
-    const auto ticks = [scale](double price) { return Round(price * scale); };
-    const double day0 = n == 0 ? 0 : std::floor(bars.date_times[0]);
-    const bool has_volume =
-        std::any_of(bars.volume.begin(), bars.volume.end(), [](double v) { return v != 0; });
-
-    // The bytes hold each group's columns lows first: the order in which the first encoder
-    // happened to make them, kept so that every page stays as it was. The layout lists them in
-    // the reading order.
-    visit.Column("low", n,
-                 [&](std::size_t i) { return ticks(bars.low[i]) - ticks(bars.close[i]); });
-    visit.Column("high", n,
-                 [&](std::size_t i) { return ticks(bars.high[i]) - ticks(bars.close[i]); });
-    visit.Column("open", n,
-                 [&](std::size_t i) { return ticks(bars.open[i]) - ticks(bars.close[i]); });
-    visit.Column("close", n, [&](std::size_t i) { return ticks(bars.close[i]); });
-    visit.Column("time", n, [&](std::size_t i) {
-        // Whole seconds, kept inside the bar's own day however the fraction rounds.
-        const double day_start = (Floor(bars.date_times[i]) - day0) * 86400;
-        return std::clamp(Round((bars.date_times[i] - day0) * 86400), day_start, day_start + 86399);
-    });
-    if (has_volume) visit.Column("volume", n, [&](std::size_t i) { return bars.volume[i]; });
-
-    // Each level from the one below, merged in place: highs, lows and volumes in absolute terms.
-    std::vector<double> high, low, volume;
-    const double *below_high = bars.high.data(), *below_low = bars.low.data(),
-                 *below_volume = bars.volume.data();
-    std::size_t span = 1;
-    for (std::size_t count = n; count > top_level_candles;) {
-        const std::size_t below = count;
-        count = (count + 1) / 2;
-        span *= 2;
-        if (high.empty()) {
-            high.resize(count);
-            low.resize(count);
-            if (has_volume) volume.resize(count);
-        }
-        for (std::size_t j = 0; j < count; ++j) {
-            const std::size_t a = 2 * j, b = std::min(2 * j + 1, below - 1);
-            high[j] = std::max(below_high[a], below_high[b]);
-            low[j] = std::min(below_low[a], below_low[b]);
-            if (has_volume) volume[j] = below_volume[a] + (b == a ? 0 : below_volume[b]);
-        }
-        below_high = high.data();
-        below_low = low.data();
-        below_volume = volume.data();
-        visit.Level(span);
-        visit.Column("low", count,
-                     [&](std::size_t j) { return ticks(low[j]) - ticks(bars.open[j * span]); });
-        visit.Column("high", count,
-                     [&](std::size_t j) { return ticks(high[j]) - ticks(bars.open[j * span]); });
-        if (has_volume) visit.Column("volume", count, [&](std::size_t j) { return volume[j]; });
+const char* FieldName(Field field) {
+    switch (field) {
+        case Field::kLow:
+            return "low";
+        case Field::kHigh:
+            return "high";
+        case Field::kOpen:
+            return "open";
+        case Field::kClose:
+            return "close";
+        case Field::kTime:
+            return "time";
+        case Field::kVolume:
+            return "volume";
     }
+    return "";
 }
 
-// The first pass: each column's smallest exact form, its place, and the layout's text.
-struct LayoutPass {
-    std::string json;
-    std::vector<int> widths;
-    std::size_t offset = 0;
-    bool in_level = false;
-    std::vector<std::pair<const char*, std::string>> group;  // the current group's descriptions
-
-    void Level(std::size_t span) {
-        EndGroup();
-        json += in_level ? "}," : ",\n \"levels\": [";
-        json += "\n  {\"span\": " + std::to_string(span);
-        in_level = true;
+// Whole volumes, none a negative zero, whose sum stays within the doubles' whole numbers: every
+// partial sum is exact, so that any order of adding gives the pairwise sum.
+bool VolumesAddExactly(const std::vector<double>& volumes) {
+    double sum = 0;
+    for (const double v : volumes) {
+        if (!IsWhole(v) || std::signbit(v)) return false;
+        sum += v;
     }
+    return sum < 0x1p53;
+}
 
-    template <class Value>
-    void Column(const char* name, std::size_t count, const Value& value) {
-        bool integral = true;
-        double largest = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const double v = value(i);
-            integral &= IsWhole(v);
-            largest = std::max(largest, std::abs(v));
-        }
-        const char* type = !integral || !FitsInt32(largest) ? "f64"
-                           : largest <= 32767               ? "i16"
-                                                            : "i32";
-        widths.push_back(type[0] == 'f' ? 8 : type[1] == '1' ? 2 : 4);
-        offset = (offset + 7) / 8 * 8;
-        group.emplace_back(name, std::string("{\"type\": \"") + type +
-                                     "\", \"offset\": " + std::to_string(offset) +
-                                     ", \"count\": " + std::to_string(count) + "}");
-        offset += count * static_cast<std::size_t>(widths.back());
-    }
-
-    void EndGroup() {
-        bool first = !in_level;
-        for (const char* name : {"time", "close", "open", "high", "low", "volume"}) {
-            for (const auto& [column, description] : group) {
-                if (std::string_view(column) != name) continue;
-                json += first ? ",\n \"" : ", \"";
-                json += column;
-                json += "\": " + description;
-                first = false;
-            }
-        }
-        group.clear();
-    }
-
-    void Finish() {
-        EndGroup();
-        json += in_level ? "}]}" : ",\n \"levels\": []}";
-    }
-};
-
-// The second pass: every column's bytes, in pieces of a fixed buffer.
-class BytesPass {
+// Any value of any column, made from the bars alone.
+class ValueMaker {
   public:
-    BytesPass(const std::vector<int>& widths, const std::function<void(std::string_view)>& sink)
-        : widths_(widths), sink_(sink), buffer_(kPiece, '\0') {}
+    ValueMaker(const Bars& bars, int decimals, bool volumes_add_exactly, const MergedLevel& kept)
+        : bars_(bars),
+          n_(bars.size()),
+          scale_(Scale(decimals)),
+          day0_(bars.size() == 0 ? 0 : std::floor(bars.date_times[0])),
+          volumes_add_exactly_(volumes_add_exactly),
+          bars_level_{0, bars.size(), bars.high.data(), bars.low.data(),
+                      bars.volume.size() == bars.size() ? bars.volume.data() : nullptr},
+          cache_(kept.count != 0 ? &kept : nullptr) {}
 
-    void Level(std::size_t /*span*/) {}
-
-    template <class Value>
-    void Column(const char* /*name*/, std::size_t count, const Value& value) {
-        const int width = widths_[column_++];
-        while (written_ % 8 != 0) Put<1>(0);
-        if (width == 8) {
-            for (std::size_t i = 0; i < count; ++i) Put<8>(std::bit_cast<std::uint64_t>(value(i)));
-        } else if (width == 4) {
-            for (std::size_t i = 0; i < count; ++i) Put<4>(Integer(value(i)));
+    // The column's values from index `from` up to `to`, into out[0 .. to - from).
+    void Make(const Column& column, std::size_t from, std::size_t to, double* out,
+              std::vector<double>& scratch) const {
+        if (column.level == 0) {
+            MakeBarValues(column.field, from, to, out);
         } else {
-            for (std::size_t i = 0; i < count; ++i) Put<2>(Integer(value(i)));
+            MakeCandleValues(column, from, to, out, scratch);
         }
-    }
-
-    void Finish() {
-        if (used_ > 0) sink_(std::string_view(buffer_.data(), used_));
-        used_ = 0;
     }
 
   private:
-    static constexpr std::size_t kPiece = 48 * 1024;
+    double Ticks(double price) const { return Round(price * scale_); }
 
-    // An i16 or i32 column's value: whole and within an int32.
-    static std::uint64_t Integer(double value) {
-        return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+    void MakeBarValues(Field field, std::size_t from, std::size_t to, double* out) const {
+        const Bars& b = bars_;
+        switch (field) {
+            case Field::kLow:
+                for (std::size_t i = from; i < to; ++i)
+                    *out++ = Ticks(b.low[i]) - Ticks(b.close[i]);
+                return;
+            case Field::kHigh:
+                for (std::size_t i = from; i < to; ++i) {
+                    *out++ = Ticks(b.high[i]) - Ticks(b.close[i]);
+                }
+                return;
+            case Field::kOpen:
+                for (std::size_t i = from; i < to; ++i) {
+                    *out++ = Ticks(b.open[i]) - Ticks(b.close[i]);
+                }
+                return;
+            case Field::kClose:
+                for (std::size_t i = from; i < to; ++i) *out++ = Ticks(b.close[i]);
+                return;
+            case Field::kTime:
+                for (std::size_t i = from; i < to; ++i) {
+                    // Whole seconds, kept inside the bar's own day however the fraction rounds.
+                    const double day_start = (Floor(b.date_times[i]) - day0_) * 86400;
+                    *out++ = std::clamp(Round((b.date_times[i] - day0_) * 86400), day_start,
+                                        day_start + 86399);
+                }
+                return;
+            case Field::kVolume:
+                std::copy(b.volume.begin() + static_cast<std::ptrdiff_t>(from),
+                          b.volume.begin() + static_cast<std::ptrdiff_t>(to), out);
+                return;
+        }
     }
 
-    // The value's low `Width` bytes, least significant first.
-    template <std::size_t Width>
-    void Put(std::uint64_t value) {
-        static_assert(std::endian::native == std::endian::little);
-        if (used_ + Width > kPiece) Finish();
-        std::memcpy(buffer_.data() + used_, &value, Width);
-        used_ += Width;
-        written_ += Width;
+    // Candle j of a level spans bars [j * span, (j + 1) * span), the last one up to the end; it is
+    // made from the highest level below it that is kept (the bars, or the merged candles).
+    void MakeCandleValues(const Column& column, std::size_t from, std::size_t to, double* out,
+                          std::vector<double>& scratch) const {
+        const MergedLevel& source =
+            cache_ != nullptr && cache_->level <= column.level ? *cache_ : bars_level_;
+        const int levels_up = column.level - source.level;
+        const std::size_t ratio = std::size_t{1} << levels_up;
+        const std::size_t span = std::size_t{1} << column.level;
+        for (std::size_t j = from; j < to; ++j) {
+            const std::size_t first = j * ratio, end = std::min(first + ratio, source.count);
+            const double open = bars_.open[j * span];
+            switch (column.field) {
+                case Field::kHigh:
+                    *out++ = Ticks(Extreme<Most>(source.high, first, end)) - Ticks(open);
+                    break;
+                case Field::kLow:
+                    *out++ = Ticks(Extreme<Least>(source.low, first, end)) - Ticks(open);
+                    break;
+                default:
+                    *out++ = MergedVolume(source.volume, first, end, levels_up, scratch);
+                    break;
+            }
+        }
     }
 
-    const std::vector<int>& widths_;
-    const std::function<void(std::string_view)>& sink_;
-    std::string buffer_;
-    std::size_t used_ = 0, written_ = 0, column_ = 0;
+  public:
+    // The candle of `levels_up` levels above `source` made of its values [first, end).
+    void Merge(const MergedLevel& source, int levels_up, std::size_t first, std::size_t end,
+               double& high, double& low, double& volume, std::vector<double>& scratch) const {
+        high = Extreme<Most>(source.high, first, end);
+        low = Extreme<Least>(source.low, first, end);
+        volume = MergedVolume(source.volume, first, end, levels_up, scratch);
+    }
+
+    const MergedLevel& bars_level() const { return bars_level_; }
+
+  private:
+    struct Most {
+        static double Of(double a, double b) { return std::max(a, b); }
+    };
+    struct Least {
+        static double Of(double a, double b) { return std::min(a, b); }
+    };
+
+    // The highest or lowest of values[first .. end), on four chains at once.
+    template <class Which>
+    static double Extreme(const double* values, std::size_t first, std::size_t end) {
+        double a = values[first], b = a, c = a, d = a;
+        std::size_t i = first + 1;
+        for (; i + 4 <= end; i += 4) {
+            a = Which::Of(a, values[i]);
+            b = Which::Of(b, values[i + 1]);
+            c = Which::Of(c, values[i + 2]);
+            d = Which::Of(d, values[i + 3]);
+        }
+        for (; i < end; ++i) a = Which::Of(a, values[i]);
+        return Which::Of(Which::Of(a, b), Which::Of(c, d));
+    }
+
+    double MergedVolume(const double* volumes, std::size_t first, std::size_t end, int levels_up,
+                        std::vector<double>& scratch) const {
+        if (volumes == nullptr) return 0;
+        return volumes_add_exactly_ ? InOrderSum(volumes, first, end)
+                                    : PairwiseSum(volumes, first, end, levels_up, scratch);
+    }
+
+    static double InOrderSum(const double* v, std::size_t first, std::size_t end) {
+        double a = 0, b = 0, c = 0, d = 0;
+        std::size_t i = first;
+        for (; i + 4 <= end; i += 4) {
+            a += v[i];
+            b += v[i + 1];
+            c += v[i + 2];
+            d += v[i + 3];
+        }
+        for (; i < end; ++i) a += v[i];
+        return (a + b) + (c + d);
+    }
+
+    // The sum as the levels add it: each level's pairs, a last one alone carried up. The candle
+    // starts at a multiple of its span, so that its pairs are the level's.
+    static double PairwiseSum(const double* values, std::size_t first, std::size_t end,
+                              int levels_up, std::vector<double>& sums) {
+        std::size_t count = end - first;
+        if (levels_up == 0) return values[first];
+        sums.resize((count + 1) / 2);
+        const double* below = values + first;
+        for (int l = 1; l <= levels_up; ++l) {
+            const std::size_t merged = (count + 1) / 2;
+            for (std::size_t j = 0; j < merged; ++j) {
+                const std::size_t a = 2 * j, b = std::min(2 * j + 1, count - 1);
+                sums[j] = below[a] + (b == a ? 0 : below[b]);
+            }
+            below = sums.data();
+            count = merged;
+        }
+        return sums[0];
+    }
+
+    const Bars& bars_;
+    std::size_t n_;
+    double scale_, day0_;
+    bool volumes_add_exactly_;
+    MergedLevel bars_level_;
+    const MergedLevel* cache_;
 };
+
+// An i16 or i32 column's value: whole and within an int32.
+std::uint32_t Integer(double value) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+}
+
+template <std::size_t Width>
+void PutValues(const double* values, std::size_t count, char* out) {
+    static_assert(std::endian::native == std::endian::little);
+    for (std::size_t i = 0; i < count; ++i, out += Width) {
+        if constexpr (Width == 8) {
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(values[i]);
+            std::memcpy(out, &bits, 8);
+        } else {
+            const std::uint32_t bits = Integer(values[i]);
+            std::memcpy(out, &bits, Width);
+        }
+    }
+}
+
+std::string Description(const Column& column) {
+    const char* type = column.width == 8 ? "f64" : column.width == 4 ? "i32" : "i16";
+    return std::string("{\"type\": \"") + type +
+           "\", \"offset\": " + std::to_string(column.offset) +
+           ", \"count\": " + std::to_string(column.count) + "}";
+}
+
+// The layout's text: each level's columns in the order the page reads them.
+std::string LayoutJson(std::size_t n, int decimals, double day0,
+                       const std::vector<Column>& columns) {
+    std::string json = "{\"count\": " + std::to_string(n) +
+                       ", \"priceDecimals\": " + std::to_string(decimals) +
+                       ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0));
+    const int top = columns.empty() ? 0 : columns.back().level;
+    for (int level = 0; level <= top; ++level) {
+        if (level > 0) {
+            json += level == 1 ? ",\n \"levels\": [" : "},";
+            json += "\n  {\"span\": " + std::to_string(std::size_t{1} << level);
+        }
+        bool first = level == 0;
+        for (const Field field : {Field::kTime, Field::kClose, Field::kOpen, Field::kHigh,
+                                  Field::kLow, Field::kVolume}) {
+            for (const Column& column : columns) {
+                if (column.level != level || column.field != field) continue;
+                json += first ? ",\n \"" : ", \"";
+                json += FieldName(field);
+                json += "\": " + Description(column);
+                first = false;
+            }
+        }
+    }
+    json += top > 0 ? "}]}" : ",\n \"levels\": []}";
+    return json;
+}
 
 }  // namespace
 
-int PriceDecimals(const Bars& bars) {
-    double largest = 0;
-    for (const auto* prices : {&bars.open, &bars.high, &bars.low, &bars.close}) {
-        for (double p : *prices) largest = std::max(largest, std::abs(p));
-    }
+int PriceDecimals(const Bars& bars, standins::WorkerPool* pool) {
+    const std::vector<double>* const prices[] = {&bars.open, &bars.high, &bars.low, &bars.close};
+    const std::size_t n = bars.size();
+    const std::size_t parts_per_column =
+        std::max<std::size_t>(1, (n + kValuesPerPart - 1) / kValuesPerPart);
+    const std::size_t parts = 4 * parts_per_column;
+    const auto run = [&](const std::function<void(std::size_t)>& task) {
+        if (pool != nullptr) {
+            pool->Run(parts, task);
+        } else {
+            for (std::size_t part = 0; part < parts; ++part) task(part);
+        }
+    };
+    const auto part_range = [&](std::size_t part) {
+        const std::vector<double>& column = *prices[part / parts_per_column];
+        const std::size_t from = std::min(n, part % parts_per_column * kValuesPerPart);
+        return std::pair(column.data() + from, column.data() + std::min(n, from + kValuesPerPart));
+    };
+
+    std::vector<double> largest_of(parts, 0);
+    run([&](std::size_t part) {
+        double largest = 0;
+        for (auto [p, end] = part_range(part); p != end; ++p)
+            largest = std::max(largest, std::abs(*p));
+        largest_of[part] = largest;
+    });
+    const double largest = *std::max_element(largest_of.begin(), largest_of.end());
+
     int fitting = 0;
     for (int decimals = 0; decimals <= 8; ++decimals) {
         const double scale = Scale(decimals);
         if (!FitsInt32(largest * scale)) break;
         fitting = decimals;
-        bool exact = true;
-        for (const auto* prices : {&bars.open, &bars.high, &bars.low, &bars.close}) {
-            for (double p : *prices) {
-                if (Round(p * scale) / scale != p) {
-                    exact = false;
-                    break;
+        std::atomic<bool> exact{true};
+        run([&](std::size_t part) {
+            if (!exact.load(std::memory_order_relaxed)) return;
+            for (auto [p, end] = part_range(part); p != end; ++p) {
+                if (Round(*p * scale) / scale != *p) {
+                    exact.store(false, std::memory_order_relaxed);
+                    return;
                 }
             }
-            if (!exact) break;
-        }
+        });
         if (exact) return decimals;
     }
     return fitting;
 }
 
-PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles)
-    : bars_(bars), top_level_candles_(top_level_candles), decimals_(PriceDecimals(bars)) {
+PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles,
+                                 standins::WorkerPool* pool)
+    : bars_(bars), pool_(pool), decimals_(PriceDecimals(bars, pool)) {
     const std::size_t n = bars.size();
-    const double day0 = n == 0 ? 0 : std::floor(bars.date_times[0]);
-    LayoutPass layout;
-    layout.json = "{\"count\": " + std::to_string(n) +
-                  ", \"priceDecimals\": " + std::to_string(decimals_) +
-                  ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0));
-    VisitColumns(bars_, decimals_, top_level_candles_, layout);
-    layout.Finish();
-    layout_json_ = std::move(layout.json);
-    widths_ = std::move(layout.widths);
-    byte_count_ = layout.offset;
+    has_volume_ =
+        std::any_of(bars.volume.begin(), bars.volume.end(), [](double v) { return v != 0; });
+    volumes_add_exactly_ = VolumesAddExactly(bars.volume);
+
+    // The bytes hold each group's columns lows first: the order in which the first encoder
+    // happened to make them, kept so that every page stays as it was. The layout lists them in
+    // the reading order.
+    for (const Field field :
+         {Field::kLow, Field::kHigh, Field::kOpen, Field::kClose, Field::kTime, Field::kVolume}) {
+        if (field != Field::kVolume || has_volume_) columns_.push_back({0, field, n, 0, 0});
+    }
+    int level = 0;
+    for (std::size_t count = n; count > top_level_candles;) {
+        count = (count + 1) / 2;
+        ++level;
+        for (const Field field : {Field::kLow, Field::kHigh, Field::kVolume}) {
+            if (field != Field::kVolume || has_volume_)
+                columns_.push_back({level, field, count, 0, 0});
+        }
+    }
+
+    // Each column's smallest exact form, from its values made in parts.
+    struct Finding {
+        bool integral = true;
+        double largest = 0;
+    };
+    std::vector<std::size_t> first_part;  // each column's first part
+    std::size_t parts = 0;
+    for (const Column& column : columns_) {
+        first_part.push_back(parts);
+        parts += (column.count + kValuesPerPart - 1) / kValuesPerPart;
+    }
+    first_part.push_back(parts);
+    std::vector<Finding> findings(parts);
+    // The kept level, merged from the bars in parts.
+    if (level > kKeptLevel) {
+        const ValueMaker from_bars(bars, decimals_, volumes_add_exactly_, kept_);
+        const std::size_t span = std::size_t{1} << kKeptLevel;
+        const std::size_t count = (n + span - 1) / span;
+        kept_high_.resize(count);
+        kept_low_.resize(count);
+        kept_volume_.resize(count);
+        ForEachPart((count + kValuesPerPart - 1) / kValuesPerPart, [&](std::size_t part) {
+            std::vector<double> scratch;
+            for (std::size_t j = part * kValuesPerPart;
+                 j < std::min(count, (part + 1) * kValuesPerPart); ++j) {
+                from_bars.Merge(from_bars.bars_level(), kKeptLevel, j * span,
+                                std::min(n, (j + 1) * span), kept_high_[j], kept_low_[j],
+                                kept_volume_[j], scratch);
+            }
+        });
+        kept_ = {kKeptLevel, count, kept_high_.data(), kept_low_.data(), kept_volume_.data()};
+    }
+    const ValueMaker maker(bars, decimals_, volumes_add_exactly_, kept_);
+    ForEachPart(parts, [&](std::size_t part) {
+        const std::size_t c = static_cast<std::size_t>(
+            std::upper_bound(first_part.begin(), first_part.end(), part) - first_part.begin() - 1);
+        const Column& column = columns_[c];
+        const std::size_t from = (part - first_part[c]) * kValuesPerPart;
+        const std::size_t to = std::min(column.count, from + kValuesPerPart);
+        std::vector<double> values(kBatch), scratch;
+        Finding& finding = findings[part];
+        for (std::size_t at = from; at < to; at += kBatch) {
+            const std::size_t count = std::min(kBatch, to - at);
+            maker.Make(column, at, at + count, values.data(), scratch);
+            for (std::size_t i = 0; i < count; ++i) {
+                finding.integral &= IsWhole(values[i]);
+                finding.largest = std::max(finding.largest, std::abs(values[i]));
+            }
+        }
+    });
+    std::size_t offset = 0;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        Finding found;
+        for (std::size_t part = first_part[c]; part < first_part[c + 1]; ++part) {
+            found.integral &= findings[part].integral;
+            found.largest = std::max(found.largest, findings[part].largest);
+        }
+        Column& column = columns_[c];
+        column.width = !found.integral || !FitsInt32(found.largest) ? 8
+                       : found.largest <= 32767                     ? 2
+                                                                    : 4;
+        offset = (offset + 7) / 8 * 8;
+        column.offset = offset;
+        offset += column.count * static_cast<std::size_t>(column.width);
+    }
+    byte_count_ = offset;
+    layout_json_ = LayoutJson(n, decimals_, n == 0 ? 0 : std::floor(bars.date_times[0]), columns_);
+}
+
+void PageBarsEncoder::ForEachPart(std::size_t parts,
+                                  const std::function<void(std::size_t)>& task) const {
+    if (pool_ != nullptr) {
+        pool_->Run(parts, task);
+    } else {
+        for (std::size_t part = 0; part < parts; ++part) task(part);
+    }
+}
+
+void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) const {
+    std::memset(out, 0, to - from);  // the gaps before columns that start at a multiple of 8
+    const ValueMaker maker(bars_, decimals_, volumes_add_exactly_, kept_);
+    std::vector<double> values(kBatch), scratch;
+    for (const Column& column : columns_) {
+        const auto width = static_cast<std::size_t>(column.width);
+        const std::size_t begin = column.offset, end = begin + column.count * width;
+        const std::size_t low = std::max(from, begin), high = std::min(to, end);
+        if (low >= high) continue;
+        char* at = out + (low - from);
+        for (std::size_t i = (low - begin) / width, last = (high - begin) / width; i < last;) {
+            const std::size_t count = std::min(kBatch, last - i);
+            maker.Make(column, i, i + count, values.data(), scratch);
+            if (width == 8) {
+                PutValues<8>(values.data(), count, at);
+            } else if (width == 4) {
+                PutValues<4>(values.data(), count, at);
+            } else {
+                PutValues<2>(values.data(), count, at);
+            }
+            at += count * width;
+            i += count;
+        }
+    }
 }
 
 void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) const {
-    BytesPass bytes(widths_, sink);
-    VisitColumns(bars_, decimals_, top_level_candles_, bytes);
-    bytes.Finish();
+    const std::size_t pieces = (byte_count_ + kPieceBytes - 1) / kPieceBytes;
+    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
+    std::vector<std::string> bytes(batch, std::string(kPieceBytes, '\0'));
+    for (std::size_t first = 0; first < pieces; first += batch) {
+        const std::size_t count = std::min(batch, pieces - first);
+        ForEachPart(count, [&](std::size_t k) {
+            const std::size_t from = (first + k) * kPieceBytes;
+            FillBytes(from, std::min(byte_count_, from + kPieceBytes), bytes[k].data());
+        });
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t from = (first + k) * kPieceBytes;
+            sink(std::string_view(bytes[k].data(),
+                                  std::min(byte_count_, from + kPieceBytes) - from));
+        }
+    }
+}
+
+void PageBarsEncoder::WriteBase64(const std::function<void(std::string_view)>& sink) const {
+    const std::size_t pieces = (byte_count_ + kPieceBytes - 1) / kPieceBytes;
+    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
+    std::vector<std::string> bytes(batch, std::string(kPieceBytes, '\0'));
+    std::vector<std::string> texts(batch, std::string(kPieceBytes / 3 * 4, '\0'));
+    std::vector<std::size_t> lengths(batch);
+    for (std::size_t first = 0; first < pieces; first += batch) {
+        const std::size_t count = std::min(batch, pieces - first);
+        ForEachPart(count, [&](std::size_t k) {
+            const std::size_t from = (first + k) * kPieceBytes;
+            const std::size_t to = std::min(byte_count_, from + kPieceBytes);
+            FillBytes(from, to, bytes[k].data());
+            lengths[k] = Base64Text(std::string_view(bytes[k].data(), to - from), texts[k].data());
+        });
+        for (std::size_t k = 0; k < count; ++k) sink(std::string_view(texts[k].data(), lengths[k]));
+    }
 }
 
 PageBars EncodePageBars(const Bars& bars, std::size_t top_level_candles) {

@@ -6,7 +6,8 @@
 //   level 0: time (seconds from the first bar's midnight), close (ticks), open, high and low
 //            (ticks less the close), volume (when any bar has one);
 //   level k: high and low (ticks less the candle's open, which with its close the page reads from
-//            level 0 at the candle's first and last bar), volume (the sum).
+//            level 0 at the candle's first and last bar), volume (the sum, added pairwise up the
+//            levels).
 // Every column starts at a multiple of 8 bytes.
 #pragma once
 
@@ -17,26 +18,55 @@
 #include <vector>
 
 #include "standins/chart_host/bars.h"
+#include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
 
 // The pyramid made in two passes over the bars, neither of which keeps a column: the first finds
-// each column's form and place (the layout), the second hands the bytes out in pieces.
+// each column's form and place (the layout), the second hands the bytes out in pieces. Any value
+// of any level is made straight from the bars, so that both passes run in parts on a pool's
+// threads when one is given.
 class PageBarsEncoder {
   public:
     // Levels are made up to the first with no more than `top_level_candles` candles.
-    explicit PageBarsEncoder(const Bars& bars, std::size_t top_level_candles = 512);
+    explicit PageBarsEncoder(const Bars& bars, std::size_t top_level_candles = 512,
+                             standins::WorkerPool* pool = nullptr);
 
     // Where each column is and how it is stored, for the page's script.
     const std::string& layout_json() const { return layout_json_; }
     std::size_t byte_count() const { return byte_count_; }
     void WriteBytes(const std::function<void(std::string_view)>& sink) const;
+    // The bytes as base64 (padded, no line breaks), in pieces.
+    void WriteBase64(const std::function<void(std::string_view)>& sink) const;
+
+    enum class Field { kLow, kHigh, kOpen, kClose, kTime, kVolume };
+    struct Column {
+        int level;
+        Field field;
+        std::size_t count;
+        int width;  // 2, 4 or 8 (a float64)
+        std::size_t offset;
+    };
+
+    // The highs, lows and volumes of one level, kept so that the levels above are made from it.
+    struct MergedLevel {
+        int level = 0;
+        std::size_t count = 0;
+        const double *high = nullptr, *low = nullptr, *volume = nullptr;
+    };
 
   private:
+    void FillBytes(std::size_t from, std::size_t to, char* out) const;
+    void ForEachPart(std::size_t parts, const std::function<void(std::size_t)>& task) const;
+
     const Bars& bars_;
-    std::size_t top_level_candles_;
+    standins::WorkerPool* pool_;
     int decimals_;
-    std::vector<int> widths_;  // each column's, in order: 2, 4 or 8 (a float64)
+    bool has_volume_ = false;
+    bool volumes_add_exactly_ = false;  // in any order: see the .cpp
+    std::vector<Column> columns_;       // in the bytes' order
+    std::vector<double> kept_high_, kept_low_, kept_volume_;
+    MergedLevel kept_;  // count 0: none kept
     std::string layout_json_;
     std::size_t byte_count_ = 0;
 };
@@ -51,6 +81,6 @@ PageBars EncodePageBars(const Bars& bars, std::size_t top_level_candles = 512);
 
 // The fewest decimals (0 to 8) at which every price is a whole number of ticks that fits an int32;
 // when there is none, the most at which the ticks fit, and prices are rounded to them.
-int PriceDecimals(const Bars& bars);
+int PriceDecimals(const Bars& bars, standins::WorkerPool* pool = nullptr);
 
 }  // namespace bz::chart_host

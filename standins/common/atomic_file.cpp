@@ -13,7 +13,14 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
 }
 
 bool StagedFile::Stage(const std::string& path, std::string_view text, std::string& error) {
-    return Stage(path, [text](const PieceWriter& write) { write(text); }, error);
+    return Stage(
+        path, [text](const PieceWriter& write) { write(text); }, error);
+}
+
+bool StagedFile::Stage(const std::string& path,
+                       const std::function<void(const PieceWriter&)>& produce, std::string& error) {
+    return Stage(
+        path, [&](const PieceWriter& write, const Flusher&) { produce(write); }, error);
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view text, std::string& error) {

@@ -33,6 +33,13 @@ class StagedFile {
     using PieceWriter = std::function<void(std::string_view)>;
     bool Stage(const std::string& path, const std::function<void(const PieceWriter&)>& produce,
                std::string& error);
+    // The same, where `produce` may also call the flusher it is given to push what it has written
+    // so far to disk before it goes on (while it waits for the rest, say): the flush before the
+    // rename then has only the rest to do.
+    using Flusher = std::function<void()>;
+    bool Stage(const std::string& path,
+               const std::function<void(const PieceWriter&, const Flusher&)>& produce,
+               std::string& error);
     // Renames the temporary over the target; on failure removes the temporary and says why.
     bool Commit(std::string& error);
     void Discard();

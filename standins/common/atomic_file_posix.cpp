@@ -30,7 +30,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool StagedFile::Stage(const std::string& path,
-                       const std::function<void(const PieceWriter&)>& produce, std::string& error) {
+                       const std::function<void(const PieceWriter&, const Flusher&)>& produce,
+                       std::string& error) {
     Discard();
     path_ = path;
     target_ = SystemPath(path);
@@ -51,15 +52,22 @@ bool StagedFile::Stage(const std::string& path,
     bool pieces_written = true;
     int write_errno = 0;
     FlushBehind flushing([fd] { return fsync(fd) == 0 ? std::string() : ErrnoText(errno); });
-    produce([&](std::string_view piece) {
-        if (!pieces_written) return;
-        if (!WriteAll(fd, piece)) {
-            pieces_written = false;
-            write_errno = errno;
-            return;
-        }
-        flushing.Written(piece.size());
-    });
+    produce(
+        [&](std::string_view piece) {
+            if (!pieces_written) return;
+            if (!WriteAll(fd, piece)) {
+                pieces_written = false;
+                write_errno = errno;
+                return;
+            }
+            flushing.Written(piece.size());
+        },
+        [&] {
+            if (pieces_written && fdatasync(fd) != 0) {
+                pieces_written = false;
+                write_errno = errno;
+            }
+        });
     // A flush that failed on the way fails the file, as the last flush may not say so again.
     const std::string flush_failure = flushing.Finish();
     const bool written = pieces_written && flush_failure.empty() && fsync(fd) == 0;

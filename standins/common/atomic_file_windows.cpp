@@ -31,7 +31,8 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
 }  // namespace
 
 bool StagedFile::Stage(const std::string& path,
-                       const std::function<void(const PieceWriter&)>& produce, std::string& error) {
+                       const std::function<void(const PieceWriter&, const Flusher&)>& produce,
+                       std::string& error) {
     Discard();
     path_ = path;
     target_ = SystemPath(path);
@@ -65,15 +66,22 @@ bool StagedFile::Stage(const std::string& path,
     std::string write_error;
     FlushBehind flushing(
         [file] { return FlushFileBuffers(file) != 0 ? std::string() : LastSystemErrorText(); });
-    produce([&](std::string_view piece) {
-        if (!pieces_written) return;
-        if (!WriteAll(file, piece)) {
-            pieces_written = false;
-            write_error = LastSystemErrorText();
-            return;
-        }
-        flushing.Written(piece.size());
-    });
+    produce(
+        [&](std::string_view piece) {
+            if (!pieces_written) return;
+            if (!WriteAll(file, piece)) {
+                pieces_written = false;
+                write_error = LastSystemErrorText();
+                return;
+            }
+            flushing.Written(piece.size());
+        },
+        [&] {
+            if (pieces_written && FlushFileBuffers(file) == 0) {
+                pieces_written = false;
+                write_error = LastSystemErrorText();
+            }
+        });
     // A flush that failed on the way fails the file, as the last flush may not say so again.
     const std::string flush_failure = flushing.Finish();
     if (pieces_written && !flush_failure.empty()) {

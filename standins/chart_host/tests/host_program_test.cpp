@@ -217,26 +217,42 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenLeavesEveryOldOutputAndNoTemporar
     ASSERT_EQ(first.exit_code, 0) << first.err;
     const std::string svg1 = Read("out/chart-1.svg"), svg2 = Read("out/chart-2.svg");
     const std::string page1 = Read("out/chart-1.html"), page2 = Read("out/chart-2.html");
-    // The report's place is taken by a folder: the run writes both charts' SVGs and pages before
-    // it.
-    fs::remove(standins::SystemPath(folder_ + "/out/drawings.json"));
-    fs::create_directories(standins::SystemPath(folder_ + "/out/drawings.json/inner"));
-    const ProgramRun run = Host(
-        {"--chart", "other.csv", "--color", "#00ff00", "--chart", "bars.csv", "--output", "out"});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err.rfind("chart_host: out/drawings.json: cannot be written (", 0), 0u)
-        << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(Read("out/chart-1.svg"), svg1);
-    EXPECT_EQ(Read("out/chart-2.svg"), svg2);
-    EXPECT_TRUE(Read("out/chart-1.html") == page1);
-    EXPECT_TRUE(Read("out/chart-2.html") == page2);
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(standins::SystemPath(folder_ + "/out"))) {
-        names.insert(entry.path().filename().string());
+    const std::string report = Read("out/drawings.json");
+    // Each output's place taken by a folder in turn: the report, written after both charts' SVGs
+    // and pages; the second chart's page, which fails while the first one's is being written; the
+    // first chart's page.
+    for (const std::string blocked : {"drawings.json", "chart-2.html", "chart-1.html"}) {
+        SCOPED_TRACE(blocked);
+        const std::string place = folder_ + "/out/" + blocked;
+        fs::remove(standins::SystemPath(place));
+        fs::create_directories(standins::SystemPath(place + "/inner"));
+        const ProgramRun run = Host({"--chart", "other.csv", "--color", "#00ff00", "--chart",
+                                     "bars.csv", "--output", "out"});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err,
+                  "chart_host: out/" + blocked + ": cannot be written (a folder is in the way)\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Read("out/chart-1.svg"), svg1);
+        EXPECT_EQ(Read("out/chart-2.svg"), svg2);
+        if (blocked != "chart-1.html") {
+            EXPECT_TRUE(Read("out/chart-1.html") == page1);
+        }
+        if (blocked != "chart-2.html") {
+            EXPECT_TRUE(Read("out/chart-2.html") == page2);
+        }
+        if (blocked != "drawings.json") {
+            EXPECT_EQ(Read("out/drawings.json"), report);
+        }
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(standins::SystemPath(folder_ + "/out"))) {
+            names.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, (std::set<std::string>{"chart-1.html", "chart-1.svg", "chart-2.html",
+                                                "chart-2.svg", "drawings.json"}));
+        fs::remove_all(standins::SystemPath(place));
+        ASSERT_EQ(
+            Host({"--chart", "bars.csv", "--chart", "other.csv", "--output", "out"}).exit_code, 0);
     }
-    EXPECT_EQ(names, (std::set<std::string>{"chart-1.html", "chart-1.svg", "chart-2.html",
-                                            "chart-2.svg", "drawings.json"}));
 }
 
 TEST_F(HostProgram, ALongUserNameInALoginFileIsShownWholeInAWellFormedSvg) {

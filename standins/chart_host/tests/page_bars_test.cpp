@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
+
+#include "standins/chart_host/base64.h"
+#include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
 namespace {
@@ -154,6 +158,67 @@ TEST(EncodePageBars, StoresEachColumnInTheSmallestExactForm) {
     EXPECT_EQ(layout["volume"]["type"], "f64");  // halves
     // 2,000 bars: 4 x 2 + 4 + 8 bytes each at level 0 and 2 x 2 + 8 per candle above.
     EXPECT_LT(EncodePageBars(bars).bytes.size(), 2000u * 20 + 2000u * 12 + 64);
+}
+
+// Volumes that do not add exactly are added as each level merges the one below, pairwise, so that
+// a candle's volume is the same however the levels are made.
+TEST(EncodePageBars, AddsInexactVolumesPairwiseUpTheLevels) {
+    Bars bars = Sample(9001, 390, 4, 0.1);
+    const PageBars encoded = EncodePageBars(bars, 100);
+    const json layout = json::parse(encoded.layout_json);
+    std::vector<double> below = bars.volume;
+    for (const json& level : layout["levels"]) {
+        std::vector<double> merged((below.size() + 1) / 2);
+        for (std::size_t j = 0; j < merged.size(); ++j) {
+            merged[j] = below[2 * j] + (2 * j + 1 < below.size() ? below[2 * j + 1] : 0);
+        }
+        const auto volume = Column(encoded, level["volume"]);
+        ASSERT_EQ(volume.size(), merged.size());
+        for (std::size_t j = 0; j < merged.size(); ++j) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(volume[j]),
+                      std::bit_cast<std::uint64_t>(merged[j]))
+                << level["span"] << " " << j;
+        }
+        below = merged;
+    }
+    // The bars' volumes are such that added in order, some candle's volume differs.
+    const json& top = layout["levels"].back();
+    const std::size_t span = top["span"];
+    const auto volume = Column(encoded, top["volume"]);
+    std::size_t differing = 0;
+    for (std::size_t j = 0; j < volume.size(); ++j) {
+        double in_order = 0;
+        for (std::size_t i = j * span; i < std::min(bars.size(), (j + 1) * span); ++i) {
+            in_order += bars.volume[i];
+        }
+        differing += in_order != volume[j] ? 1 : 0;
+    }
+    EXPECT_GT(differing, 0u);
+}
+
+// The passes in parts on a pool's threads, the bytes cut into many pieces, give what one thread
+// gives, and the base64 text is that of the bytes.
+TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
+    for (const double volume_step : {0.0, 0.5}) {
+        SCOPED_TRACE(volume_step);
+        const Bars bars = Sample(70001, 390, 4, volume_step);
+        const PageBars alone = EncodePageBars(bars, 100);
+        standins::WorkerPool pool(4);
+        const PageBarsEncoder encoder(bars, 100, &pool);
+        EXPECT_EQ(encoder.layout_json(), alone.layout_json);
+        std::string bytes, text;
+        std::size_t pieces = 0;
+        encoder.WriteBytes([&](std::string_view piece) {
+            bytes += piece;
+            ++pieces;
+        });
+        encoder.WriteBase64([&](std::string_view piece) { text += piece; });
+        EXPECT_GT(pieces, 4u);
+        EXPECT_EQ(bytes.size(), encoder.byte_count());
+        EXPECT_TRUE(bytes == alone.bytes);
+        EXPECT_EQ(text, Base64(alone.bytes));
+        EXPECT_EQ(PriceDecimals(bars, &pool), PriceDecimals(bars));
+    }
 }
 
 }  // namespace

@@ -161,28 +161,37 @@ TEST(StagedFile, DiscardingRemovesTheTemporaryAndLeavesTheTarget) {
     EXPECT_EQ(Names(folder), std::set<std::string>{"out.svg"});
 }
 
+// Made in pieces, with or without flushes of what is written so far along the way.
 TEST(StagedFile, ATextMadeInPiecesIsWrittenWholeAndReplacesTheTargetOnlyOnCommit) {
-    const std::string folder = Scratch("pieces");
-    const std::string path = folder + "/report.json";
-    Write(path, "old");
-    std::string expected;
-    StagedFile file;
-    std::string error;
-    ASSERT_TRUE(file.Stage(
-        path,
-        [&](const StagedFile::PieceWriter& write) {
+    for (const int flush_every : {0, 1, 700}) {
+        SCOPED_TRACE(flush_every);
+        const std::string folder = Scratch("pieces-" + std::to_string(flush_every));
+        const std::string path = folder + "/report.json";
+        Write(path, "old");
+        std::string expected;
+        StagedFile file;
+        std::string error;
+        const auto pieces = [&](const StagedFile::PieceWriter& write,
+                                const StagedFile::Flusher& flush_so_far) {
             for (int i = 0; i < 5000; ++i) {
                 const std::string piece = "piece " + std::to_string(i) + "\n";
                 expected += piece;
                 write(piece);
+                if (flush_every != 0 && i % flush_every == 0 && i < 2000) flush_so_far();
             }
-        },
-        error))
-        << error;
-    EXPECT_EQ(Read(path), "old");
-    ASSERT_TRUE(file.Commit(error)) << error;
-    EXPECT_EQ(Read(path), expected);
-    EXPECT_EQ(Names(folder), std::set<std::string>{"report.json"});
+        };
+        const bool staged =
+            flush_every == 0
+                ? file.Stage(
+                      path, [&](const StagedFile::PieceWriter& write) { pieces(write, [] {}); },
+                      error)
+                : file.Stage(path, pieces, error);
+        ASSERT_TRUE(staged) << error;
+        EXPECT_EQ(Read(path), "old");
+        ASSERT_TRUE(file.Commit(error)) << error;
+        EXPECT_EQ(Read(path), expected);
+        EXPECT_EQ(Names(folder), std::set<std::string>{"report.json"});
+    }
 }
 
 // Pieces of every size over several stretches, flushed behind the writing while it goes on.
