@@ -157,9 +157,7 @@ void DateAxis(std::string& out, const Chart& chart, const Plot& plot, BarRange r
     out += "</g>\n";
 }
 
-void Candles(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
-    const std::vector<Column> columns = GatherColumns(
-        chart.bars, range.first, range.end, static_cast<std::size_t>(std::max(1.0, plot.width)));
+void Candles(std::string& out, const std::vector<Column>& columns, const Plot& plot) {
     out += "<g class=\"candles\">\n";
     for (const Column& column : columns) {
         const double x0 = plot.X(static_cast<double>(column.first));
@@ -289,12 +287,16 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     plot.height = std::max(1.0, plot.height);
     // The scale reckons with prices within the bars' bounds (as the bars file's are), so that
     // its span and margin stay finite.
-    if (range.end > range.first) {
-        plot.low = std::clamp(*std::min_element(chart.bars.low.begin() + range.first,
-                                                chart.bars.low.begin() + range.end),
+    // The columns cover every bar shown: the lowest of their lows is the bars' lowest low (the
+    // first of equals, as std::min_element finds it), without another pass over the bars.
+    const std::vector<Column> columns =
+        GatherColumns(chart.bars, range.first, range.end, static_cast<std::size_t>(plot.width));
+    if (!columns.empty()) {
+        const auto low = [](const Column& a, const Column& b) { return a.low < b.low; };
+        const auto high = [](const Column& a, const Column& b) { return a.high < b.high; };
+        plot.low = std::clamp(std::min_element(columns.begin(), columns.end(), low)->low,
                               -kLargestBarPrice, kLargestBarPrice);
-        plot.high = std::clamp(*std::max_element(chart.bars.high.begin() + range.first,
-                                                 chart.bars.high.begin() + range.end),
+        plot.high = std::clamp(std::max_element(columns.begin(), columns.end(), high)->high,
                                -kLargestBarPrice, kLargestBarPrice);
     }
     const double margin = plot.high > plot.low ? (plot.high - plot.low) * 0.05 : 1.0;
@@ -341,7 +343,7 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     PriceAxis(out, plot);
     DateAxis(out, chart, plot, range);
     Zones(out, chart, plot, range);  // beneath the candles, which stay readable through them
-    Candles(out, chart, plot, range);
+    Candles(out, columns, plot);
     out += "</svg>\n";
     return out;
 }
