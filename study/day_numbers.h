@@ -51,4 +51,23 @@ inline std::int64_t ReaderDateDay(double date) {
     return day;
 }
 
+// The reader dates that can reduce to `day`: any date outside [low, high] reduces to another day
+// or to none (NaN, outside no bound, is left to the exact reduction). Two compares, so that a scan
+// of many dates reduces only the few near the day.
+struct ReaderDateWindow {
+    double low;
+    double high;
+    bool Excludes(double date) const { return date < low || date > high; }
+};
+
+// A date that reduces to `day` is within half a day of it once narrowed, and narrowing moves a
+// date by at most 2^-24 of itself, such a date being at most 2 (|day| + 1): so it is within
+// 1/2 + 2^-23 (|day| + 1) of the day. The reach adds another half day: room for the rounding of
+// the bounds themselves and for narrowing to a subnormal, both far smaller.
+inline ReaderDateWindow ReaderDateWindowOf(std::int32_t day) {
+    const double whole_day = day;
+    const double reach = 1.0 + (std::fabs(whole_day) + 1.0) * 0x1p-23;
+    return {whole_day - reach, whole_day + reach};
+}
+
 }  // namespace bz::study

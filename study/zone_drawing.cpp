@@ -54,9 +54,10 @@ void DrawDayZones(host::StudyInterface& sc, const reader::ReaderBinding& reader,
                   const ZoneState& state, ZoneInputs inputs) {
     if (state.DateCount <= 0) return;
     const std::int32_t bar_day = BarDay(host::HostArrayElement(sc.BarDateTimes, sc.BarIndex));
+    const ReaderDateWindow window = ReaderDateWindowOf(bar_day);
     for (std::int32_t date_index = 0; date_index < state.DateCount; ++date_index) {
         const double date = reader.QLXDate(state.ReaderHandle, date_index);
-        if (ReaderDateDay(date) != bar_day) continue;
+        if (window.Excludes(date) || ReaderDateDay(date) != bar_day) continue;
         for (std::int32_t zone_index = 0; zone_index < state.ZoneCount; ++zone_index) {
             DrawZone(sc, reader, state, {date_index, zone_index, bar_day}, inputs);
         }

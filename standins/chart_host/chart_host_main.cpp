@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         const int charts = static_cast<int>(session.charts().size());
         for (const auto& chart : session.charts()) {
             const int threads =
-                bz::standins::ThreadsFor(chart->bars.size(), 100000, std::max(1, 4 / charts));
+                bz::standins::ThreadsFor(chart->bars.size(), 100000, std::max(1, 8 / charts));
             pages.push_back(std::make_unique<PageJob>(
                 *chart, folder + "chart-" + std::to_string(chart->number) + ".html", threads));
         }

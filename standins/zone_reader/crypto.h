@@ -7,9 +7,15 @@
 
 namespace bz::zone_reader {
 
-// PBKDF2 with HMAC-SHA256. Fills `key` entirely; false when the platform refuses.
+// PBKDF2 with HMAC-SHA256. Fills `key` entirely; false when the platform refuses. The HMAC is
+// keyed once per call, so each iteration costs two SHA-256 compressions.
 bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
                       std::uint32_t iterations, std::span<std::uint8_t> key);
+
+// The same function through the platform's own one-call PBKDF2, which the one above must agree
+// with; it does more work per iteration on both back ends.
+bool PlatformPbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
+                              std::uint32_t iterations, std::span<std::uint8_t> key);
 
 // Bytes from the platform's cryptographic random generator; false when it fails.
 bool FillRandom(std::span<std::uint8_t> bytes);

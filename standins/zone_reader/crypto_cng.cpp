@@ -3,8 +3,10 @@
 #include <bcrypt.h>
 
 #include <limits>
+#include <vector>
 
 #include "standins/zone_reader/crypto.h"
+#include "standins/zone_reader/pbkdf2_blocks.h"
 
 namespace bz::zone_reader {
 namespace {
@@ -12,6 +14,16 @@ namespace {
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
 bool FitsUlong(std::size_t size) { return size <= std::numeric_limits<ULONG>::max(); }
+
+// CNG wants a non-null buffer even for an empty one.
+PUCHAR Bytes(std::span<const std::uint8_t> bytes) {
+    static UCHAR empty = 0;
+    return bytes.empty() ? &empty : const_cast<PUCHAR>(bytes.data());
+}
+
+PUCHAR Bytes(std::string_view text) {
+    return Bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
 
 // The HMAC-SHA256 provider, opened once for the process and closed when the module unloads.
 class HmacSha256Provider {
@@ -21,6 +33,14 @@ class HmacSha256Provider {
                                                    BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
             handle_ = nullptr;
         }
+        ULONG written = 0;
+        if (handle_ != nullptr &&
+            !Succeeded(BCryptGetProperty(handle_, BCRYPT_OBJECT_LENGTH,
+                                         reinterpret_cast<PUCHAR>(&object_size_),
+                                         sizeof object_size_, &written, 0))) {
+            BCryptCloseAlgorithmProvider(handle_, 0);
+            handle_ = nullptr;
+        }
     }
     ~HmacSha256Provider() {
         if (handle_ != nullptr) BCryptCloseAlgorithmProvider(handle_, 0);
@@ -28,28 +48,87 @@ class HmacSha256Provider {
     HmacSha256Provider(const HmacSha256Provider&) = delete;
     HmacSha256Provider& operator=(const HmacSha256Provider&) = delete;
     BCRYPT_ALG_HANDLE get() const { return handle_; }
+    ULONG object_size() const { return object_size_; }
 
   private:
     BCRYPT_ALG_HANDLE handle_ = nullptr;
+    ULONG object_size_ = 0;
 };
+
+const HmacSha256Provider& Provider() {
+    static const HmacSha256Provider provider;
+    return provider;
+}
+
+// An HMAC keyed once and duplicated for each message. BCryptDeriveKeyPBKDF2 keys its HMAC
+// afresh on every iteration under Wine, which doubles the compressions.
+class KeyedHmacSha256 {
+  public:
+    KeyedHmacSha256(const HmacSha256Provider& provider, std::string_view password)
+        : copy_object_(provider.object_size()) {
+        if (!Succeeded(BCryptCreateHash(provider.get(), &keyed_, nullptr, 0, Bytes(password),
+                                        static_cast<ULONG>(password.size()), 0))) {
+            keyed_ = nullptr;
+        }
+    }
+    ~KeyedHmacSha256() {
+        if (keyed_ != nullptr) BCryptDestroyHash(keyed_);
+    }
+    KeyedHmacSha256(const KeyedHmacSha256&) = delete;
+    KeyedHmacSha256& operator=(const KeyedHmacSha256&) = delete;
+    bool keyed() const { return keyed_ != nullptr; }
+
+    bool Mac(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+             std::span<std::uint8_t, kPbkdf2BlockSize> out) {
+        BCRYPT_HASH_HANDLE copy = nullptr;
+        if (!Succeeded(BCryptDuplicateHash(keyed_, &copy, copy_object_.data(),
+                                           static_cast<ULONG>(copy_object_.size()), 0))) {
+            return false;
+        }
+        const bool done = Hash(copy, first) && Hash(copy, second) &&
+                          Succeeded(BCryptFinishHash(copy, out.data(), out.size(), 0));
+        BCryptDestroyHash(copy);
+        return done;
+    }
+
+  private:
+    static bool Hash(BCRYPT_HASH_HANDLE hash, std::span<const std::uint8_t> bytes) {
+        return bytes.empty() ||
+               Succeeded(BCryptHashData(hash, Bytes(bytes), static_cast<ULONG>(bytes.size()), 0));
+    }
+
+    BCRYPT_HASH_HANDLE keyed_ = nullptr;
+    std::vector<UCHAR> copy_object_;
+};
+
+bool Refused(std::string_view password, std::span<const std::uint8_t> salt,
+             std::uint32_t iterations, std::span<std::uint8_t> key) {
+    return Provider().get() == nullptr || iterations == 0 || !FitsUlong(password.size()) ||
+           !FitsUlong(salt.size()) || !FitsUlong(key.size());
+}
 
 }  // namespace
 
 bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
                       std::uint32_t iterations, std::span<std::uint8_t> key) {
-    static const HmacSha256Provider provider;
-    if (provider.get() == nullptr || iterations == 0 || !FitsUlong(password.size()) ||
-        !FitsUlong(salt.size()) || !FitsUlong(key.size())) {
-        return false;
-    }
-    // CNG wants a non-null buffer even for an empty password.
-    UCHAR empty = 0;
-    auto* password_bytes =
-        password.empty() ? &empty : reinterpret_cast<PUCHAR>(const_cast<char*>(password.data()));
-    return Succeeded(
-        BCryptDeriveKeyPBKDF2(provider.get(), password_bytes, static_cast<ULONG>(password.size()),
-                              const_cast<PUCHAR>(salt.data()), static_cast<ULONG>(salt.size()),
-                              iterations, key.data(), static_cast<ULONG>(key.size()), 0));
+    if (Refused(password, salt, iterations, key)) return false;
+    KeyedHmacSha256 hmac(Provider(), password);
+    if (!hmac.keyed()) return false;
+    return DerivePbkdf2Blocks(
+        salt, iterations, key,
+        [&](std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+            std::span<std::uint8_t, kPbkdf2BlockSize> out) {
+            return hmac.Mac(first, second, out);
+        });
+}
+
+bool PlatformPbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
+                              std::uint32_t iterations, std::span<std::uint8_t> key) {
+    if (Refused(password, salt, iterations, key)) return false;
+    return Succeeded(BCryptDeriveKeyPBKDF2(Provider().get(), Bytes(password),
+                                           static_cast<ULONG>(password.size()), Bytes(salt),
+                                           static_cast<ULONG>(salt.size()), iterations, key.data(),
+                                           static_cast<ULONG>(key.size()), 0));
 }
 
 bool FillRandom(std::span<std::uint8_t> bytes) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace bz::study {
 namespace {
@@ -61,6 +63,43 @@ TEST(ReaderDateDay, RoundsToTheNearestDayInThirtyTwoBitReals) {
         {3e9, kNoReaderDay},
     };
     for (const auto& c : cases) EXPECT_EQ(ReaderDateDay(c.date), c.day) << c.date;
+}
+
+// Every date that reduces to a day lies in the day's window, which stays narrow: dates up to four
+// times its reach either side, and either side of its bounds. Near 2^15 days a date 0.501 from the
+// day still reduces to it, and beyond 2^24 the narrowing moves dates by whole days.
+TEST(ReaderDateWindow, HoldsEveryDateThatReducesToItsDay) {
+    const std::int32_t days[] = {0,        1,          -1,          10,        -11,
+                                 40001,    32769,      65535,       -65536,    16777216,
+                                 16777217, 1073741824, -1073741825, INT32_MAX, INT32_MIN};
+    const double known_dates[] = {40000.499, 32768.499, 16777217.0, 0.4999999999, -0.5, -10.5};
+    for (const std::int32_t day : days) {
+        const ReaderDateWindow window = ReaderDateWindowOf(day);
+        EXPECT_LT(window.high - window.low, 2.5 + std::fabs(static_cast<double>(day)) * 0x1p-21)
+            << day;
+        std::vector<double> dates(std::begin(known_dates), std::end(known_dates));
+        const double reach = window.high - day;
+        for (int step = -4000; step <= 4000; ++step) dates.push_back(day + reach * step / 1000.0);
+        for (const double bound : {window.low, window.high}) {
+            dates.push_back(std::nextafter(bound, -kInfinity));
+            dates.push_back(std::nextafter(bound, kInfinity));
+        }
+        int inside = 0;
+        for (const double date : dates) {
+            const bool reduces_to_day = ReaderDateDay(date) == day;
+            inside += reduces_to_day;
+            if (reduces_to_day) {
+                EXPECT_FALSE(window.Excludes(date)) << day << ": " << date;
+            }
+        }
+        // No date reduces to the lowest day, nor beyond 2^24 to a day that is no 32-bit real.
+        if (day != INT32_MIN && static_cast<double>(static_cast<float>(day)) == day) {
+            EXPECT_GT(inside, 0) << day;
+        }
+    }
+    EXPECT_FALSE(ReaderDateWindowOf(0).Excludes(kNaN));
+    EXPECT_TRUE(ReaderDateWindowOf(46378).Excludes(46380.0));
+    EXPECT_TRUE(ReaderDateWindowOf(46378).Excludes(kInfinity));
 }
 
 TEST(NarrowToFloat, RoundsToNearestAndPastTheLargestToInfinity) {

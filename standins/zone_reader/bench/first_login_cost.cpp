@@ -1,12 +1,13 @@
 // What a process's first open of a login costs at the default PBKDF2 cost, and what an unknown
-// user costs: built for both targets, so that scripts/bench prints the figure of the 32-bit
-// reader under Wine beside the native one.
+// user costs, beside the platform's own one-call PBKDF2 at that cost: built for both targets, so
+// that scripts/bench prints the figures of the 32-bit reader under Wine beside the native ones.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "standins/zone_reader/crypto.h"
 #include "standins/zone_reader/password_hash.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/users_file.h"
@@ -54,11 +55,19 @@ int main(int argc, char** argv) {
         opened = opened && reader.Open("nobody/pa/ss/small") == kLoginRefused;
     });
     fs::remove_all(folder);
+    std::uint8_t key[32];
+    const double platform = BestMilliseconds([&] {
+        opened = opened && PlatformPbkdf2HmacSha256("pa/ss", hash->salt, kDefaultIterations, key);
+    });
+    const double derivation = BestMilliseconds(
+        [&] { opened = opened && Pbkdf2HmacSha256("pa/ss", hash->salt, kDefaultIterations, key); });
     if (!opened) {
         std::fprintf(stderr, "first_login_cost: the open did not go as expected\n");
         return 1;
     }
     std::printf("first login at the default %u iterations, %s: %.0f ms (unknown user: %.0f ms)\n",
                 static_cast<unsigned>(kDefaultIterations), label, known, unknown);
+    std::printf("  its derivation: %.0f ms; the platform's own PBKDF2 call: %.0f ms\n", derivation,
+                platform);
     return 0;
 }

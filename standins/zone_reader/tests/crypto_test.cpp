@@ -1,5 +1,5 @@
 // The platform's crypto as this build has it (libcrypto natively, CNG on Windows), checked
-// against published PBKDF2-HMAC-SHA256 vectors.
+// against published PBKDF2-HMAC-SHA256 vectors and against the platform's own PBKDF2 call.
 #include "standins/zone_reader/crypto.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +53,48 @@ TEST(Pbkdf2HmacSha256, GivesThePublishedVectors) {
         std::vector<std::uint8_t> key(std::string_view(c.key).size() / 2);
         ASSERT_TRUE(Pbkdf2HmacSha256(c.password, Bytes(c.salt), c.iterations, key)) << c.key;
         EXPECT_EQ(Hex(key), c.key) << c.iterations << " iterations";
+        std::vector<std::uint8_t> platform_key(key.size());
+        ASSERT_TRUE(
+            PlatformPbkdf2HmacSha256(c.password, Bytes(c.salt), c.iterations, platform_key));
+        EXPECT_EQ(Hex(platform_key), c.key) << c.iterations << " iterations, platform's call";
+    }
+}
+
+// Passwords around HMAC's 64-byte block (a longer one is hashed first), empty salts and
+// passwords, and key lengths that end inside a 32-byte block or span several.
+TEST(Pbkdf2HmacSha256, AgreesWithThePlatformsOwnDerivation) {
+    const std::string passwords[] = {"",
+                                     "x",
+                                     "pa/ss",
+                                     std::string(63, 'p'),
+                                     std::string(64, 'q'),
+                                     std::string(65, 'r'),
+                                     std::string("long\0", 5) + std::string(200, 's')};
+    const std::string salts[] = {"", "salt", std::string(16, '\x9c'), std::string(100, 'n')};
+    const struct {
+        std::uint32_t iterations;
+        std::size_t key_size;
+    } costs[] = {{1, 1}, {1, 32}, {2, 31}, {3, 33}, {2, 64}, {1000, 32}, {50, 100}};
+    for (const auto& password : passwords) {
+        for (const auto& salt : salts) {
+            for (const auto& cost : costs) {
+                std::vector<std::uint8_t> key(cost.key_size), expected(cost.key_size);
+                ASSERT_TRUE(Pbkdf2HmacSha256(password, Bytes(salt), cost.iterations, key));
+                ASSERT_TRUE(
+                    PlatformPbkdf2HmacSha256(password, Bytes(salt), cost.iterations, expected));
+                EXPECT_EQ(Hex(key), Hex(expected))
+                    << "password of " << password.size() << " bytes, salt of " << salt.size()
+                    << " bytes, " << cost.iterations << " iterations, " << cost.key_size
+                    << "-byte key";
+            }
+        }
     }
 }
 
 TEST(Pbkdf2HmacSha256, RefusesZeroIterationsAndTakesAnEmptyPassword) {
     std::uint8_t key[32] = {};
     EXPECT_FALSE(Pbkdf2HmacSha256("password", Bytes("salt"), 0, key));
+    EXPECT_FALSE(PlatformPbkdf2HmacSha256("password", Bytes("salt"), 0, key));
     std::uint8_t empty_key[32] = {};
     std::uint8_t other_key[32] = {};
     ASSERT_TRUE(Pbkdf2HmacSha256("", Bytes("salt"), 1, empty_key));
