@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "reader/reader_binding.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
@@ -170,11 +171,16 @@ std::unique_ptr<ChartSession> HostBenchSession() {
     static const platform::Calls calls{
         bench::Load, SampleFind, platform::SystemCalls().GetProcessHeap,
         platform::SystemCalls().HeapAlloc, platform::SystemCalls().HeapFree};
+    // The study binds its reader once a process: this chart's reader is bound afresh for its run,
+    // and whatever the other benchmarks had bound is theirs again after it.
+    const reader::ReaderBinding others = reader::ProcessReaderBinding();
+    reader::ProcessReaderBinding() = {};
     platform::Install(&calls);
     auto session = std::make_unique<ChartSession>(scsf_BrackmoorZones);
     session->AddInstance(session->AddChart("bars.csv", std::move(bars)));
     session->Run(0);
     platform::Install(nullptr);
+    reader::ProcessReaderBinding() = others;
     return session;
 }
 
