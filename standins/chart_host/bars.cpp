@@ -1,6 +1,7 @@
 #include "standins/chart_host/bars.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,23 +11,25 @@
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "standins/chart_host/date_time_text.h"
+#include "standins/chart_host/line_blocks.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 #include "standins/common/text_lines.h"
+#include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
 namespace {
 
 constexpr const char* kFieldNames[] = {"datetime", "open", "high", "low", "close", "volume"};
 
-// Bytes read from the file at a time: the file is never held whole. A large file is read in
-// larger blocks, whose lines are read on up to four threads.
+// Bytes read from the file at a time: the file is never held whole. A large file is read in two
+// larger blocks in turn, whose lines are read on up to four threads while the other is filled;
+// blocks of 2 MB measured quickest (they stay in the cache between the read and the rows' read).
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kParallelBlockBytes = std::size_t{2} << 20;
 constexpr std::uintmax_t kParallelFileBytes = std::uintmax_t{8} << 20;
@@ -68,7 +71,7 @@ struct PlainRow {
 // A plain row (an ISO date-time or a day serial, plain decimals, no blanks) at `p` of the whole
 // lines that run to `end`: where the next line starts, or null when the line is not one.
 [[gnu::always_inline]] inline const char* ScanPlainRow(const char* p, const char* end,
-                                                     DateCache& dates, PlainRow& row) {
+                                                       DateCache& dates, PlainRow& row) {
     // The date-time's fixed positions are all inside the text; should they run past the line's
     // end into the next, its '\n' is in a place no date-time has.
     if (end - p < 24) return nullptr;
@@ -100,13 +103,12 @@ struct PlainRow {
         }
         if (hours > 23 || minutes > 59 || seconds > 59) return nullptr;
         date_time = DateTimeOfDay(
-            *day, (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * scale + fraction,
-            scale);
+            *day, (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * scale + fraction, scale);
     } else {
         q = standins::ReadSimpleDecimal(p, end, date_time);
         if (q == nullptr) return nullptr;
     }
-    double (&values)[5] = row.values;
+    double(&values)[5] = row.values;
     values[4] = 0;
     for (int i = 0; i < 4; ++i) {
         if (q == end || *q != ',') return nullptr;
@@ -125,7 +127,6 @@ struct PlainRow {
     }
     return q;
 }
-
 
 // Whether a bar passes every check of the road by fields, after a bar at `previous`.
 bool Acceptable(const PlainRow& row, double previous) {
@@ -171,84 +172,7 @@ class BarsReader {
         return true;
     }
 
-    // Whole lines as Lines reads them, in line-aligned parts on up to `threads` threads, each
-    // part's rows read straight into their places in the columns. Answers false when some line
-    // is not a plain row or some bar fails a check, and then keeps nothing: the caller reads the
-    // text with Lines, which says what is wrong.
-    bool PlainLinesInParallel(std::string_view text, int threads) {
-        const char* const begin = text.data();
-        const char* const end = begin + text.size();
-        const auto parts = static_cast<std::size_t>(threads);
-        std::vector<const char*> starts(parts + 1, end);
-        starts[0] = begin;
-        for (std::size_t c = 1; c < parts; ++c) {
-            const char* at = std::max(begin + text.size() * c / parts, starts[c - 1]);
-            const auto* newline =
-                static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-            starts[c] = newline == nullptr ? end : newline + 1;
-        }
-        std::vector<std::size_t> rows(parts + 1, 0);  // rows before each part, then in all
-        for (std::size_t c = 0; c < parts; ++c) {
-            const char* from = starts[c];
-            const char* to = starts[c + 1];
-            rows[c + 1] = rows[c] + static_cast<std::size_t>(std::count(from, to, '\n')) +
-                          (to != from && to[-1] != '\n' ? 1 : 0);
-        }
-        const std::size_t before = bars_.size();
-        std::vector<double>* columns[] = {&bars_.date_times, &bars_.open,  &bars_.high,
-                                          &bars_.low,        &bars_.close, &bars_.volume};
-        for (auto* column : columns) column->resize(before + rows[parts]);
-        double* at[6];
-        for (int k = 0; k < 6; ++k) at[k] = columns[k]->data() + before;
-
-        std::vector<char> ok(parts, 1);
-        const auto read_part = [&](std::size_t c) {
-            DateCache dates;
-            PlainRow row;
-            double previous = -kInfinity;  // the bar before the part is checked after
-            std::size_t r = rows[c];
-            for (const char* p = starts[c]; p != starts[c + 1]; ++r) {
-                const char* next = ScanPlainRow(p, starts[c + 1], dates, row);
-                if (next == nullptr || !Acceptable(row, previous)) {
-                    ok[c] = 0;
-                    return;
-                }
-                at[0][r] = row.date_time;
-                for (int k = 0; k < 5; ++k) at[k + 1][r] = row.values[k];
-                previous = row.date_time;
-                p = next;
-            }
-        };
-        std::vector<std::thread> helpers;
-        helpers.reserve(parts - 1);
-        std::size_t started = 1;  // parts from here on are read on this thread
-        try {
-            for (; started < parts; ++started) helpers.emplace_back(read_part, started);
-        } catch (const std::system_error&) {
-            // No thread to be had: this thread reads what is left.
-        }
-        read_part(0);
-        for (std::size_t c = started; c < parts; ++c) read_part(c);
-        for (std::thread& helper : helpers) helper.join();
-
-        bool all_ok = std::all_of(ok.begin(), ok.end(), [](char part_ok) { return part_ok != 0; });
-        // Each part's first bar after the bar before it, in the part before or the text before.
-        for (std::size_t c = 0; all_ok && c < parts; ++c) {
-            if (rows[c + 1] == rows[c]) continue;
-            const std::size_t first = before + rows[c];
-            if (first != 0 && !(bars_.date_times[first] > bars_.date_times[first - 1])) {
-                all_ok = false;
-            }
-        }
-        if (!all_ok) {
-            for (auto* column : columns) column->resize(before);
-            return false;
-        }
-        lines_ = static_cast<std::int64_t>(rows[parts]);
-        return true;
-    }
-
-    // How many lines the last call of Lines or PlainLinesInParallel read.
+    // How many lines the last call of Lines read.
     std::int64_t lines() const { return lines_; }
 
     // Room for `rows` bars.
@@ -364,6 +288,207 @@ bool HoldsNoBars(const Bars& bars, const std::string& file_name, std::string& er
     return true;
 }
 
+bool CannotRead(const std::string& path, int failure, std::string& error) {
+    error = path + ": cannot be read (" + standins::ErrnoText(failure) + ")";
+    return false;
+}
+
+// The columns of `bars`, in the order of a row's fields.
+std::array<std::vector<double>*, 6> Columns(Bars& bars) {
+    return {&bars.date_times, &bars.open, &bars.high, &bars.low, &bars.close, &bars.volume};
+}
+
+void ResizeColumns(Bars& bars, std::size_t rows) {
+    for (std::vector<double>* column : Columns(bars)) column->resize(rows);
+}
+
+// Room in the columns for the bars of a file of `file_size` bytes, reckoned from its first
+// block's lines, with a little to spare; a file of longer lines further on still reads, its
+// columns growing as they must.
+void ReserveForFile(std::string_view first_lines, std::uintmax_t file_size, Bars& bars) {
+    const std::size_t lines = CountNewlines(first_lines);
+    const double per_line =
+        static_cast<double>(first_lines.size()) / static_cast<double>(lines + 1);
+    const auto rows =
+        static_cast<std::size_t>(static_cast<double>(file_size) / per_line * 1.02) + 16;
+    for (std::vector<double>* column : Columns(bars)) column->reserve(rows);
+}
+
+// Reads the plain rows of the whole lines [from, to) into the rows from `first_row` on of the
+// columns at `columns`. False when some line is not a plain row or some bar fails a check; the
+// first bar is not checked against the bar before it, which the caller does.
+bool ReadPlainPart(const char* from, const char* to, double* const (&columns)[6],
+                   std::size_t first_row) {
+    DateCache dates;
+    PlainRow row;
+    double previous = -kInfinity;
+    std::size_t r = first_row;
+    for (const char* p = from; p != to; ++r) {
+        const char* next = ScanPlainRow(p, to, dates, row);
+        if (next == nullptr || !Acceptable(row, previous)) return false;
+        columns[0][r] = row.date_time;
+        for (int k = 0; k < 5; ++k) columns[k + 1][r] = row.values[k];
+        previous = row.date_time;
+        p = next;
+    }
+    return true;
+}
+
+// A small file, or a large one without threads: a block at a time, its lines read with Lines.
+bool LoadBlocks(std::FILE* file, const std::string& path, std::size_t block_bytes,
+                std::optional<std::uintmax_t> file_size, Bars& parsed, std::string& error) {
+    BarsReader reader(path, error, parsed);
+    LineBlock block(block_bytes);
+    std::int64_t lines_read = 0;
+    int failure = 0;
+    while (true) {
+        if (!block.Fill(file, block.cut(), failure)) return CannotRead(path, failure, error);
+        if (lines_read == 0 && file_size && !block.lines().empty()) {
+            ReserveForFile(block.lines(), *file_size, parsed);
+        }
+        if (!reader.Lines(block.lines(), lines_read + 1)) return false;
+        lines_read += reader.lines();
+        if (block.last()) return true;
+    }
+}
+
+// A large file on the pool's threads: while they read the rows of one block straight into their
+// places in the columns, part by part, one of them reads the next block into the other buffer and
+// others grow the columns for it. A block with a line that is not a plain row, or a bar that fails
+// a check, is read again with Lines, which reads irregular text and says what is wrong; its mistake
+// is reported before any failure to read the block after it.
+class OverlappedLoad {
+  public:
+    OverlappedLoad(std::FILE* file, const std::string& path, std::size_t block_bytes, int threads,
+                   Bars& parsed, std::string& error)
+        : file_(file),
+          path_(path),
+          parsed_(parsed),
+          error_(error),
+          reader_(path, error, parsed),
+          pool_(threads),
+          part_count_(static_cast<std::size_t>(pool_.threads()) * kPartsPerThread),
+          blocks_{LineBlock(block_bytes), LineBlock(block_bytes)} {}
+
+    bool Load(std::optional<std::uintmax_t> file_size) {
+        int failure = 0;
+        if (!blocks_[0].Fill(file_, {}, failure)) return CannotRead(path_, failure, error_);
+        std::string_view text = blocks_[0].lines();
+        if (file_size && !text.empty()) ReserveForFile(text, *file_size, parsed_);
+        // The first line alone, on this thread: a header, or the first bar.
+        const std::size_t first_end = text.find('\n');
+        const std::string_view first =
+            text.substr(0, first_end == std::string_view::npos ? text.size() : first_end + 1);
+        if (!reader_.Lines(first, 1)) return false;
+        std::int64_t lines_read = 1;
+        text.remove_prefix(first.size());
+        parts_[0].Cut(text, part_count_);
+        ResizeColumns(parsed_, parsed_.size() + parts_[0].lines());
+
+        std::uintmax_t through = blocks_[0].lines().size();  // the file's bytes up to `text`'s end
+
+        // Each round: the columns are sized for the rows of block `now`, which follow `before`.
+        for (std::size_t now = 0;; now ^= 1) {
+            const LineParts& parts = parts_[now];
+            const std::size_t before = parsed_.size() - parts.lines();
+            const bool more = !blocks_[now].last();
+            // The next block's rows foreseen from this one's, for as much of the file as is left.
+            std::size_t foreseen = 0;
+            if (more && file_size && !text.empty()) {
+                const std::uintmax_t left = *file_size > through ? *file_size - through : 0;
+                foreseen = static_cast<std::size_t>(
+                    parts.lines() * std::min<std::uintmax_t>(left, text.size()) / text.size());
+            }
+            const bool plain =
+                ReadWhileReadingNext(now, before, more, before + parts.lines() + foreseen);
+            if (plain) {
+                lines_read += static_cast<std::int64_t>(parts.lines());
+            } else {
+                ResizeColumns(parsed_, before);
+                if (!reader_.Lines(text, lines_read + 1)) return false;
+                lines_read += reader_.lines();
+            }
+            if (!more) return true;
+            if (next_failed_) return CannotRead(path_, next_failure_, error_);
+            text = blocks_[now ^ 1].lines();
+            through += text.size();
+            const std::size_t end = plain ? before + parts.lines() : parsed_.size();
+            ResizeColumns(parsed_, end + parts_[now ^ 1].lines());
+        }
+    }
+
+  private:
+    // The parts a block is read in, for each thread: more than one, so that the thread that
+    // reads the next block takes fewer.
+    static constexpr std::size_t kPartsPerThread = 3;
+
+    // Reads the rows of block `now` into the columns from row `before` on, and meanwhile, when
+    // there is `more`, the next block into the other buffer and cuts it into parts, and grows the
+    // columns to `ahead` rows, each on a thread of its own, where that moves none of their rows
+    // (their first touch of fresh memory, one thread alone, would take longer than the rest); the
+    // caller then sizes them exactly. False when some line is not a plain row or some bar fails a
+    // check: the block's rows are then in no known state.
+    bool ReadWhileReadingNext(std::size_t now, std::size_t before, bool more, std::size_t ahead) {
+        const LineBlock& block = blocks_[now];
+        const LineParts& parts = parts_[now];
+        LineBlock& next = blocks_[now ^ 1];
+        LineParts& next_parts = parts_[now ^ 1];
+        const std::array<std::vector<double>*, 6> columns = Columns(parsed_);
+        double* rows[6];
+        for (std::size_t k = 0; k < 6; ++k) rows[k] = columns[k]->data();
+        part_ok_.assign(parts.parts(), 1);
+        next_failed_ = false;
+        constexpr std::size_t kFirstPart = 1 + columns.size();
+        pool_.Run(kFirstPart + parts.parts(), [&](std::size_t task) {
+            if (task == 0) {
+                if (!more) return;
+                if (!next.Fill(file_, block.cut(), next_failure_)) {
+                    next_failed_ = true;
+                    return;
+                }
+                next_parts.Cut(next.lines(), part_count_);
+                return;
+            }
+            if (task < kFirstPart) {
+                // Rows added past this block's: its own stay where the other tasks write them.
+                std::vector<double>& column = *columns[task - 1];
+                if (more && ahead > column.size() && ahead <= column.capacity())
+                    column.resize(ahead);
+                return;
+            }
+            const std::size_t c = task - kFirstPart;
+            part_ok_[c] = ReadPlainPart(parts.starts[c], parts.starts[c + 1], rows,
+                                        before + parts.lines_before[c])
+                              ? 1
+                              : 0;
+        });
+        if (!std::all_of(part_ok_.begin(), part_ok_.end(), [](char ok) { return ok != 0; })) {
+            return false;
+        }
+        // Each part's first bar after the bar before it, in the part before or the block before.
+        const std::vector<double>& date_times = parsed_.date_times;
+        for (std::size_t c = 0; c < parts.parts(); ++c) {
+            if (parts.lines_before[c + 1] == parts.lines_before[c]) continue;
+            const std::size_t first = before + parts.lines_before[c];
+            if (first != 0 && !(date_times[first] > date_times[first - 1])) return false;
+        }
+        return true;
+    }
+
+    std::FILE* file_;
+    const std::string& path_;
+    Bars& parsed_;
+    std::string& error_;
+    BarsReader reader_;
+    standins::WorkerPool pool_;
+    const std::size_t part_count_;
+    LineBlock blocks_[2];
+    LineParts parts_[2];
+    std::vector<char> part_ok_;
+    bool next_failed_ = false;
+    int next_failure_ = 0;
+};
+
 }  // namespace
 
 std::size_t Bars::DayCount() const {
@@ -390,6 +515,11 @@ bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bar
 }
 
 bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
+    return LoadBarsFile(path, {}, bars, error);
+}
+
+bool LoadBarsFile(const std::string& path, const BlockReading& reading, Bars& bars,
+                  std::string& error) {
     const std::string system_path = standins::SystemPath(path);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(system_path.c_str(), "rb"),
                                                          &std::fclose);
@@ -398,73 +528,28 @@ bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
         return false;
     }
     std::error_code size_error;
-    const std::uintmax_t file_size = std::filesystem::file_size(system_path, size_error);
+    const std::uintmax_t size = std::filesystem::file_size(system_path, size_error);
+    const std::optional<std::uintmax_t> file_size =
+        size_error == std::error_code{} ? std::optional(size) : std::nullopt;
 
-    // One pass over the file in blocks; a line cut by a block's end moves to the next block's
-    // start. A line longer than the buffer makes the buffer larger.
-    Bars parsed;
-    BarsReader reader(path, error, parsed);
-    int threads = 1;
-    if (size_error == std::error_code{} && file_size >= kParallelFileBytes) {
-        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
-                                              static_cast<unsigned>(kMaxThreads)));
+    BlockReading how = reading;
+    if (how.threads == 0) {
+        const bool large = file_size && *file_size >= kParallelFileBytes;
+        // A thread for each 2 MB, which a file of 8 MB or more has for each of the four.
+        const auto units = static_cast<std::size_t>(std::min<std::uintmax_t>(
+            file_size.value_or(0), std::numeric_limits<std::size_t>::max()));
+        how.threads =
+            large ? standins::ThreadsFor(units, kParallelFileBytes / kMaxThreads, kMaxThreads) : 1;
     }
-    std::size_t capacity = threads > 1 ? kParallelBlockBytes : kBlockBytes;
-    std::unique_ptr<char[]> buffer(new char[capacity]);
-    std::size_t held = 0;
-    std::int64_t lines_read = 0;
-    bool reserved = false;
-    while (true) {
-        const std::size_t got = std::fread(buffer.get() + held, 1, capacity - held, file.get());
-        if (std::ferror(file.get()) != 0) {
-            error = path + ": cannot be read (" + standins::ErrnoText(errno) + ")";
+    if (how.block_bytes == 0) how.block_bytes = how.threads > 1 ? kParallelBlockBytes : kBlockBytes;
+    Bars parsed;
+    if (how.threads > 1) {
+        if (!OverlappedLoad(file.get(), path, how.block_bytes, how.threads, parsed, error)
+                 .Load(file_size)) {
             return false;
         }
-        held += got;
-        const bool at_end = got == 0;
-        std::size_t complete = held;  // the bytes of whole lines, the last line at the end
-        if (!at_end) {
-            while (complete != 0 && buffer[complete - 1] != '\n') --complete;
-            if (complete == 0) {
-                if (held == capacity) {
-                    std::unique_ptr<char[]> larger(new char[capacity * 2]);
-                    std::memcpy(larger.get(), buffer.get(), held);
-                    buffer = std::move(larger);
-                    capacity *= 2;
-                }
-                continue;
-            }
-        }
-        const std::string_view text(buffer.get(), complete);
-        if (!reserved && size_error == std::error_code{} && complete != 0) {
-            // Columns sized once from the first block's lines, with a little to spare; a file
-            // of longer lines further on still reads, its columns growing as they must.
-            reserved = true;
-            std::size_t lines = 0;
-            for (const char c : text) lines += c == '\n' ? 1 : 0;
-            const double per_line = static_cast<double>(complete) / static_cast<double>(lines + 1);
-            reader.Reserve(static_cast<std::size_t>(static_cast<double>(file_size) / per_line * 1.02) +
-                           16);
-        }
-        std::string_view rest = text;
-        if (lines_read == 0 && threads > 1) {
-            // The first line alone, on this thread: a header, or the first bar.
-            const std::size_t first_end = rest.find('\n');
-            const std::string_view first =
-                rest.substr(0, first_end == std::string_view::npos ? rest.size() : first_end + 1);
-            if (!reader.Lines(first, 1)) return false;
-            lines_read = 1;
-            rest.remove_prefix(first.size());
-        }
-        if (threads > 1 && rest.size() >= kBlockBytes && reader.PlainLinesInParallel(rest, threads)) {
-            lines_read += reader.lines();
-        } else {
-            if (!reader.Lines(rest, lines_read + 1)) return false;
-            lines_read += reader.lines();
-        }
-        std::memmove(buffer.get(), buffer.get() + complete, held - complete);
-        held -= complete;
-        if (at_end) break;
+    } else if (!LoadBlocks(file.get(), path, how.block_bytes, file_size, parsed, error)) {
+        return false;
     }
     if (HoldsNoBars(parsed, path, error)) return false;
     bars = std::move(parsed);

@@ -36,4 +36,14 @@ bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bar
 // of it, never holding the whole file; the same bars and errors as ParseBarsCsv.
 bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error);
 
+// How LoadBarsFile reads a file: in blocks of `block_bytes` (a longer line makes its block
+// larger), with `threads` threads in all reading one block's lines while the next is read, or
+// one reading a block, then the next. Zeros: what suits the file.
+struct BlockReading {
+    std::size_t block_bytes = 0;
+    int threads = 0;
+};
+bool LoadBarsFile(const std::string& path, const BlockReading& reading, Bars& bars,
+                  std::string& error);
+
 }  // namespace bz::chart_host

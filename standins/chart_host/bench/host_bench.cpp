@@ -11,11 +11,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/platform.h"
 #include "reader/reader_binding.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_session.h"
+#include "standins/chart_host/date_time_text.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/sample_data.h"
 #include "standins/chart_host/svg_chart.h"
@@ -74,14 +77,42 @@ void BM_HostPass(benchmark::State& state) {
 }
 BENCHMARK(BM_HostPass)->Unit(benchmark::kMillisecond);
 
-// Loading the bars file of the host benchmark's chart: a million one-minute bars as
-// make_sample_data writes them, read from the file (in the page cache) in one pass.
-void BM_LoadBars(benchmark::State& state) {
+// The host benchmark's sample data: a million one-minute bars from 2024-03-04.
+SampleShape HostBenchShape() {
     SampleShape shape;
     shape.first_day = 45355;  // 2024-03-04, a Monday
     shape.days = 100000;
     shape.max_bars = 1'000'000;
-    const std::string text = MakeSampleData(shape).bars_csv;
+    return shape;
+}
+
+// The bars file of the host benchmark's chart, as make_sample_data writes it.
+const std::string& SampleBarsText() {
+    static const std::string text = MakeSampleData(HostBenchShape()).bars_csv;
+    return text;
+}
+
+// The same bars with day serials for date-times, as a spreadsheet's export has them.
+std::string WithDaySerials(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = text.find('\n') + 1;  // after the header
+    out.append(text, 0, at);
+    while (at < text.size()) {
+        const std::size_t comma = text.find(',', at);
+        const std::size_t end = text.find('\n', comma);
+        char serial[32];
+        std::snprintf(serial, sizeof serial, "%.8f",
+                      ParseDateTime(std::string_view(text).substr(at, comma - at)).value());
+        out += serial;
+        out.append(text, comma, end + 1 - comma);
+        at = end + 1;
+    }
+    return out;
+}
+
+// Loading a bars file of `text`, from the file (in the page cache) in one pass.
+void LoadBarsFrom(benchmark::State& state, const std::string& text) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                        ("brk-bars-bench-" + std::to_string(getpid()) + ".csv");
     std::ofstream(path, std::ios::binary) << text;
@@ -95,18 +126,17 @@ void BM_LoadBars(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
     std::filesystem::remove(path);
 }
+
+void BM_LoadBars(benchmark::State& state) { LoadBarsFrom(state, SampleBarsText()); }
 BENCHMARK(BM_LoadBars)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The host benchmark's chart: a million one-minute bars of sample data from 2024-03-04 and its
-// zone file (three zones a day), served by a reader in the process, the study run on it once.
-SampleShape HostBenchShape() {
-    SampleShape shape;
-    shape.first_day = 45355;  // 2024-03-04, a Monday
-    shape.days = 100000;
-    shape.max_bars = 1'000'000;
-    return shape;
+void BM_LoadBarsDaySerials(benchmark::State& state) {
+    LoadBarsFrom(state, WithDaySerials(SampleBarsText()));
 }
+BENCHMARK(BM_LoadBarsDaySerials)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The host benchmark's chart: its sample bars and zone file (three zones a day), served by a
+// reader in the process, the study run on it once.
 struct SampleZones {
     std::vector<double> dates;
     std::vector<std::vector<double>> bounds;  // top, bottom, top, bottom... of each date
@@ -273,11 +303,14 @@ int main(int argc, char** argv) {
             "%.2f ms: ratio %.2f (goal: at most 2)\n",
             host, bench::kBars, study, host / study);
     }
-    const double load = reporter.times["BM_LoadBars"];
-    if (load > 0) {
-        std::printf("bars: a file of %.0f MB loaded in %.1f ms: %.2f GB/s (goal: at least 1)\n",
-                    reporter.bytes["BM_LoadBars"] / 1e6, load,
-                    reporter.bytes["BM_LoadBars"] / (load / 1e3) / 1e9);
+    for (const auto& [name, what] : {std::pair{"BM_LoadBars", "ISO date-times"},
+                                     std::pair{"BM_LoadBarsDaySerials", "day serials"}}) {
+        const double load = reporter.times[name];
+        if (load > 0) {
+            std::printf(
+                "bars (%s): a file of %.0f MB loaded in %.1f ms: %.2f GB/s (goal: at least 1)\n",
+                what, reporter.bytes[name] / 1e6, load, reporter.bytes[name] / (load / 1e3) / 1e9);
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -139,11 +139,10 @@ TEST(ParseBarsCsv, ABadRowSaysFileLineAndFieldAndKeepsNothing) {
 
 TEST(ParseBarsCsv, ABarJustBeforeMidnightStaysOnItsDay) {
     // Plain rows (the fast road) and rows with blanks (the road by trimmed fields) alike.
-    for (const std::string last_minute :
-         {"2024-03-04T23:59:59.9999999,100,101,99,100\n",
-          "2024-03-04T23:59:59.9999999 , 100,101,99,100\n"}) {
-        const std::string text = "2024-03-04T23:59,100,101,99,100\n" + last_minute +
-                                 "2024-03-05T00:00,100,101,99,100\n";
+    for (const std::string last_minute : {"2024-03-04T23:59:59.9999999,100,101,99,100\n",
+                                          "2024-03-04T23:59:59.9999999 , 100,101,99,100\n"}) {
+        const std::string text =
+            "2024-03-04T23:59,100,101,99,100\n" + last_minute + "2024-03-05T00:00,100,101,99,100\n";
         Bars bars;
         std::string error;
         ASSERT_TRUE(ParseBarsCsv(text, "bars.csv", bars, error)) << error;
@@ -159,10 +158,18 @@ TEST(ParseBarsCsv, TakesDateTimesOnlyInTheYears1900To9999) {
         const char* date_time;
         bool taken;
     } cases[] = {
-        {"1900-01-01T00:00", true},  {"9999-12-31T23:59:59.9", true}, {"2", true},
-        {"2958465.99", true},        {"1899-12-31T23:59", false},     {"1.99", false},
-        {"0", false},                {"-2000000000", false},          {"2000000000", false},
-        {"2958466", false},          {"1e121", false},                {"0001-01-01", false},
+        {"1900-01-01T00:00", true},
+        {"9999-12-31T23:59:59.9", true},
+        {"2", true},
+        {"2958465.99", true},
+        {"1899-12-31T23:59", false},
+        {"1.99", false},
+        {"0", false},
+        {"-2000000000", false},
+        {"2000000000", false},
+        {"2958466", false},
+        {"1e121", false},
+        {"0001-01-01", false},
     };
     for (const auto& c : cases) {
         // Plain, and with a blank before the comma, so that both roads read it.
@@ -279,11 +286,11 @@ TEST(LoadBarsFile, ReadsALargeFileOnThreadsAsTheWholeTextReads) {
             std::string spoiled = text;
             const std::size_t at = line_starts[row];
             const std::string previous =
-                spoiled.substr(line_starts[row - 1], spoiled.find(',', line_starts[row - 1]) -
-                                                         line_starts[row - 1]);
+                spoiled.substr(line_starts[row - 1],
+                               spoiled.find(',', line_starts[row - 1]) - line_starts[row - 1]);
             if (in_field) {
-                spoiled.insert(spoiled.begin() + static_cast<std::ptrdiff_t>(spoiled.find(',', at) + 1),
-                               'x');
+                spoiled.insert(
+                    spoiled.begin() + static_cast<std::ptrdiff_t>(spoiled.find(',', at) + 1), 'x');
             } else {
                 spoiled.replace(at, spoiled.find(',', at) - at, previous);
             }
@@ -300,6 +307,128 @@ TEST(LoadBarsFile, ReadsALargeFileOnThreadsAsTheWholeTextReads) {
         }
     }
     std::filesystem::remove(standins::SystemPath(path));
+}
+
+// Blocks far smaller than a real file's, read on threads as a large file is and on one thread,
+// so that in a small text every row is at a block's or a part's edge in one of them.
+const std::vector<BlockReading> kSmallBlocks = {{256, 4}, {1000, 2}, {4096, 4}, {1000, 1}};
+// Those on threads that put a small text's rows at the most edges.
+const std::vector<BlockReading> kSmallBlocksOnThreads = {{256, 4}, {1000, 2}};
+
+// A bar a minute from 2024-03-04T00:00, as a plain row.
+std::string MinuteRow(int i, const char* end = "\n") {
+    char row[96];
+    std::snprintf(row, sizeof row, "2024-03-%02dT%02d:%02d,%d.%02d,%d.5,%d,%d.25,%d%s",
+                  4 + i / 1440, i / 60 % 24, i % 60, 100 + i % 7, i % 100, 110 + i % 7, 90 + i % 7,
+                  100 + i % 7, i, end);
+    return row;
+}
+
+// Loads `text` from a file in each way of `readings`: the bars that ParseBarsCsv reads from it,
+// or its error, which is returned.
+std::string ExpectLoadsAsParsed(const std::string& text, const std::string& what,
+                                const std::vector<BlockReading>& readings = kSmallBlocks) {
+    // A file of each test's own: the tests may run side by side.
+    const std::string path = std::string(BRK_SCRATCH) + "/" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
+    std::filesystem::create_directories(standins::SystemPath(BRK_SCRATCH));
+    {
+        std::ofstream file(standins::SystemPath(path), std::ios::binary);
+        file << text;
+    }
+    Bars parsed;
+    std::string parse_error;
+    const bool parses = ParseBarsCsv(text, path, parsed, parse_error);
+    for (const BlockReading& reading : readings) {
+        SCOPED_TRACE(what + ", blocks of " + std::to_string(reading.block_bytes) + " bytes on " +
+                     std::to_string(reading.threads) + " threads");
+        Bars loaded;
+        std::string load_error;
+        EXPECT_EQ(LoadBarsFile(path, reading, loaded, load_error), parses) << load_error;
+        EXPECT_EQ(load_error, parse_error);
+        EXPECT_EQ(loaded.date_times, parsed.date_times);
+        EXPECT_EQ(loaded.open, parsed.open);
+        EXPECT_EQ(loaded.high, parsed.high);
+        EXPECT_EQ(loaded.low, parsed.low);
+        EXPECT_EQ(loaded.close, parsed.close);
+        EXPECT_EQ(loaded.volume, parsed.volume);
+    }
+    std::filesystem::remove(standins::SystemPath(path));
+    return parse_error;
+}
+
+TEST(LoadBarsFile, ReadsTextOfEveryShapeInSmallBlocksAsTheWholeTextReads) {
+    std::string rows, crlf_rows;
+    for (int i = 0; i < 300; ++i) {
+        rows += MinuteRow(i);
+        crlf_rows += MinuteRow(i, "\r\n");
+    }
+    // Rows far longer than the rest first: the columns are sized from the first block's lines,
+    // and the many short rows after them outgrow that.
+    std::string long_then_short;
+    for (int i = 0; i < 20; ++i) {
+        long_then_short += "2024-03-04T09:" + std::to_string(10 + i) +
+                           ":00.123456789,100.123456,101.123456,99.123456,100.123456,"
+                           "123456789.123456\n";
+    }
+    for (int i = 0; i < 900; ++i) long_then_short += std::to_string(45356 + i) + ".5,1,2,0,1\n";
+    // Rows the fast road does not read (blanks, an empty line) amid plain ones.
+    std::string irregular_amid_plain;
+    for (int i = 0; i < 300; ++i) {
+        std::string row = MinuteRow(i);
+        if (i % 50 == 25) row.replace(row.find(','), 1, " , ");
+        if (i % 70 == 35) row += "\n";
+        irregular_amid_plain += row;
+    }
+    std::string long_lines = rows;
+    long_lines.insert(long_lines.find("2024-03-04T01:40"), std::string(5000, ' ') + "\n");
+    long_lines.insert(long_lines.find("2024-03-04T03:20"),
+                      "2024-03-04T03:19,1,2,0,1" + std::string(6000, '\t') + "\n");
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"plain rows", rows},
+        {"a header, then plain rows", "datetime,open,high,low,close,volume\n" + rows},
+        {"a last line without its line end", rows + MinuteRow(300, "")},
+        {"line ends of \\r\\n", crlf_rows},
+        {"long rows, then many short ones", long_then_short},
+        {"irregular rows amid plain ones", irregular_amid_plain},
+        {"lines longer than a block", long_lines},
+        {"a header alone", "datetime,open,high,low,close\n"},
+        {"one row without its line end", MinuteRow(0, "")},
+    };
+    for (const auto& c : cases) ExpectLoadsAsParsed(c.text, c.what);
+}
+
+// A mistake in each row in turn: at the first and last row of a block, cut by a block's end, at
+// a part's edge, in a block read while the next is read.
+TEST(LoadBarsFile, ReportsTheFirstMistakeWhereverItIsInTheBlocksAndParts) {
+    const std::string header = "datetime,open,high,low,close,volume\n";
+    std::vector<std::string> rows;
+    for (int i = 0; i < 80; ++i) rows.push_back(MinuteRow(i));
+    const auto text_with = [&](std::size_t spoiled, const std::string& row) {
+        std::string text = header;
+        for (std::size_t r = 0; r < rows.size(); ++r) text += r == spoiled ? row : rows[r];
+        return text;
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string& row = rows[r];
+        const std::size_t comma = row.find(',');
+        // A bar not after the one before it (a mistake only the rows around it show; the first
+        // row's is before the years a bar may have), and one in a field.
+        const std::string same_time = (r == 0 ? std::string("1899-12-31T00:00")
+                                              : rows[r - 1].substr(0, rows[r - 1].find(','))) +
+                                      row.substr(comma);
+        std::string bad_field = row;
+        bad_field.insert(comma + 1, "x");
+        for (const std::string& spoiled : {same_time, bad_field}) {
+            const std::string error = ExpectLoadsAsParsed(
+                text_with(r, spoiled), "row " + std::to_string(r) + ": " + spoiled);
+            EXPECT_NE(error.find(".csv:" + std::to_string(r + 2) + ": field "), std::string::npos)
+                << error;
+        }
+    }
 }
 
 TEST(LoadBarsFile, NamesAFileThatCannotBeOpened) {

@@ -1,0 +1,50 @@
+// A text file read in blocks of whole lines, for readers that never hold the whole file, and a
+// block's lines cut into parts to be read side by side.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace bz::chart_host {
+
+// One block of a file: whole lines, up to the last '\n' that fits (the file's last line may lack
+// one), then the start of the line that the block's end cut, which starts the next block.
+class LineBlock {
+  public:
+    explicit LineBlock(std::size_t capacity);
+
+    // Fills the block with `cut` (the cut line of the block before, which may be this block's own)
+    // and what follows it in `file`, up to its last whole line; a line longer than the block makes
+    // the block larger. False when the file cannot be read, with the system's errno in `failure`.
+    bool Fill(std::FILE* file, std::string_view cut, int& failure);
+
+    std::string_view lines() const { return {data_.get(), complete_}; }
+    std::string_view cut() const { return {data_.get() + complete_, held_ - complete_}; }
+    // Whether the block reached the file's end: its lines then run to it, and nothing is cut.
+    bool last() const { return last_; }
+
+  private:
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_;
+    std::size_t held_ = 0, complete_ = 0;
+    bool last_ = false;
+};
+
+// The '\n's in `text`.
+std::size_t CountNewlines(std::string_view text);
+
+// Whole lines in parts of about equal size, each starting at a line's start, with the number of
+// lines before each; a last line without its '\n' counts.
+struct LineParts {
+    std::vector<const char*> starts;        // each part's start, then the lines' end
+    std::vector<std::size_t> lines_before;  // lines before each part, then in all
+
+    void Cut(std::string_view lines, std::size_t parts);
+    std::size_t parts() const { return starts.size() - 1; }
+    std::size_t lines() const { return lines_before.back(); }
+};
+
+}  // namespace bz::chart_host
