@@ -1,9 +1,7 @@
 #include "standins/chart_host/drawing_record.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 
 namespace bz::chart_host {
 namespace {
@@ -44,16 +42,10 @@ const std::string& DrawingRecord::second_text() const {
 }
 
 std::vector<std::pair<int, std::int32_t>> DrawingRecord::Integers() const {
-    std::vector<std::pair<int, std::int32_t>> integers = {
-        {8, host8}, {40, host40}, {284, host284}, {288, host288}, {292, host292}};
-    if (extras) {
-        const auto& changed = extras->changed_words;
-        std::vector<std::pair<int, std::int32_t>> merged;
-        merged.reserve(integers.size() + changed.size());
-        std::merge(integers.begin(), integers.end(), changed.begin(), changed.end(),
-                   std::back_inserter(merged));
-        integers = std::move(merged);
-    }
+    std::vector<std::pair<int, std::int32_t>> integers;
+    integers.reserve(5 + (extras ? extras->changed_words.size() : 0));
+    VisitIntegers(
+        [&](int position, std::int32_t value) { integers.emplace_back(position, value); });
     return integers;
 }
 
@@ -80,9 +72,8 @@ DrawingRecord ReadDrawingRequest(const host::DrawingRequest& request) {
         host::ResetDrawingRequest(reset);
         return reset;
     }();
-    DrawingExtras extras{host::HostStringText(request.FirstText),
-                         host::HostStringText(request.SecondText),
-                         {}};
+    DrawingExtras extras{
+        host::HostStringText(request.FirstText), host::HostStringText(request.SecondText), {}};
     for (const OpaqueArea& area : kOpaqueAreas) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(&request) + area.offset;
         const auto* default_bytes = reinterpret_cast<const unsigned char*>(&defaults) + area.offset;

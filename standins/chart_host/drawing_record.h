@@ -39,6 +39,26 @@ struct DrawingRecord {
     // The host fields above and every other 32-bit word of the record that differs from the
     // host's default, by byte position, rising.
     std::vector<std::pair<int, std::int32_t>> Integers() const;
+    // The same, each handed to `visit(position, value)` in turn, with nothing allocated.
+    template <typename Visit>
+    void VisitIntegers(Visit&& visit) const {
+        const std::pair<int, std::int32_t> host[] = {
+            {8, host8}, {40, host40}, {284, host284}, {288, host288}, {292, host292}};
+        const std::pair<int, std::int32_t>* changed = nullptr;
+        const std::pair<int, std::int32_t>* changed_end = nullptr;
+        if (extras) {
+            changed = extras->changed_words.data();
+            changed_end = changed + extras->changed_words.size();
+        }
+        // The two rising lists merged, as std::merge takes them: the host's first on a tie.
+        for (const auto& field : host) {
+            for (; changed != changed_end && changed->first < field.first; ++changed) {
+                visit(changed->first, changed->second);
+            }
+            visit(field.first, field.second);
+        }
+        for (; changed != changed_end; ++changed) visit(changed->first, changed->second);
+    }
 };
 
 // The copy of a request whose RecordSize is this build's size of the record.

@@ -11,6 +11,8 @@
 namespace bz::chart_host {
 namespace {
 
+using namespace std::string_view_literals;  // literals of known length: no strlen for each field
+
 std::string Int(std::int64_t value) { return std::to_string(value); }
 
 std::string InstanceJson(const StudyInstance& instance) {
@@ -53,52 +55,52 @@ void AppendInt(std::string& out, std::int64_t value) {
 
 // One request, appended: the same text, field for field, as each was always written.
 void AppendRequestJson(std::string& out, const DrawingRequestEntry& entry) {
-    out += "    {\"instance\": ";
+    out += "    {\"instance\": "sv;
     AppendInt(out, entry.instance);
-    out += ", \"calculation\": ";
+    out += ", \"calculation\": "sv;
     AppendInt(out, entry.calculation);
-    out += ", \"bar\": ";
+    out += ", \"bar\": "sv;
     AppendInt(out, entry.bar);
-    out += ", \"added\": ";
-    out += entry.refusal == Refusal::kNone ? "true" : "false";
+    out += ", \"added\": "sv;
+    out += entry.refusal == Refusal::kNone ? "true"sv : "false"sv;
     if (entry.refusal != Refusal::kNone) out += ", \"refused\": " + JsonString(entry.RefusalText());
     if (!entry.readable) {
-        out += ", \"record_size\": ";
+        out += ", \"record_size\": "sv;
         AppendInt(out, entry.record_size);
         out += '}';
         return;
     }
     const DrawingRecord& r = entry.record;
-    out += ", \"chart\": ";
+    out += ", \"chart\": "sv;
     AppendInt(out, r.chart_number);
-    out += ", \"drawing_number\": ";
+    out += ", \"drawing_number\": "sv;
     AppendInt(out, r.drawing_number);
-    out += ", \"first_date_time\": ";
+    out += ", \"first_date_time\": "sv;
     standins::AppendRealText(out, r.first_date_time);
-    out += ", \"second_date_time\": ";
+    out += ", \"second_date_time\": "sv;
     standins::AppendRealText(out, r.second_date_time);
-    out += ", \"first_price\": ";
+    out += ", \"first_price\": "sv;
     standins::AppendRealText(out, r.first_price);
-    out += ", \"second_price\": ";
+    out += ", \"second_price\": "sv;
     standins::AppendRealText(out, r.second_price);
-    out += ", \"first_color\": ";
+    out += ", \"first_color\": "sv;
     AppendInt(out, r.first_color);
-    out += ", \"second_color\": ";
+    out += ", \"second_color\": "sv;
     AppendInt(out, r.second_color);
-    out += ", \"record_size\": ";
+    out += ", \"record_size\": "sv;
     AppendInt(out, r.record_size);
-    out += ", \"record_version\": ";
+    out += ", \"record_version\": "sv;
     AppendInt(out, r.record_version);
-    out += ", \"integers\": {";
+    out += ", \"integers\": {"sv;
     bool first = true;
-    for (const auto& [position, value] : r.Integers()) {
-        out += first ? "\"" : ", \"";
+    r.VisitIntegers([&](int position, std::int32_t value) {
+        out += first ? "\""sv : ", \""sv;
         AppendInt(out, position);
-        out += "\": ";
+        out += "\": "sv;
         AppendInt(out, value);
         first = false;
-    }
-    out += "}";
+    });
+    out += "}"sv;
     if (!r.first_text().empty()) out += ", \"first_text\": " + JsonString(r.first_text());
     if (!r.second_text().empty()) out += ", \"second_text\": " + JsonString(r.second_text());
     out += '}';
@@ -139,7 +141,7 @@ void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& 
     const auto& requests = session.requests();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         AppendRequestJson(out, requests[i]);
-        out += i + 1 < requests.size() ? ",\n" : "\n";
+        out += i + 1 < requests.size() ? ",\n"sv : "\n"sv;
         if (out.size() >= kJsonPiece) {
             sink(out);
             out.clear();

@@ -1,6 +1,7 @@
 #include "standins/chart_host/svg_chart.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -88,24 +89,63 @@ void PriceAxis(std::string& out, const Plot& plot) {
     out += "</g>\n";
 }
 
+// std::lower_bound of `value` in the rising `times`, searched outwards from `hint` first: the
+// drawings come mostly in time order, and a search near the last one's bars touches a few cache
+// lines where a search of a million bars from the middle misses on most of its steps.
+std::size_t LowerBoundNear(const std::vector<double>& times, double value, std::size_t hint) {
+    const std::size_t size = times.size();
+    hint = std::min(hint, size);
+    std::size_t low = 0, high = size;  // the answer lies in [low, high]
+    if (hint < size && times[hint] < value) {
+        // Forwards, steps doubling, until an element not below `value`.
+        low = hint + 1;
+        for (std::size_t step = 1; low < size; step *= 2) {
+            const std::size_t probe = std::min(size - 1, hint + step);
+            if (!(times[probe] < value)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+    } else {
+        // times[hint] (or the end) is not below `value`: backwards until one that is.
+        high = hint;
+        for (std::size_t step = 1; high > 0; step *= 2) {
+            const std::size_t probe = hint >= step ? hint - step : 0;
+            if (times[probe] < value) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+            if (probe == 0) break;
+        }
+    }
+    return static_cast<std::size_t>(
+        std::lower_bound(times.begin() + static_cast<std::ptrdiff_t>(low),
+                         times.begin() + static_cast<std::ptrdiff_t>(high), value) -
+        times.begin());
+}
+
 void DateAxis(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
     const auto& times = chart.bars.date_times;
     out += "<g class=\"date-axis\" font-size=\"11\" fill=\"#444\">\n";
     double last_label = -1e9, last_line = -1e9;
-    double previous_day = 0;
-    for (std::size_t i = range.first; i < range.end; ++i) {
-        // The first bar of each day: one whose floor differs from the bar's before it.
-        if (i > 0 && times[i] >= previous_day && times[i] < previous_day + 1) continue;
+    // From the first bar of each day to the next's: the first bar from the next midnight on.
+    for (std::size_t i = range.first, next = range.first; i < range.end; i = next) {
         const double day = std::floor(times[i]);
-        const bool same_day = i > 0 && day == previous_day;
-        previous_day = day;
-        if (same_day) continue;
+        next = std::min(range.end, std::max(i + 1, LowerBoundNear(times, day + 1, i)));
         const double x = plot.X(static_cast<double>(i));
         if (x - last_line >= 3) {
-            Append(out,
-                   "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#d0d0d0\" "
-                   "stroke-dasharray=\"2,3\"/>\n",
-                   x, plot.top, x, plot.top + plot.height);
+            // As "%.1f" writes them, without printf's cost for each of hundreds of lines.
+            out += "<line x1=\"";
+            standins::AppendFixed(out, x, 1);
+            out += "\" y1=\"";
+            standins::AppendFixed(out, plot.top, 1);
+            out += "\" x2=\"";
+            standins::AppendFixed(out, x, 1);
+            out += "\" y2=\"";
+            standins::AppendFixed(out, plot.top + plot.height, 1);
+            out += "\" stroke=\"#d0d0d0\" stroke-dasharray=\"2,3\"/>\n";
             last_line = x;
         }
         if (x - last_label >= kMinLabelGap) {
@@ -117,9 +157,7 @@ void DateAxis(std::string& out, const Chart& chart, const Plot& plot, BarRange r
     out += "</g>\n";
 }
 
-void Candles(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
-    const std::vector<Column> columns = GatherColumns(
-        chart.bars, range.first, range.end, static_cast<std::size_t>(std::max(1.0, plot.width)));
+void Candles(std::string& out, const std::vector<Column>& columns, const Plot& plot) {
     out += "<g class=\"candles\">\n";
     for (const Column& column : columns) {
         const double x0 = plot.X(static_cast<double>(column.first));
@@ -155,9 +193,23 @@ void Candles(std::string& out, const Chart& chart, const Plot& plot, BarRange ra
     out += "</g>\n";
 }
 
+// "#rrggbb", appended.
+void AppendColor(std::string& out, std::uint32_t color) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    const char text[7] = {'#',
+                          kDigits[(color >> 4) & 0xFu],
+                          kDigits[color & 0xFu],
+                          kDigits[(color >> 12) & 0xFu],
+                          kDigits[(color >> 8) & 0xFu],
+                          kDigits[(color >> 20) & 0xFu],
+                          kDigits[(color >> 16) & 0xFu]};
+    out.append(text, sizeof text);
+}
+
 // A drawing spans the bars whose date-times lie from its first date-time up to its second.
 void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
     const auto& times = chart.bars.date_times;
+    std::size_t near = 0;  // where the last drawing's bars began
     out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
     for (const ChartDrawing& drawing : chart.drawings.drawings()) {
         if (drawing.owner == kNoStudyInstance) continue;
@@ -168,16 +220,17 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
         }
         const double from = std::min(r.first_date_time, r.second_date_time);
         const double to = std::max(r.first_date_time, r.second_date_time);
-        const std::size_t first = std::max<std::size_t>(
-            range.first, std::lower_bound(times.begin(), times.end(), from) - times.begin());
-        const std::size_t end = std::min<std::size_t>(
-            range.end, std::lower_bound(times.begin(), times.end(), to) - times.begin());
+        const std::size_t from_bar = LowerBoundNear(times, from, near);
+        near = from_bar;
+        const std::size_t first = std::max(range.first, from_bar);
+        const std::size_t end = std::min(range.end, LowerBoundNear(times, to, from_bar));
         if (end <= first) continue;  // no bar shown in its time span
         const double x = plot.X(static_cast<double>(first));
         const double top = plot.Y(std::max(r.first_price, r.second_price));
         const double bottom = plot.Y(std::min(r.first_price, r.second_price));
         out += "<rect class=\"zone\" data-drawing=\"";
-        out += std::to_string(r.drawing_number);
+        char number[12];
+        out.append(number, std::to_chars(number, number + sizeof number, r.drawing_number).ptr);
         out += "\" x=\"";
         standins::AppendFixed(out, x, 2);
         out += "\" y=\"";
@@ -187,9 +240,9 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
         out += "\" height=\"";
         standins::AppendFixed(out, std::max(0.0, bottom - top), 2);
         out += "\" fill=\"";
-        out += ColorText(r.second_color);
+        AppendColor(out, r.second_color);
         out += "\" fill-opacity=\"0.3\" stroke=\"";
-        out += ColorText(r.first_color);
+        AppendColor(out, r.first_color);
         out += "\"/>\n";
     }
     out += "</g>\n";
@@ -198,9 +251,8 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
 }  // namespace
 
 std::string ColorText(std::uint32_t color) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", color & 0xFFu, (color >> 8) & 0xFFu,
-                  (color >> 16) & 0xFFu);
+    std::string text;
+    AppendColor(text, color);
     return text;
 }
 
@@ -235,12 +287,16 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     plot.height = std::max(1.0, plot.height);
     // The scale reckons with prices within the bars' bounds (as the bars file's are), so that
     // its span and margin stay finite.
-    if (range.end > range.first) {
-        plot.low = std::clamp(*std::min_element(chart.bars.low.begin() + range.first,
-                                                chart.bars.low.begin() + range.end),
+    // The columns cover every bar shown: the lowest of their lows is the bars' lowest low (the
+    // first of equals, as std::min_element finds it), without another pass over the bars.
+    const std::vector<Column> columns =
+        GatherColumns(chart.bars, range.first, range.end, static_cast<std::size_t>(plot.width));
+    if (!columns.empty()) {
+        const auto low = [](const Column& a, const Column& b) { return a.low < b.low; };
+        const auto high = [](const Column& a, const Column& b) { return a.high < b.high; };
+        plot.low = std::clamp(std::min_element(columns.begin(), columns.end(), low)->low,
                               -kLargestBarPrice, kLargestBarPrice);
-        plot.high = std::clamp(*std::max_element(chart.bars.high.begin() + range.first,
-                                                 chart.bars.high.begin() + range.end),
+        plot.high = std::clamp(std::max_element(columns.begin(), columns.end(), high)->high,
                                -kLargestBarPrice, kLargestBarPrice);
     }
     const double margin = plot.high > plot.low ? (plot.high - plot.low) * 0.05 : 1.0;
@@ -287,7 +343,7 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     PriceAxis(out, plot);
     DateAxis(out, chart, plot, range);
     Zones(out, chart, plot, range);  // beneath the candles, which stay readable through them
-    Candles(out, chart, plot, range);
+    Candles(out, columns, plot);
     out += "</svg>\n";
     return out;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "standins/common/atomic_file.h"
+#include "standins/common/flush_behind.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
@@ -62,21 +63,25 @@ bool StagedFile::Stage(const std::string& path,
     temporary_ = temporary;
     bool pieces_written = true;
     int write_errno = 0;
-    // A large file's writing-back is started as it goes, so that the flush at the end waits for
-    // little more than its last part.
+    // A large file's writing-back is started as it goes, and a thread of its own waits for each
+    // stretch to be on disk, so that the flush at the end waits for little more than its last part.
     constexpr off_t kWriteBackStep = off_t{4} << 20;
     off_t offset = 0, written_back = 0;
+    FlushBehind flushing([fd] { return fsync(fd) == 0 ? std::string() : ErrnoText(errno); });
     produce(
         [&](std::string_view piece) {
-            if (pieces_written && !WriteAll(fd, piece)) {
+            if (!pieces_written) return;
+            if (!WriteAll(fd, piece)) {
                 pieces_written = false;
                 write_errno = errno;
+                return;
             }
             offset += static_cast<off_t>(piece.size());
-            if (pieces_written && offset - written_back >= kWriteBackStep) {
+            if (offset - written_back >= kWriteBackStep) {
                 StartWriteBack(fd, written_back, offset - written_back);
                 written_back = offset;
             }
+            flushing.Written(piece.size());
         },
         [&] {
             if (pieces_written && fdatasync(fd) != 0) {
@@ -84,11 +89,16 @@ bool StagedFile::Stage(const std::string& path,
                 write_errno = errno;
             }
         });
-    const bool written = pieces_written && fsync(fd) == 0;
+    // A flush that failed on the way fails the file, as the last flush may not say so again.
+    const std::string flush_failure = flushing.Finish();
+    const bool written = pieces_written && flush_failure.empty() && fsync(fd) == 0;
     if (pieces_written) write_errno = errno;
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
-        error = path + ": cannot be written (" + ErrnoText(written ? errno : write_errno) + ")";
+        const std::string reason = !pieces_written || flush_failure.empty()
+                                       ? ErrnoText(written ? errno : write_errno)
+                                       : flush_failure;
+        error = path + ": cannot be written (" + reason + ")";
         Discard();
         return false;
     }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "standins/common/atomic_file.h"
+#include "standins/common/flush_behind.h"
 #include "standins/common/owner_only.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -63,12 +64,17 @@ bool StagedFile::Stage(const std::string& path,
     temporary_ = temporary;
     bool pieces_written = true;
     std::string write_error;
+    FlushBehind flushing(
+        [file] { return FlushFileBuffers(file) != 0 ? std::string() : LastSystemErrorText(); });
     produce(
         [&](std::string_view piece) {
-            if (pieces_written && !WriteAll(file, piece)) {
+            if (!pieces_written) return;
+            if (!WriteAll(file, piece)) {
                 pieces_written = false;
                 write_error = LastSystemErrorText();
+                return;
             }
+            flushing.Written(piece.size());
         },
         [&] {
             if (pieces_written && FlushFileBuffers(file) == 0) {
@@ -76,6 +82,12 @@ bool StagedFile::Stage(const std::string& path,
                 write_error = LastSystemErrorText();
             }
         });
+    // A flush that failed on the way fails the file, as the last flush may not say so again.
+    const std::string flush_failure = flushing.Finish();
+    if (pieces_written && !flush_failure.empty()) {
+        pieces_written = false;
+        write_error = flush_failure;
+    }
     const bool written = pieces_written && FlushFileBuffers(file) != 0;
     if (pieces_written && !written) write_error = LastSystemErrorText();
     CloseHandle(file);

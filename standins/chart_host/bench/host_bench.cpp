@@ -15,10 +15,16 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "reader/reader_binding.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/date_time_text.h"
+#include "standins/chart_host/json_report.h"
 #include "standins/chart_host/sample_data.h"
+#include "standins/chart_host/svg_chart.h"
+#include "standins/common/atomic_file.h"
+#include "standins/common/day_serial.h"
+#include "standins/common/number_text.h"
 #include "study/bench/bench_chart.h"
 #include "study/exports.h"
 
@@ -71,16 +77,18 @@ void BM_HostPass(benchmark::State& state) {
 }
 BENCHMARK(BM_HostPass)->Unit(benchmark::kMillisecond);
 
-// The bars file of the host benchmark's chart: a million one-minute bars as make_sample_data
-// writes them.
+// The host benchmark's sample data: a million one-minute bars from 2024-03-04.
+SampleShape HostBenchShape() {
+    SampleShape shape;
+    shape.first_day = 45355;  // 2024-03-04, a Monday
+    shape.days = 100000;
+    shape.max_bars = 1'000'000;
+    return shape;
+}
+
+// The bars file of the host benchmark's chart, as make_sample_data writes it.
 const std::string& SampleBarsText() {
-    static const std::string text = [] {
-        SampleShape shape;
-        shape.first_day = 45355;  // 2024-03-04, a Monday
-        shape.days = 100000;
-        shape.max_bars = 1'000'000;
-        return MakeSampleData(shape).bars_csv;
-    }();
+    static const std::string text = MakeSampleData(HostBenchShape()).bars_csv;
     return text;
 }
 
@@ -126,6 +134,145 @@ void BM_LoadBarsDaySerials(benchmark::State& state) {
     LoadBarsFrom(state, WithDaySerials(SampleBarsText()));
 }
 BENCHMARK(BM_LoadBarsDaySerials)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The host benchmark's chart: its sample bars and zone file (three zones a day), served by a
+// reader in the process, the study run on it once.
+struct SampleZones {
+    std::vector<double> dates;
+    std::vector<std::vector<double>> bounds;  // top, bottom, top, bottom... of each date
+};
+SampleZones sample_zones;
+
+std::int32_t BRK_READER_CALL SampleNewSlash(const char*) { return 1; }
+void BRK_READER_CALL SampleDel(std::int32_t) {}
+std::int32_t BRK_READER_CALL SampleDateCount(std::int32_t) {
+    return static_cast<std::int32_t>(sample_zones.dates.size());
+}
+std::int32_t BRK_READER_CALL SampleZoneCount(std::int32_t) { return 3; }
+double BRK_READER_CALL SampleDate(std::int32_t, std::int32_t i) {
+    return sample_zones.dates[static_cast<std::size_t>(i)];
+}
+double BRK_READER_CALL SampleTop(std::int32_t, std::int32_t i, std::int32_t z) {
+    return sample_zones.bounds[static_cast<std::size_t>(i)][static_cast<std::size_t>(2 * z)];
+}
+double BRK_READER_CALL SampleBot(std::int32_t, std::int32_t i, std::int32_t z) {
+    return sample_zones.bounds[static_cast<std::size_t>(i)][static_cast<std::size_t>(2 * z + 1)];
+}
+platform::EntryPoint SampleFind(platform::ModuleHandle, const char* name) {
+    static const std::map<std::string, platform::EntryPoint> entries = {
+        {"QLXNewSlash", reinterpret_cast<platform::EntryPoint>(&SampleNewSlash)},
+        {"QLXDel", reinterpret_cast<platform::EntryPoint>(&SampleDel)},
+        {"QLXDateCount", reinterpret_cast<platform::EntryPoint>(&SampleDateCount)},
+        {"QLXZoneCount", reinterpret_cast<platform::EntryPoint>(&SampleZoneCount)},
+        {"QLXDate", reinterpret_cast<platform::EntryPoint>(&SampleDate)},
+        {"QLXZoneTop", reinterpret_cast<platform::EntryPoint>(&SampleTop)},
+        {"QLXZoneBot", reinterpret_cast<platform::EntryPoint>(&SampleBot)},
+    };
+    const auto found = entries.find(name);
+    return found == entries.end() ? nullptr : found->second;
+}
+
+// "date,top1,bottom1,..." lines after the header.
+void ReadSampleZones(const std::string& zone_file) {
+    sample_zones = {};
+    std::size_t at = zone_file.find('\n') + 1;
+    while (at < zone_file.size()) {
+        const std::size_t end = zone_file.find('\n', at);
+        const std::string_view line(zone_file.data() + at, end - at);
+        at = end + 1;
+        sample_zones.dates.push_back(*standins::ParseIsoDate(line.substr(0, 10)));
+        std::vector<double>& bounds = sample_zones.bounds.emplace_back();
+        for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
+            const std::size_t next = line.find(',', comma + 1);
+            double value = 0;
+            standins::ParseReal(line.substr(comma + 1, next - comma - 1), value);
+            bounds.push_back(value);
+            comma = next;
+        }
+    }
+}
+
+std::unique_ptr<ChartSession> HostBenchSession() {
+    const SampleData data = MakeSampleData(HostBenchShape());
+    ReadSampleZones(data.zone_file);
+    Bars bars;
+    std::string error;
+    if (!ParseBarsCsv(data.bars_csv, "bars.csv", bars, error)) std::abort();
+    static const platform::Calls calls{
+        bench::Load, SampleFind, platform::SystemCalls().GetProcessHeap,
+        platform::SystemCalls().HeapAlloc, platform::SystemCalls().HeapFree};
+    // The study binds its reader once a process: this chart's reader is bound afresh for its run,
+    // and whatever the other benchmarks had bound is theirs again after it.
+    const reader::ReaderBinding others = reader::ProcessReaderBinding();
+    reader::ProcessReaderBinding() = {};
+    platform::Install(&calls);
+    auto session = std::make_unique<ChartSession>(scsf_BrackmoorZones);
+    session->AddInstance(session->AddChart("bars.csv", std::move(bars)));
+    session->Run(0);
+    platform::Install(nullptr);
+    reader::ProcessReaderBinding() = others;
+    return session;
+}
+
+const ChartSession& HostBenchChart() {
+    static const std::unique_ptr<ChartSession> session = HostBenchSession();
+    return *session;
+}
+
+// The chart's SVG as the host makes it (the whole chart, 1400 by 700).
+void BM_ChartSvg(benchmark::State& state) {
+    const Chart& chart = *HostBenchChart().charts().front();
+    const std::vector<std::string> legend = {"BrackmoorZones #1: Login user/********/zones"};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string svg = ChartSvg(chart, legend, SvgSize{});
+        bytes = svg.size();
+        benchmark::DoNotOptimize(svg.data());
+    }
+    state.counters["zones"] = static_cast<double>(chart.drawings.drawings().size());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ChartSvg)->Unit(benchmark::kMillisecond);
+
+// The drawing report of the chart's requests, in the pieces the host writes.
+void BM_DrawingReport(benchmark::State& state) {
+    const ChartSession& session = HostBenchChart();
+    const LibraryIdentity library{"Brackmoor", 1764, "BrackmoorZones"};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        WriteDrawingReportJson(library, session, [&](std::string_view piece) {
+            bytes += piece.size();
+            benchmark::DoNotOptimize(piece.data());
+        });
+    }
+    state.counters["requests"] = static_cast<double>(session.requests().size());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DrawingReport)->Unit(benchmark::kMillisecond);
+
+// A file of the page's size (28 MB) staged in pieces of 256 KB and committed over the one before,
+// as the host replaces its outputs: written, flushed to disk, renamed, the folder synced. The
+// figure is the disk's as much as the writer's.
+void BM_ReplaceFile(benchmark::State& state) {
+    const std::string piece(256 * 1024, 'x');
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("brk-replace-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "page.html").string();
+    for (auto _ : state) {
+        standins::StagedFile file;
+        std::string error;
+        const auto produce = [&](const standins::StagedFile::PieceWriter& write) {
+            for (int i = 0; i < 112; ++i) write(piece);
+        };
+        if (!file.Stage(path, produce, error) || !file.Commit(error)) {
+            state.SkipWithError(error.c_str());
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReplaceFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:

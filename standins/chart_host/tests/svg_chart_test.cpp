@@ -107,6 +107,56 @@ TEST(ChartSvg, DrawsEachZoneOverTheBarsOfItsDayBetweenItsPrices) {
     }
 }
 
+// Each zone's bars are searched near the last zone's: zones far apart, in no time order, across
+// midnights or beyond the bars, must still span exactly the bars of their times.
+TEST(ChartSvg, ZonesInAnyTimeOrderSpanTheBarsOfTheirTimes) {
+    Chart chart(1, "bars.csv", Minutes(30, 50));
+    const std::vector<double>& times = chart.bars.date_times;
+    const struct {
+        double from, to;
+    } spans[] = {
+        {45380, 45381},      {45355, 45356},         {45384.5, 45390},  // the last day, on
+        {45370.4, 45371.41}, {45370.4, 45371.41},    {45360, 45359},    // reversed
+        {45300, 45355.3967}, {45366.0, 45366.0},     {45367.397, 45367.3971},
+        {45384.4, 45384.43}, {45355.39583, 45355.4}, {45379, 45400},
+    };
+    std::int32_t number = 2;
+    for (const auto& span : spans) {
+        host::DrawingRequest zone = Zone(number++, span.from, 101, 99, 255);
+        zone.SecondDateTime = span.to;
+        ASSERT_EQ(chart.drawings.Add(zone, 1), "");
+    }
+    const std::string svg = ChartSvg(chart, {}, SvgSize{1400, 700});
+    const auto zones = Elements(svg, "<rect class=\"zone\"");
+    std::size_t drawn = 0;
+    number = 2;
+    for (const auto& span : spans) {
+        SCOPED_TRACE(number);
+        const auto bar = [&](double time) {
+            return static_cast<double>(std::lower_bound(times.begin(), times.end(), time) -
+                                       times.begin());
+        };
+        const double first = bar(std::min(span.from, span.to));
+        const double end = bar(std::max(span.from, span.to));
+        if (end <= first) {
+            ++number;
+            continue;  // no bar in its span: not drawn
+        }
+        ASSERT_LT(drawn, zones.size());
+        EXPECT_EQ(zones[drawn].at("data-drawing"), std::to_string(number++));
+        EXPECT_NEAR(std::stod(zones[drawn].at("x")), 10 + 1310 * first / 1500, 0.006);
+        EXPECT_NEAR(std::stod(zones[drawn].at("width")), 1310 * (end - first) / 1500, 0.006);
+        ++drawn;
+    }
+    EXPECT_EQ(drawn, zones.size());
+
+    // A picture from the middle of a day: a line at its first bar, then one at each day's start.
+    const std::string part = ChartSvg(chart, {}, SvgSize{1400, 700}, BarRange{25, 1480});
+    EXPECT_EQ(Count(part, "stroke=\"#d0d0d0\""), 30u);
+    EXPECT_NE(part.find("<line x1=\"10.0\""), std::string::npos);
+    EXPECT_NE(part.find("<line x1=\"32.5\""), std::string::npos);  // bar 50: 10 + 1310 * 25 / 1455
+}
+
 TEST(ChartSvg, WritesValidUtf8WhateverBytesTheNamesAndLegendsHold) {
     // A login file in Latin-1, a bars file name with a control character and a cut sequence
     // (the page's text rules: a control is a space, a cut sequence one U+FFFD).

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "standins/common/flush_behind.h"
 #include "standins/common/system_path.h"
 
 namespace bz::standins {
@@ -191,6 +192,34 @@ TEST(StagedFile, ATextMadeInPiecesIsWrittenWholeAndReplacesTheTargetOnlyOnCommit
         EXPECT_EQ(Read(path), expected);
         EXPECT_EQ(Names(folder), std::set<std::string>{"report.json"});
     }
+}
+
+// Pieces of every size over several stretches, flushed behind the writing while it goes on.
+TEST(StagedFile, ATextOfManyStretchesIsWrittenWholeWhileItIsFlushed) {
+    const std::string folder = Scratch("stretches");
+    const std::string path = folder + "/page.html";
+    Write(path, "old");
+    std::string expected;
+    for (std::size_t i = 0; expected.size() < 3 * FlushBehind::kStretch + 12345; ++i) {
+        expected += std::string(1 + (i * 7919) % 200000, static_cast<char>('a' + i % 26));
+    }
+    StagedFile file;
+    std::string error;
+    ASSERT_TRUE(file.Stage(
+        path,
+        [&](const StagedFile::PieceWriter& write) {
+            for (std::size_t at = 0, i = 0; at < expected.size(); ++i) {
+                const std::size_t size = std::min(expected.size() - at, 1 + (i * 104729) % 700000);
+                write(std::string_view(expected).substr(at, size));
+                at += size;
+            }
+        },
+        error))
+        << error;
+    EXPECT_EQ(Read(path), "old");
+    ASSERT_TRUE(file.Commit(error)) << error;
+    EXPECT_TRUE(Read(path) == expected);
+    EXPECT_EQ(Names(folder), std::set<std::string>{"page.html"});
 }
 
 }  // namespace

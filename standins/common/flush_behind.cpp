@@ -1,0 +1,50 @@
+#include "standins/common/flush_behind.h"
+
+#include <system_error>
+
+namespace bz::standins {
+
+void FlushBehind::Written(std::size_t bytes) {
+    unflushed_ += bytes;
+    if (unflushed_ < kStretch || finished_) return;
+    unflushed_ = 0;
+    if (!thread_.joinable()) {
+        try {
+            thread_ = std::thread([this] { Flushing(); });
+        } catch (const std::system_error&) {
+            return;  // no thread: the flush at the end does it all
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    asked_ = true;  // one flush covers every stretch asked for while one ran
+    wake_.notify_one();
+}
+
+std::string FlushBehind::Finish() {
+    finished_ = true;
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finishing_ = true;
+            wake_.notify_one();
+        }
+        thread_.join();
+    }
+    return failure_;
+}
+
+void FlushBehind::Flushing() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return asked_ || finishing_; });
+        // A flush asked for and not yet begun is left to the flush at the end.
+        if (finishing_) return;
+        asked_ = false;
+        lock.unlock();
+        std::string failure = flush_();
+        lock.lock();
+        if (failure_.empty()) failure_ = std::move(failure);
+    }
+}
+
+}  // namespace bz::standins
