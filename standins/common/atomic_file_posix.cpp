@@ -22,18 +22,6 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-// Asks the system to start writing a range of the file to disk, without waiting for it; where
-// it cannot, the flush at the end does it all.
-void StartWriteBack(int fd, off_t from, off_t length) {
-#ifdef __linux__
-    sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fd;
-    (void)from;
-    (void)length;
-#endif
-}
-
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -63,10 +51,8 @@ bool StagedFile::Stage(const std::string& path,
     temporary_ = temporary;
     bool pieces_written = true;
     int write_errno = 0;
-    // A large file's writing-back is started as it goes, and a thread of its own waits for each
-    // stretch to be on disk, so that the flush at the end waits for little more than its last part.
-    constexpr off_t kWriteBackStep = off_t{4} << 20;
-    off_t offset = 0, written_back = 0;
+    // A thread of its own waits for each stretch of a large file to be on disk, so that the flush
+    // at the end waits for little more than its last part.
     FlushBehind flushing([fd] { return fsync(fd) == 0 ? std::string() : ErrnoText(errno); });
     produce(
         [&](std::string_view piece) {
@@ -75,11 +61,6 @@ bool StagedFile::Stage(const std::string& path,
                 pieces_written = false;
                 write_errno = errno;
                 return;
-            }
-            offset += static_cast<off_t>(piece.size());
-            if (offset - written_back >= kWriteBackStep) {
-                StartWriteBack(fd, written_back, offset - written_back);
-                written_back = offset;
             }
             flushing.Written(piece.size());
         },
