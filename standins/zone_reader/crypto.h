@@ -1,4 +1,5 @@
-// The platform's own crypto, behind three calls: CNG (bcrypt) on Windows, libcrypto natively.
+// The platform's crypto, behind a few calls: CNG (bcrypt) on Windows; natively, Nettle for the
+// derivation and libcrypto for the rest.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,8 @@ namespace bz::zone_reader {
 bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
                       std::uint32_t iterations, std::span<std::uint8_t> key);
 
-// The same function through the platform's own one-call PBKDF2, which the one above must agree
-// with; it does more work per iteration on both back ends.
+// The same function through the platform's own one-call PBKDF2 (CNG's; libcrypto's natively),
+// which the one above must agree with; it does more work per iteration on both back ends.
 bool PlatformPbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
                               std::uint32_t iterations, std::span<std::uint8_t> key);
 
