@@ -56,11 +56,13 @@ struct Chart {
         : number(number),
           bars_name(std::move(bars_name)),
           bars(std::move(bars)),
+          day_count(this->bars.DayCount()),
           drawings(number) {}
 
     std::int32_t number;  // from 1, in the order of the charts
     std::string bars_name;
-    Bars bars;
+    Bars bars;  // not changed once the chart has them
+    std::size_t day_count;
     ChartDrawings drawings;
     std::vector<std::unique_ptr<StudyInstance>> instances;
 };

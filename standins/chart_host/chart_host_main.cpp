@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     std::size_t bar_count = 0, days = 0, refused = 0;
     for (const auto& chart : session.charts()) {
         bar_count += chart->bars.size();
-        days += chart->bars.DayCount();
+        days += chart->day_count;
     }
     for (const auto& request : session.requests()) {
         refused += request.refusal == Refusal::kNone ? 0 : 1;

@@ -153,7 +153,7 @@ ChartPageWriter::ChartPageWriter(const Chart& chart, standins::WorkerPool* pool)
     : chart_(chart),
       bars_(chart.bars, 512, pool),
       days_json_(DaysJson(chart.bars)),
-      day_count_(chart.bars.DayCount()) {}
+      day_count_(chart.day_count) {}
 
 void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sink) {
     const PageAssets& assets = ChartPageAssets();

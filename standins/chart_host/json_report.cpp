@@ -33,7 +33,7 @@ std::string InstanceJson(const StudyInstance& instance) {
 std::string ChartJson(const Chart& chart) {
     std::string out = "    {\"chart\": " + Int(chart.number);
     out += ", \"bars\": " + Int(static_cast<std::int64_t>(chart.bars.size()));
-    out += ", \"days\": " + Int(static_cast<std::int64_t>(chart.bars.DayCount()));
+    out += ", \"days\": " + Int(static_cast<std::int64_t>(chart.day_count));
     out += ", \"zones_drawn\": " +
            Int(static_cast<std::int64_t>(chart.drawings.CountOwnedByStudies()));
     out += ",\n     \"instances\": [";

@@ -323,7 +323,7 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
            "<text x=\"%d\" y=\"20\" font-size=\"14\" font-weight=\"bold\">Chart %d: %s, %zu "
            "bars, %zu days, %zu zones</text>\n",
            kLeft, chart.number, HtmlText(chart.bars_name).c_str(), chart.bars.size(),
-           chart.bars.DayCount(), chart.drawings.CountOwnedByStudies());
+           chart.day_count, chart.drawings.CountOwnedByStudies());
     if (range.end > range.first && (range.first > 0 || range.end < chart.bars.size())) {
         Append(out,
                "<text class=\"shown\" x=\"%.1f\" y=\"20\" font-size=\"12\" text-anchor=\"end\">"
