@@ -18,6 +18,16 @@ namespace {
 
 constexpr double kMinute = 1.0 / 1440;
 
+// Every column of the bars the same.
+void ExpectSameBars(const Bars& loaded, const Bars& parsed) {
+    EXPECT_EQ(loaded.date_times, parsed.date_times);
+    EXPECT_EQ(loaded.open, parsed.open);
+    EXPECT_EQ(loaded.high, parsed.high);
+    EXPECT_EQ(loaded.low, parsed.low);
+    EXPECT_EQ(loaded.close, parsed.close);
+    EXPECT_EQ(loaded.volume, parsed.volume);
+}
+
 TEST(ParseDateTime, ReadsIsoDateTimesAndDaySerials) {
     const double day = 45355;  // 2024-03-04
     const struct {
@@ -272,12 +282,7 @@ TEST(LoadBarsFile, ReadsALargeFileOnThreadsAsTheWholeTextReads) {
     ASSERT_TRUE(load(text, loaded, load_error)) << load_error;
     ASSERT_TRUE(ParseBarsCsv(text, path, parsed, parse_error)) << parse_error;
     ASSERT_EQ(loaded.size(), 240000u);
-    EXPECT_EQ(loaded.date_times, parsed.date_times);
-    EXPECT_EQ(loaded.open, parsed.open);
-    EXPECT_EQ(loaded.high, parsed.high);
-    EXPECT_EQ(loaded.low, parsed.low);
-    EXPECT_EQ(loaded.close, parsed.close);
-    EXPECT_EQ(loaded.volume, parsed.volume);
+    ExpectSameBars(loaded, parsed);
 
     // A mistake early, in the middle and near the end: one that the rows around it show (a bar
     // not after the one before) and one in a field.
@@ -346,12 +351,7 @@ std::string ExpectLoadsAsParsed(const std::string& text, const std::string& what
         std::string load_error;
         EXPECT_EQ(LoadBarsFile(path, reading, loaded, load_error), parses) << load_error;
         EXPECT_EQ(load_error, parse_error);
-        EXPECT_EQ(loaded.date_times, parsed.date_times);
-        EXPECT_EQ(loaded.open, parsed.open);
-        EXPECT_EQ(loaded.high, parsed.high);
-        EXPECT_EQ(loaded.low, parsed.low);
-        EXPECT_EQ(loaded.close, parsed.close);
-        EXPECT_EQ(loaded.volume, parsed.volume);
+        ExpectSameBars(loaded, parsed);
     }
     std::filesystem::remove(standins::SystemPath(path));
     return parse_error;
