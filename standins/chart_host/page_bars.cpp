@@ -381,19 +381,6 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
         }
     }
 
-    // Each column's smallest exact form, from its values made in parts.
-    struct Finding {
-        bool integral = true;
-        double largest = 0;
-    };
-    std::vector<std::size_t> first_part;  // each column's first part
-    std::size_t parts = 0;
-    for (const Column& column : columns_) {
-        first_part.push_back(parts);
-        parts += (column.count + kValuesPerPart - 1) / kValuesPerPart;
-    }
-    first_part.push_back(parts);
-    std::vector<Finding> findings(parts);
     // The kept level, merged from the bars in parts.
     if (level > kKeptLevel) {
         const ValueMaker from_bars(bars, decimals_, volumes_add_exactly_, kept_);
@@ -413,12 +400,19 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
         });
         kept_ = {kKeptLevel, count, kept_high_.data(), kept_low_.data(), kept_volume_.data()};
     }
-    const ValueMaker maker(bars, decimals_, volumes_add_exactly_, kept_);
-    ForEachPart(parts, [&](std::size_t part) {
-        const std::size_t c = static_cast<std::size_t>(
-            std::upper_bound(first_part.begin(), first_part.end(), part) - first_part.begin() - 1);
-        const Column& column = columns_[c];
-        const std::size_t from = (part - first_part[c]) * kValuesPerPart;
+}
+
+void PageBarsEncoder::FindForm(std::size_t c) {
+    // The column's smallest exact form, from its values made in parts.
+    struct Finding {
+        bool integral = true;
+        double largest = 0;
+    };
+    Column& column = columns_[c];
+    std::vector<Finding> findings((column.count + kValuesPerPart - 1) / kValuesPerPart);
+    const ValueMaker maker(bars_, decimals_, volumes_add_exactly_, kept_);
+    ForEachPart(findings.size(), [&](std::size_t part) {
+        const std::size_t from = part * kValuesPerPart;
         const std::size_t to = std::min(column.count, from + kValuesPerPart);
         std::vector<double> values(kBatch), scratch;
         Finding& finding = findings[part];
@@ -431,23 +425,26 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
             }
         }
     });
-    std::size_t offset = 0;
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        Finding found;
-        for (std::size_t part = first_part[c]; part < first_part[c + 1]; ++part) {
-            found.integral &= findings[part].integral;
-            found.largest = std::max(found.largest, findings[part].largest);
-        }
-        Column& column = columns_[c];
-        column.width = !found.integral || !FitsInt32(found.largest) ? 8
-                       : found.largest <= 32767                     ? 2
-                                                                    : 4;
-        offset = (offset + 7) / 8 * 8;
-        column.offset = offset;
-        offset += column.count * static_cast<std::size_t>(column.width);
+    Finding found;
+    for (const Finding& finding : findings) {
+        found.integral &= finding.integral;
+        found.largest = std::max(found.largest, finding.largest);
     }
-    byte_count_ = offset;
-    layout_json_ = LayoutJson(n, decimals_, n == 0 ? 0 : std::floor(bars.date_times[0]), columns_);
+    column.width = !found.integral || !FitsInt32(found.largest) ? 8
+                   : found.largest <= 32767                     ? 2
+                                                                : 4;
+    column.offset = (found_end_ + 7) / 8 * 8;
+    found_end_ = column.offset + column.count * static_cast<std::size_t>(column.width);
+    if (++found_ == columns_.size()) {
+        byte_count_ = found_end_;
+        const std::size_t n = bars_.size();
+        layout_json_ =
+            LayoutJson(n, decimals_, n == 0 ? 0 : std::floor(bars_.date_times[0]), columns_);
+    }
+}
+
+void PageBarsEncoder::FindLayout() {
+    while (found_ < columns_.size()) FindForm(found_);
 }
 
 void PageBarsEncoder::ForEachPart(std::size_t parts,
@@ -485,40 +482,47 @@ void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) con
     }
 }
 
-void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) const {
-    const std::size_t pieces = (byte_count_ + kPieceBytes - 1) / kPieceBytes;
+void PageBarsEncoder::Write(const std::function<void(std::string_view)>& sink, bool base64) {
     const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
     std::vector<std::string> bytes(batch, std::string(kPieceBytes, '\0'));
-    for (std::size_t first = 0; first < pieces; first += batch) {
-        const std::size_t count = std::min(batch, pieces - first);
-        ForEachPart(count, [&](std::size_t k) {
-            const std::size_t from = (first + k) * kPieceBytes;
-            FillBytes(from, std::min(byte_count_, from + kPieceBytes), bytes[k].data());
-        });
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t from = (first + k) * kPieceBytes;
-            sink(std::string_view(bytes[k].data(),
-                                  std::min(byte_count_, from + kPieceBytes) - from));
+    std::vector<std::string> texts(base64 ? batch : 0, std::string(kPieceBytes / 3 * 4, '\0'));
+    std::vector<std::size_t> lengths(batch);
+    std::size_t next = 0;  // the first piece not yet handed out
+    // Every piece that lies wholly within the first `end` bytes (all of them, `last`).
+    const auto hand_out = [&](std::size_t end, bool last) {
+        const std::size_t ready = last ? (end + kPieceBytes - 1) / kPieceBytes : end / kPieceBytes;
+        for (; next < ready;) {
+            const std::size_t count = std::min(batch, ready - next);
+            ForEachPart(count, [&](std::size_t k) {
+                const std::size_t from = (next + k) * kPieceBytes;
+                const std::size_t to = std::min(end, from + kPieceBytes);
+                FillBytes(from, to, bytes[k].data());
+                lengths[k] = base64 ? Base64Text(std::string_view(bytes[k].data(), to - from),
+                                                 texts[k].data())
+                                    : to - from;
+            });
+            for (std::size_t k = 0; k < count; ++k) {
+                sink(std::string_view(base64 ? texts[k].data() : bytes[k].data(), lengths[k]));
+            }
+            next += count;
         }
+    };
+    // Each column's bytes go out as soon as its form, and so its place, is known: the first pieces
+    // are on their way before the last columns' forms are found.
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (c == found_) FindForm(c);
+        const Column& column = columns_[c];
+        hand_out(column.offset + column.count * static_cast<std::size_t>(column.width), false);
     }
+    hand_out(byte_count_, true);
 }
 
-void PageBarsEncoder::WriteBase64(const std::function<void(std::string_view)>& sink) const {
-    const std::size_t pieces = (byte_count_ + kPieceBytes - 1) / kPieceBytes;
-    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
-    std::vector<std::string> bytes(batch, std::string(kPieceBytes, '\0'));
-    std::vector<std::string> texts(batch, std::string(kPieceBytes / 3 * 4, '\0'));
-    std::vector<std::size_t> lengths(batch);
-    for (std::size_t first = 0; first < pieces; first += batch) {
-        const std::size_t count = std::min(batch, pieces - first);
-        ForEachPart(count, [&](std::size_t k) {
-            const std::size_t from = (first + k) * kPieceBytes;
-            const std::size_t to = std::min(byte_count_, from + kPieceBytes);
-            FillBytes(from, to, bytes[k].data());
-            lengths[k] = Base64Text(std::string_view(bytes[k].data(), to - from), texts[k].data());
-        });
-        for (std::size_t k = 0; k < count; ++k) sink(std::string_view(texts[k].data(), lengths[k]));
-    }
+void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) {
+    Write(sink, false);
+}
+
+void PageBarsEncoder::WriteBase64(const std::function<void(std::string_view)>& sink) {
+    Write(sink, true);
 }
 
 void PageBarsEncoder::ReleaseKeptLevel() {
@@ -527,7 +531,8 @@ void PageBarsEncoder::ReleaseKeptLevel() {
 }
 
 PageBars EncodePageBars(const Bars& bars, std::size_t top_level_candles) {
-    const PageBarsEncoder encoder(bars, top_level_candles);
+    PageBarsEncoder encoder(bars, top_level_candles);
+    encoder.FindLayout();
     PageBars out{encoder.layout_json(), {}};
     out.bytes.reserve(encoder.byte_count());
     encoder.WriteBytes([&](std::string_view piece) { out.bytes += piece; });

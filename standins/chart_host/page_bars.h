@@ -23,21 +23,24 @@
 namespace bz::chart_host {
 
 // The pyramid made in two passes over the bars, neither of which keeps a column: the first finds
-// each column's form and place (the layout), the second hands the bytes out in pieces. Any value
-// of any level is made straight from the bars, so that both passes run in parts on a pool's
-// threads when one is given.
+// each column's form and place (the layout), the second hands the bytes out in pieces; a column's
+// bytes go out as soon as its form is found. Any value of any level is made straight from the
+// bars (or the one merged level kept), so that both passes run in parts on a pool's threads when
+// one is given.
 class PageBarsEncoder {
   public:
     // Levels are made up to the first with no more than `top_level_candles` candles.
     explicit PageBarsEncoder(const Bars& bars, std::size_t top_level_candles = 512,
                              standins::WorkerPool* pool = nullptr);
 
-    // Where each column is and how it is stored, for the page's script.
+    // Finds every column's form and place that is not found yet; writing the bytes does too.
+    void FindLayout();
+    // Where each column is and how it is stored, for the page's script; once the layout is found.
     const std::string& layout_json() const { return layout_json_; }
     std::size_t byte_count() const { return byte_count_; }
-    void WriteBytes(const std::function<void(std::string_view)>& sink) const;
+    void WriteBytes(const std::function<void(std::string_view)>& sink);
     // The bytes as base64 (padded, no line breaks), in pieces.
-    void WriteBase64(const std::function<void(std::string_view)>& sink) const;
+    void WriteBase64(const std::function<void(std::string_view)>& sink);
     // Gives back the merged level kept for the passes; any later pass makes it from the bars.
     void ReleaseKeptLevel();
 
@@ -58,6 +61,8 @@ class PageBarsEncoder {
     };
 
   private:
+    void FindForm(std::size_t column);
+    void Write(const std::function<void(std::string_view)>& sink, bool base64);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
     void ForEachPart(std::size_t parts, const std::function<void(std::size_t)>& task) const;
 
@@ -71,6 +76,8 @@ class PageBarsEncoder {
     MergedLevel kept_;  // count 0: none kept
     std::string layout_json_;
     std::size_t byte_count_ = 0;
+    std::size_t found_ = 0;      // the columns whose form is found, from the first
+    std::size_t found_end_ = 0;  // where the last of them ends
 };
 
 struct PageBars {

@@ -204,8 +204,7 @@ TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
         const Bars bars = Sample(70001, 390, 4, volume_step);
         const PageBars alone = EncodePageBars(bars, 100);
         standins::WorkerPool pool(4);
-        const PageBarsEncoder encoder(bars, 100, &pool);
-        EXPECT_EQ(encoder.layout_json(), alone.layout_json);
+        PageBarsEncoder encoder(bars, 100, &pool);
         std::string bytes, text;
         std::size_t pieces = 0;
         encoder.WriteBytes([&](std::string_view piece) {
@@ -213,6 +212,7 @@ TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
             ++pieces;
         });
         encoder.WriteBase64([&](std::string_view piece) { text += piece; });
+        EXPECT_EQ(encoder.layout_json(), alone.layout_json);
         EXPECT_GT(pieces, 4u);
         EXPECT_EQ(bytes.size(), encoder.byte_count());
         EXPECT_TRUE(bytes == alone.bytes);
