@@ -191,39 +191,38 @@ int main(int argc, char** argv) {
         pages[c]->StudiesDone(Legend(chart), counts);
     }
 
-    // The SVGs are drawn beside the report; every output goes to its temporary first, and only
-    // when all are written are they renamed. The pages and the report go out in pieces as they
-    // are made, however many bars and requests.
-    std::vector<std::pair<std::string, std::string>> outputs(svg_ranges.size());
+    // Every output goes to its temporary first, and only when all are written are they renamed.
+    // The SVGs are drawn and written beside the report; the pages and the report go out in
+    // pieces as they are made, however many bars and requests.
+    std::vector<bz::standins::StagedFile> files(pages.size() + svg_ranges.size() + 1);
     double svg_seconds = 0;
+    std::size_t svg_bytes = 0, page_bytes = 0;
+    std::string svg_error;
     BesideThread svgs([&] {
         const Clock::time_point from = Clock::now();
-        for (std::size_t c = 0; c < svg_ranges.size(); ++c) {
+        for (std::size_t c = 0; c < svg_ranges.size() && svg_error.empty(); ++c) {
             const Chart& chart = *session.charts()[c];
-            outputs[c] = {"chart-" + std::to_string(chart.number) + ".svg",
-                          ChartSvg(chart, Legend(chart), options.svg_size, svg_ranges[c])};
+            const std::string svg = ChartSvg(chart, Legend(chart), options.svg_size, svg_ranges[c]);
+            files[pages.size() + c].Stage(folder + "chart-" + std::to_string(chart.number) + ".svg",
+                                          svg, svg_error);
+            svg_bytes += svg.size();
         }
         svg_seconds = Seconds(from, Clock::now());
     });
     const LibraryIdentity identity{library.name, library.version, options.study_name};
-    std::vector<bz::standins::StagedFile> files(pages.size() + svg_ranges.size() + 1);
     const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
         WriteDrawingReportJson(identity, session, write);
     };
     if (!files.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
     svgs.Wait();
     const Clock::time_point svg_made = Clock::now();
-    std::size_t svg_bytes = 0, page_bytes = 0, staged = 0;
-    for (const auto& page : pages) {
+    for (std::size_t p = 0; p < pages.size(); ++p) {
         std::size_t bytes = 0;
-        if (!page->Finish(files[staged++], bytes, error)) return Fail(error);
+        if (!pages[p]->Finish(files[p], bytes, error)) return Fail(error);
         page_bytes += bytes;
     }
     const Clock::time_point page_made = Clock::now();
-    for (const auto& [name, text] : outputs) {
-        if (!files[staged++].Stage(folder + name, text, error)) return Fail(error);
-        svg_bytes += text.size();
-    }
+    if (!svg_error.empty()) return Fail(svg_error);
     for (bz::standins::StagedFile& file : files) {
         if (!file.Commit(error)) return Fail(error);
     }

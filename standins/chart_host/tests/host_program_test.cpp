@@ -218,10 +218,11 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenLeavesEveryOldOutputAndNoTemporar
     const std::string svg1 = Read("out/chart-1.svg"), svg2 = Read("out/chart-2.svg");
     const std::string page1 = Read("out/chart-1.html"), page2 = Read("out/chart-2.html");
     const std::string report = Read("out/drawings.json");
-    // Each output's place taken by a folder in turn: the report, written after both charts' SVGs
-    // and pages; the second chart's page, which fails while the first one's is being written; the
-    // first chart's page.
-    for (const std::string blocked : {"drawings.json", "chart-2.html", "chart-1.html"}) {
+    // Each output's place taken by a folder in turn: the report, written beside the SVGs while
+    // the pages are finished; the second chart's page, which fails while the first one's is being
+    // written; the first chart's page; the second chart's SVG, written beside the report.
+    for (const std::string blocked :
+         {"drawings.json", "chart-2.html", "chart-1.html", "chart-2.svg"}) {
         SCOPED_TRACE(blocked);
         const std::string place = folder_ + "/out/" + blocked;
         fs::remove(standins::SystemPath(place));
@@ -233,7 +234,9 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenLeavesEveryOldOutputAndNoTemporar
                   "chart_host: out/" + blocked + ": cannot be written (a folder is in the way)\n");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(Read("out/chart-1.svg"), svg1);
-        EXPECT_EQ(Read("out/chart-2.svg"), svg2);
+        if (blocked != "chart-2.svg") {
+            EXPECT_EQ(Read("out/chart-2.svg"), svg2);
+        }
         if (blocked != "chart-1.html") {
             EXPECT_TRUE(Read("out/chart-1.html") == page1);
         }
