@@ -21,11 +21,6 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 ChildEnd RunChild(const std::string& program, const std::vector<std::string>& args,
                   const std::string& directory, const Environment& environment);
 
-#if defined(_WIN32)
-// One argument of a command line, quoted so that the C runtime splits it back unchanged.
-std::string QuotedArgument(const std::string& arg);
-#endif
-
 // The running program's own file, as this build's calls want it.
 std::string OwnProgramPath();
 

@@ -3,25 +3,9 @@
 #include <cstdio>
 
 #include "standins/check/child_process.h"
+#include "standins/common/command_line.h"
 
 namespace bz::check {
-
-std::string QuotedArgument(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    return out + "\"";
-}
 
 namespace {
 
@@ -38,15 +22,15 @@ bool IsExceptionCode(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u; }
 ChildEnd RunChild(const std::string& program, const std::vector<std::string>& args,
                   const std::string& directory, const Environment& environment) {
     ChildEnd end;
-    std::string command = QuotedArgument(program);
-    for (const std::string& arg : args) command += ' ' + QuotedArgument(arg);
+    std::string command = standins::CommandLineArgument(program);
+    for (const std::string& arg : args) command += ' ' + standins::CommandLineArgument(arg);
     for (const auto& [name, value] : environment)
         SetEnvironmentVariableA(name.c_str(), value.c_str());
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE,
-                                        0, nullptr, directory.c_str(), &startup, &process);
+    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, directory.c_str(), &startup, &process);
     const DWORD start_error = GetLastError();
     for (const auto& [name, value] : environment) SetEnvironmentVariableA(name.c_str(), nullptr);
     if (!started) {
@@ -80,12 +64,18 @@ std::string CrashText(std::uint32_t code) {
     std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
     std::string text = std::string("exception ") + hex;
     switch (code) {
-        case 0xC0000005u: return text + " (access violation)";
-        case 0xC000001Du: return text + " (illegal instruction)";
-        case 0xC00000FDu: return text + " (stack overflow)";
-        case 0xC0000094u: return text + " (integer division by zero)";
-        case 0xC0000409u: return text + " (stack buffer overrun)";
-        default: return text;
+        case 0xC0000005u:
+            return text + " (access violation)";
+        case 0xC000001Du:
+            return text + " (illegal instruction)";
+        case 0xC00000FDu:
+            return text + " (stack overflow)";
+        case 0xC0000094u:
+            return text + " (integer division by zero)";
+        case 0xC0000409u:
+            return text + " (stack buffer overrun)";
+        default:
+            return text;
     }
 }
 

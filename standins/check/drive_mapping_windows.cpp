@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "standins/check/drive_mapping.h"
+#include "standins/common/command_line.h"
 
 namespace bz::check {
 namespace {
@@ -44,13 +45,13 @@ void StartUnix(const std::vector<std::string>& command) {
     std::string line;
     for (const std::string& arg : command) {
         line += line.empty() ? "" : " ";
-        line += QuotedArgument(arg);
+        line += standins::CommandLineArgument(arg);
     }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process)) {
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
         WaitForSingleObject(process.hProcess, 5000);
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
@@ -128,9 +129,10 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
         break;
     }
     if (mapping->removal_.empty()) {
-        error = wine ? "cannot link a free drive (D: to Y:) in " + WineDosDevices() + " to " + folder
-                     : "cannot map a free drive (D: to Y:) to " + folder + " (DefineDosDevice error " +
-                           std::to_string(GetLastError()) + ")";
+        error = wine
+                    ? "cannot link a free drive (D: to Y:) in " + WineDosDevices() + " to " + folder
+                    : "cannot map a free drive (D: to Y:) to " + folder +
+                          " (DefineDosDevice error " + std::to_string(GetLastError()) + ")";
         return nullptr;
     }
     if (GetFileAttributesA((mapping->root_ + MarkerFile()).c_str()) == INVALID_FILE_ATTRIBUTES) {

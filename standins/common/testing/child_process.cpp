@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "standins/common/command_line.h"
 #include "standins/common/system_path.h"
 
 #if defined(_WIN32)
@@ -45,24 +46,6 @@ std::string CapturePath(const char* stream) {
 }
 
 #if defined(_WIN32)
-// One argument as the C runtime splits a command line back.
-std::string Quoted(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    return out + "\"";
-}
-
 HANDLE Inheritable(const std::string& path, bool write) {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
     return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
@@ -90,10 +73,10 @@ ChildProcess::ChildProcess(const ProgramCall& call)
       err_path_(CapturePath("err")) {
 #if defined(_WIN32)
     const std::string path = SystemPath(call.program);
-    std::string command = Quoted(path);
+    std::string command = standins::CommandLineArgument(path);
     for (const std::string& arg : call.args) {
         command += ' ';
-        command += Quoted(arg);
+        command += standins::CommandLineArgument(arg);
     }
     HANDLE out = Inheritable(out_path_, true), err = Inheritable(err_path_, true);
     HANDLE in = Inheritable(call.input.empty() ? "NUL" : SystemPath(call.input), false);
