@@ -88,7 +88,6 @@ class ValueMaker {
   public:
     ValueMaker(const Bars& bars, int decimals, bool volumes_add_exactly, const MergedLevel& kept)
         : bars_(bars),
-          n_(bars.size()),
           scale_(Scale(decimals)),
           day0_(bars.size() == 0 ? 0 : std::floor(bars.date_times[0])),
           volumes_add_exactly_(volumes_add_exactly),
@@ -105,6 +104,16 @@ class ValueMaker {
             MakeCandleValues(column, from, to, out, scratch);
         }
     }
+
+    // The candle of `levels_up` levels above `source` made of its values [first, end).
+    void Merge(const MergedLevel& source, int levels_up, std::size_t first, std::size_t end,
+               double& high, double& low, double& volume, std::vector<double>& scratch) const {
+        high = Extreme<Most>(source.high, first, end);
+        low = Extreme<Least>(source.low, first, end);
+        volume = MergedVolume(source.volume, first, end, levels_up, scratch);
+    }
+
+    const MergedLevel& bars_level() const { return bars_level_; }
 
   private:
     double Ticks(double price) const { return Round(price * scale_); }
@@ -170,18 +179,6 @@ class ValueMaker {
         }
     }
 
-  public:
-    // The candle of `levels_up` levels above `source` made of its values [first, end).
-    void Merge(const MergedLevel& source, int levels_up, std::size_t first, std::size_t end,
-               double& high, double& low, double& volume, std::vector<double>& scratch) const {
-        high = Extreme<Most>(source.high, first, end);
-        low = Extreme<Least>(source.low, first, end);
-        volume = MergedVolume(source.volume, first, end, levels_up, scratch);
-    }
-
-    const MergedLevel& bars_level() const { return bars_level_; }
-
-  private:
     struct Most {
         static double Of(double a, double b) { return std::max(a, b); }
     };
@@ -245,7 +242,6 @@ class ValueMaker {
     }
 
     const Bars& bars_;
-    std::size_t n_;
     double scale_, day0_;
     bool volumes_add_exactly_;
     MergedLevel bars_level_;
@@ -314,13 +310,6 @@ int PriceDecimals(const Bars& bars, standins::WorkerPool* pool) {
     const std::size_t parts_per_column =
         std::max<std::size_t>(1, (n + kValuesPerPart - 1) / kValuesPerPart);
     const std::size_t parts = 4 * parts_per_column;
-    const auto run = [&](const std::function<void(std::size_t)>& task) {
-        if (pool != nullptr) {
-            pool->Run(parts, task);
-        } else {
-            for (std::size_t part = 0; part < parts; ++part) task(part);
-        }
-    };
     const auto part_range = [&](std::size_t part) {
         const std::vector<double>& column = *prices[part / parts_per_column];
         const std::size_t from = std::min(n, part % parts_per_column * kValuesPerPart);
@@ -328,7 +317,7 @@ int PriceDecimals(const Bars& bars, standins::WorkerPool* pool) {
     };
 
     std::vector<double> largest_of(parts, 0);
-    run([&](std::size_t part) {
+    standins::RunParts(pool, parts, [&](std::size_t part) {
         double largest = 0;
         for (auto [p, end] = part_range(part); p != end; ++p)
             largest = std::max(largest, std::abs(*p));
@@ -342,7 +331,7 @@ int PriceDecimals(const Bars& bars, standins::WorkerPool* pool) {
         if (!FitsInt32(largest * scale)) break;
         fitting = decimals;
         std::atomic<bool> exact{true};
-        run([&](std::size_t part) {
+        standins::RunParts(pool, parts, [&](std::size_t part) {
             if (!exact.load(std::memory_order_relaxed)) return;
             for (auto [p, end] = part_range(part); p != end; ++p) {
                 if (Round(*p * scale) / scale != *p) {
@@ -389,15 +378,16 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
         kept_high_.resize(count);
         kept_low_.resize(count);
         kept_volume_.resize(count);
-        ForEachPart((count + kValuesPerPart - 1) / kValuesPerPart, [&](std::size_t part) {
-            std::vector<double> scratch;
-            for (std::size_t j = part * kValuesPerPart;
-                 j < std::min(count, (part + 1) * kValuesPerPart); ++j) {
-                from_bars.Merge(from_bars.bars_level(), kKeptLevel, j * span,
-                                std::min(n, (j + 1) * span), kept_high_[j], kept_low_[j],
-                                kept_volume_[j], scratch);
-            }
-        });
+        standins::RunParts(pool_, (count + kValuesPerPart - 1) / kValuesPerPart,
+                           [&](std::size_t part) {
+                               std::vector<double> scratch;
+                               for (std::size_t j = part * kValuesPerPart;
+                                    j < std::min(count, (part + 1) * kValuesPerPart); ++j) {
+                                   from_bars.Merge(from_bars.bars_level(), kKeptLevel, j * span,
+                                                   std::min(n, (j + 1) * span), kept_high_[j],
+                                                   kept_low_[j], kept_volume_[j], scratch);
+                               }
+                           });
         kept_ = {kKeptLevel, count, kept_high_.data(), kept_low_.data(), kept_volume_.data()};
     }
 }
@@ -411,7 +401,7 @@ void PageBarsEncoder::FindForm(std::size_t c) {
     Column& column = columns_[c];
     std::vector<Finding> findings((column.count + kValuesPerPart - 1) / kValuesPerPart);
     const ValueMaker maker(bars_, decimals_, volumes_add_exactly_, kept_);
-    ForEachPart(findings.size(), [&](std::size_t part) {
+    standins::RunParts(pool_, findings.size(), [&](std::size_t part) {
         const std::size_t from = part * kValuesPerPart;
         const std::size_t to = std::min(column.count, from + kValuesPerPart);
         std::vector<double> values(kBatch), scratch;
@@ -445,15 +435,6 @@ void PageBarsEncoder::FindForm(std::size_t c) {
 
 void PageBarsEncoder::FindLayout() {
     while (found_ < columns_.size()) FindForm(found_);
-}
-
-void PageBarsEncoder::ForEachPart(std::size_t parts,
-                                  const std::function<void(std::size_t)>& task) const {
-    if (pool_ != nullptr) {
-        pool_->Run(parts, task);
-    } else {
-        for (std::size_t part = 0; part < parts; ++part) task(part);
-    }
 }
 
 void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) const {
@@ -493,7 +474,7 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& sink, b
         const std::size_t ready = last ? (end + kPieceBytes - 1) / kPieceBytes : end / kPieceBytes;
         for (; next < ready;) {
             const std::size_t count = std::min(batch, ready - next);
-            ForEachPart(count, [&](std::size_t k) {
+            standins::RunParts(pool_, count, [&](std::size_t k) {
                 const std::size_t from = (next + k) * kPieceBytes;
                 const std::size_t to = std::min(end, from + kPieceBytes);
                 FillBytes(from, to, bytes[k].data());

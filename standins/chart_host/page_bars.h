@@ -64,7 +64,6 @@ class PageBarsEncoder {
     void FindForm(std::size_t column);
     void Write(const std::function<void(std::string_view)>& sink, bool base64);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
-    void ForEachPart(std::size_t parts, const std::function<void(std::size_t)>& task) const;
 
     const Bars& bars_;
     standins::WorkerPool* pool_;

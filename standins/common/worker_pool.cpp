@@ -76,6 +76,14 @@ void WorkerPool::Run(std::size_t parts, const std::function<void(std::size_t)>& 
     if (failure != nullptr) std::rethrow_exception(failure);
 }
 
+void RunParts(WorkerPool* pool, std::size_t parts, const std::function<void(std::size_t)>& task) {
+    if (pool != nullptr) {
+        pool->Run(parts, task);
+    } else {
+        for (std::size_t part = 0; part < parts; ++part) task(part);
+    }
+}
+
 int ThreadsFor(std::size_t work_units, std::size_t units_per_thread, int most) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t wanted = units_per_thread == 0 ? 1 : work_units / units_per_thread;

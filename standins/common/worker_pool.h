@@ -43,6 +43,10 @@ class WorkerPool {
     std::exception_ptr failure_;
 };
 
+// task(part) for every part in [0, parts): on `pool`'s threads when there is one, else in turn on
+// this thread.
+void RunParts(WorkerPool* pool, std::size_t parts, const std::function<void(std::size_t)>& task);
+
 // The threads a pass over `work_units` units of work should use: one for every `units_per_thread`,
 // at least one and at most `most` (and no more than the machine's cores).
 int ThreadsFor(std::size_t work_units, std::size_t units_per_thread, int most);
