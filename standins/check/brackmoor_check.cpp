@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "brk/product_version.h"
-
 #include "standins/check/contract_run.h"
+#include "standins/check/drive_mapping.h"
 #include "standins/check/install_run.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
     contract_command->add_flag("--list", list, "lists the cases and what each checks");
     contract_command->add_option("--only", contract.only, "runs this case only (repeatable)");
     contract_command->add_option("--json", contract.json, "writes the verdicts to FILE as JSON");
+    contract_command
+        ->add_option("--timeout", contract.timeout_seconds,
+                     "ends a case still running after SECONDS: timed out (default 5)")
+        ->check(CLI::PositiveNumber);
 
     std::string case_name, case_study, case_result;
     CLI::App* case_command = app.add_subcommand("run-case", "");
@@ -46,6 +50,11 @@ int main(int argc, char** argv) {
     case_command->add_option("NAME", case_name)->required();
     case_command->add_option("STUDY", case_study)->required();
     case_command->add_option("RESULT", case_result)->required();
+
+    std::vector<std::string> watch_args;
+    CLI::App* watch_command = app.add_subcommand("clean-after", "");
+    watch_command->group("");  // the contract run's watcher, which removes what a killed run left
+    watch_command->add_option("ARGS", watch_args)->required();
 
     try {
         app.parse(argc, argv);
@@ -63,6 +72,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (case_command->parsed()) return RunOneCase(case_name, case_study, case_result);
+    if (watch_command->parsed()) return DriveMapping::CleanAfter(watch_args);
     if (install_command->parsed()) return RunInstall(install, std::cout, std::cerr);
     if (list) {
         ListCases(std::cout);

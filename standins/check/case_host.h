@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace bz::check {
 struct StudyInstance {
     testkit::HostRecord record;
     std::vector<double> bar_times;
+    // What its calls were made with: the call (counting from 1) from which each setting held.
+    std::vector<std::pair<int, std::string>> settings;
+    int calls = 0;
 };
 
 class CaseHost {
@@ -39,6 +43,15 @@ class CaseHost {
     // Every reader call since the last script, one per line.
     std::vector<std::string> ReaderLog() const;
     std::vector<StackMark> StackMarks() const;
+    // The reader's calls and the chart's in the order they came, since the last script.
+    std::vector<std::string> CallLog();
+
+    // What the case set: the reader's script and each instance's chart, bars, text input, colour
+    // and adjustment (with the call from which each holds, where they changed).
+    std::string Given() const;
+
+    // While set, AddDrawing answers 0: the host did not take the drawing.
+    bool refuse_drawings = false;
 
     std::string study_path;  // as given on the command line
     chart_host::StudyLibrary study;
@@ -47,12 +60,25 @@ class CaseHost {
 
   private:
     bool LoadReader(std::string& error);
+    void NoteSettings(StudyInstance& instance);
+    void MergeReaderCalls();
+    static std::int32_t DrawingExists(std::int32_t chart_number, std::int32_t drawing_number);
+    static std::int32_t AddDrawing(host::DrawingRequest* request);
+
+    std::int32_t (*chart_exists_)(std::int32_t, std::int32_t) = nullptr;
+    std::int32_t (*chart_add_)(host::DrawingRequest*) = nullptr;
+    std::optional<ReaderScript> script_given_;
+    std::vector<std::string> call_log_;
+    std::size_t reader_calls_merged_ = 0;
 
     std::vector<std::unique_ptr<StudyInstance>> instances_;
     ScriptEntry script_ = nullptr;
     LogEntry log_ = nullptr;
     StackMarksEntry marks_ = nullptr;
 };
+
+// The script as a failure's message gives it.
+std::string ScriptText(const ReaderScript& script);
 
 // A script with `date_count` dates from `dates` and `zone_count` zones each, prices top
 // 100 + 10 i + z and bottom 1 below, every open succeeding with handles 1, 2, ...

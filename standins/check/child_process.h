@@ -11,15 +11,21 @@ namespace bz::check {
 struct ChildEnd {
     bool started = false;
     bool crashed = false;
-    std::uint32_t code = 0;  // crashed: the exception code (natively: the signal); else the exit code
-    std::string error;       // not started: why
+    bool timed_out = false;  // still running at the time limit, and ended
+    bool ended = false;      // ended because the run was asked to end (end_request.h)
+    std::uint32_t code =
+        0;              // crashed: the exception code (natively: the signal); else the exit code
+    std::string error;  // not started: why
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// Runs `program` with `args` in `directory`, with `environment` added, and waits for it.
+// Runs `program` with `args` in `directory`, with `environment` added, and waits for it at most
+// `limit_seconds`. A process still running then, or when the run is asked to end, is ended. It
+// never outlives this process: it is ended with it, however this process ends.
 ChildEnd RunChild(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& directory, const Environment& environment);
+                  const std::string& directory, const Environment& environment,
+                  double limit_seconds);
 
 // The running program's own file, as this build's calls want it.
 std::string OwnProgramPath();

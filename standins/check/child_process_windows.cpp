@@ -1,8 +1,10 @@
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "standins/check/child_process.h"
+#include "standins/check/end_request.h"
 #include "standins/common/command_line.h"
 
 namespace bz::check {
@@ -17,10 +19,32 @@ LONG WINAPI EndProcess(EXCEPTION_POINTERS* exception) {
 // Exception codes have their two top bits set (severity "error").
 bool IsExceptionCode(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u; }
 
+// The job every case's process runs in: it ends them all when this process ends, however it
+// ends (its last handle closes with it).
+HANDLE CaseJob() {
+    static const HANDLE job = [] {
+        const HANDLE made = CreateJobObjectA(nullptr, nullptr);
+        if (made == nullptr) return made;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return made;
+    }();
+    return job;
+}
+
+DWORD Milliseconds(double seconds) {
+    const double milliseconds = std::ceil(seconds * 1000.0);
+    return milliseconds >= double{INFINITE - 1}
+               ? INFINITE - 1
+               : static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0);
+}
+
 }  // namespace
 
 ChildEnd RunChild(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& directory, const Environment& environment) {
+                  const std::string& directory, const Environment& environment,
+                  double limit_seconds) {
     ChildEnd end;
     std::string command = standins::CommandLineArgument(program);
     for (const std::string& arg : args) command += ' ' + standins::CommandLineArgument(arg);
@@ -29,20 +53,33 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, directory.c_str(), &startup, &process);
+    // A console group of its own: a Ctrl-C reaches this program, which ends the case.
+    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE,
+                                        CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP, nullptr,
+                                        directory.c_str(), &startup, &process);
     const DWORD start_error = GetLastError();
     for (const auto& [name, value] : environment) SetEnvironmentVariableA(name.c_str(), nullptr);
     if (!started) {
         end.error = program + ": cannot be started (error " + std::to_string(start_error) + ")";
         return end;
     }
+    if (CaseJob() != nullptr) AssignProcessToJobObject(CaseJob(), process.hProcess);
+    ResumeThread(process.hThread);
     end.started = true;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    HANDLE waits[2] = {process.hProcess, EndRequestEvent()};
+    const DWORD waited = WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE,
+                                                Milliseconds(limit_seconds));
+    if (waited != WAIT_OBJECT_0) {
+        (waited == WAIT_TIMEOUT ? end.timed_out : end.ended) = true;
+        TerminateProcess(process.hProcess, 1);
+        // Its files (the study, the reader) are free once it has gone.
+        WaitForSingleObject(process.hProcess, 10000);
+    }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
+    if (end.timed_out || end.ended) return end;
     end.crashed = IsExceptionCode(code);
     end.code = code;
     return end;

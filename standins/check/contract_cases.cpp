@@ -1,8 +1,11 @@
 #include "standins/check/contract_cases.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -31,11 +34,11 @@ std::vector<std::string> CallsOf(const std::vector<std::string>& log, const std:
 }
 
 // Scripts the reader or says why the case cannot go on.
-#define SCRIPT_OR_FAIL(host, script)                                              \
-    do {                                                                          \
-        std::string script_error;                                                 \
-        if (!(host).Script((script), script_error))                               \
-            return Failed("the scripted reader in place", script_error);         \
+#define SCRIPT_OR_FAIL(host, script)                                     \
+    do {                                                                 \
+        std::string script_error;                                        \
+        if (!(host).Script((script), script_error))                      \
+            return Failed("the scripted reader in place", script_error); \
     } while (0)
 
 StudyInstance& Instance(CaseHost& host, std::int32_t chart, const char* login,
@@ -116,12 +119,12 @@ Verdict DefaultsCall(CaseHost& host) {
         expect.Add("TextInput (passwords masked)", ToText(expected),
                    ToText(seen) + (seen == expected ? " (the password differs)" : ""));
     }
-    ExpectInput(expect, "input 0", instance.record.inputs[0], study::kInputs[study::kColorInput].label,
-                host::kValueTypeColor, 255u);
-    ExpectInput(expect, "input 1", instance.record.inputs[1], study::kInputs[study::kAdjustmentInput].label,
-                host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
-    expect.Equal("settings at bytes 4, 16, 20, 1312",
-                 std::vector<std::int32_t>{0, 0, 0, 1},
+    ExpectInput(expect, "input 0", instance.record.inputs[0],
+                study::kInputs[study::kColorInput].label, host::kValueTypeColor, 255u);
+    ExpectInput(expect, "input 1", instance.record.inputs[1],
+                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
+                std::bit_cast<std::uint32_t>(0.0f));
+    expect.Equal("settings at bytes 4, 16, 20, 1312", std::vector<std::int32_t>{0, 0, 0, 1},
                  std::vector<std::int32_t>{sc.HostSetting4, sc.HostSetting16, sc.HostSetting20,
                                            sc.HostSetting1312});
     std::vector<std::int32_t> changed;
@@ -153,7 +156,8 @@ Verdict ReaderLoadedLazily(CaseHost& host) {
 // adjustment that the host's readings of `colour` and `adjustment` give.
 void ExpectOneZoneDrawn(Expectations& expect, const CaseHost& host, std::uint32_t colour,
                         float adjustment) {
-    expect.Equal("drawings", std::int32_t{1}, static_cast<std::int32_t>(host.chart.drawings.size()));
+    expect.Equal("drawings", std::int32_t{1},
+                 static_cast<std::int32_t>(host.chart.drawings.size()));
     if (host.chart.drawings.size() != 1) return;
     const host::DrawingRequest& drawn = host.chart.drawings[0].request;
     expect.Equal("colour", colour, drawn.FirstColor);
@@ -168,8 +172,9 @@ Verdict InputsOneElement(CaseHost& host) {
     host::SetInputInteger(instance.record.inputs[1], 99, 1234);
     host.Defaults(instance);
     Expectations expect;
-    ExpectInput(expect, "the one input", instance.record.inputs[0], study::kInputs[study::kAdjustmentInput].label,
-                host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInput(expect, "the one input", instance.record.inputs[0],
+                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
+                std::bit_cast<std::uint32_t>(0.0f));
     ExpectInput(expect, "element 1, past the count", instance.record.inputs[1], "", 99, 1234u);
     host::SetInputInteger(instance.record.inputs[0], host::kValueTypeColor, 7);
     host::AssignHostString(instance.record.sc.TextInput, kLogin);
@@ -222,10 +227,11 @@ Verdict InputsProvidedLate(CaseHost& host) {
     host.Defaults(instance);
     Expectations expect;
     expect.Equal("provide calls on a defaults call that gets the inputs", 1, late.calls);
-    ExpectInput(expect, "input 0", instance.record.inputs[0], study::kInputs[study::kColorInput].label,
-                host::kValueTypeColor, 255u);
-    ExpectInput(expect, "input 1", instance.record.inputs[1], study::kInputs[study::kAdjustmentInput].label,
-                host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInput(expect, "input 0", instance.record.inputs[0],
+                study::kInputs[study::kColorInput].label, host::kValueTypeColor, 255u);
+    ExpectInput(expect, "input 1", instance.record.inputs[1],
+                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
+                std::bit_cast<std::uint32_t>(0.0f));
 
     inputs.Data = nullptr;
     late.calls = 0;
@@ -240,8 +246,9 @@ Verdict InputsProvidedLate(CaseHost& host) {
     late.calls = 0;
     host.Defaults(instance);
     expect.Equal("provide calls when the inputs never come", 2, late.calls);
-    ExpectInput(expect, "the default element", inputs.Default, study::kInputs[study::kAdjustmentInput].label,
-                host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInput(expect, "the default element", inputs.Default,
+                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
+                std::bit_cast<std::uint32_t>(0.0f));
     return expect.Result();
 }
 
@@ -372,13 +379,14 @@ std::vector<std::int32_t> BarsThatLooked(CaseHost& host, StudyInstance& instance
 Verdict DayGate(CaseHost& host) {
     SCRIPT_OR_FAIL(host, MakeScript({1000.0}, 1));
     // 7.999 then 8.0: a new day; 8.0 then 8.75: not; an earlier day: not; -0.25 is day -1, so
-    // 0.25 after it starts day 0.
-    StudyInstance& instance =
-        Instance(host, 1, kLogin, {7.5, 7.6, 7.999, 8.0, 8.75, 7.5, 8.5, -0.25, 0.25});
+    // 0.25 after it starts day 0. 40000.999 is still day 40000, though as a 32-bit real it is
+    // 40001.
+    const std::vector<double> bars = {7.5, 7.6,   7.999, 8.0,     8.75,      7.5,
+                                      8.5, -0.25, 0.25,  40000.5, 40000.999, 40001.25};
+    StudyInstance& instance = Instance(host, 1, kLogin, bars);
     Expectations expect;
-    expect.Equal("bars of date-times 7.5, 7.6, 7.999, 8.0, 8.75, 7.5, 8.5, -0.25, 0.25 that start "
-                 "a day",
-                 std::vector<std::int32_t>{0, 3, 6, 8}, BarsThatLooked(host, instance));
+    expect.Equal("bars that start a day", std::vector<std::int32_t>{0, 3, 6, 8, 9, 11},
+                 BarsThatLooked(host, instance));
     return expect.Result();
 }
 
@@ -402,27 +410,38 @@ std::map<std::int32_t, std::set<std::int32_t>> DatesDrawnByBar(CaseHost& host,
 }
 
 Verdict ReaderDateRounding(CaseHost& host) {
-    const std::vector<double> dates = {-0.5,    -0.4,    9.0,       10.0,      10.49,
-                                       10.5,    11.0,    39999.499, 40000.49, 40000.499};
+    // 0.49999997 is the largest 32-bit real below 0.5, and 2^23 + 1 the first whole one of a step
+    // of 1: adding a half in 32-bit reals rounds both up.
+    const std::vector<double> dates = {-0.5,
+                                       -0.4,
+                                       9.0,
+                                       10.0,
+                                       10.49,
+                                       10.5,
+                                       11.0,
+                                       39999.499,
+                                       40000.49,
+                                       40000.499,
+                                       double{0x1.fffffep-2f},
+                                       8388609.0};
     SCRIPT_OR_FAIL(host, MakeScript(dates, 1));
-    StudyInstance& instance = Instance(host, 1, kLogin, {-0.75, 10.75, 40000.25});
+    StudyInstance& instance = Instance(host, 1, kLogin, {-0.75, 0.25, 10.75, 40000.25, 8388609.5});
     const auto drawn = DatesDrawnByBar(host, instance);
     Expectations expect;
-    const char* days[] = {"day -1", "day 10", "day 40000"};
-    const std::set<std::int32_t> expected[] = {{0}, {3, 4}, {7, 8}};
-    for (std::int32_t bar = 0; bar < 3; ++bar) {
+    const char* days[] = {"day -1", "day 0", "day 10", "day 40000", "day 8388609"};
+    const std::set<std::int32_t> expected[] = {{0}, {1, 10}, {3, 4}, {7, 8}, {11}};
+    for (std::int32_t bar = 0; bar < 5; ++bar) {
         const auto found = drawn.find(bar);
-        expect.Equal(std::string("indices of dates -0.5, -0.4, 9, 10, 10.49, 10.5, 11, 39999.499, "
-                                 "40000.49, 40000.499 drawn on ") +
-                         days[bar],
-                     expected[bar], found != drawn.end() ? found->second : std::set<std::int32_t>{});
+        expect.Equal(std::string("indices of the dates drawn on ") + days[bar], expected[bar],
+                     found != drawn.end() ? found->second : std::set<std::int32_t>{});
     }
     std::vector<std::string> spans;
     for (const auto& drawing : host.chart.drawings)
         spans.push_back(ToText(drawing.request.FirstDateTime) + "-" +
                         ToText(drawing.request.SecondDateTime));
     expect.Equal("day spans drawn",
-                 std::vector<std::string>{"-1-0", "10-11", "10-11", "40000-40001", "40000-40001"},
+                 std::vector<std::string>{"-1-0", "0-1", "0-1", "10-11", "10-11", "40000-40001",
+                                          "40000-40001", "8388609-8388610"},
                  spans);
     return expect.Result();
 }
@@ -433,6 +452,7 @@ Verdict EveryDateScanned(CaseHost& host) {
     host.Calculate(instance, 0);
     std::vector<std::string> expected = {std::string("QLXNewSlash(") + kLogin + ")",
                                          "QLXDateCount(1)", "QLXZoneCount(1)"};
+    int number = 2;
     for (int date : {0, 1, 2, 3}) {
         expected.push_back("QLXDate(1," + std::to_string(date) + ")");
         if (date == 2) continue;
@@ -440,13 +460,110 @@ Verdict EveryDateScanned(CaseHost& host) {
             const std::string indices = std::to_string(date) + "," + std::to_string(zone) + ")";
             expected.push_back("QLXZoneTop(1," + indices);
             expected.push_back("QLXZoneBot(1," + indices);
+            expected.push_back("DrawingExists(1," + std::to_string(number) + ")");
+            expected.push_back("AddDrawing(1," + std::to_string(number++) + ")");
         }
     }
     Expectations expect;
-    expect.Equal("reader calls for dates 10.0, 10.2, 9.0, 10.0 on day 10", expected,
-                 host.ReaderLog());
-    expect.Equal("drawings", std::int32_t{6}, static_cast<std::int32_t>(host.chart.drawings.size()));
+    expect.Equal("reader and chart calls for dates 10.0, 10.2, 9.0, 10.0 on day 10", expected,
+                 host.CallLog());
     return expect.Result();
+}
+
+// `value` narrowed to a 32-bit real as IEEE rounding does it: to the nearest, ties to even, and
+// beyond the largest finite one by half a step or more, infinity.
+float Narrowed(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    constexpr double kHalfwayToInfinity = 0x1.ffffffp127;
+    if (std::fabs(value) >= kHalfwayToInfinity)
+        return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(value));
+    if (std::fabs(value) > kLargest)
+        return std::copysign(std::numeric_limits<float>::max(), static_cast<float>(value));
+    return static_cast<float>(value);
+}
+
+// The prices of every drawing, "first/second" each, as 32-bit reals.
+std::vector<std::string> PricesDrawn(const CaseHost& host) {
+    std::vector<std::string> prices;
+    for (const auto& drawing : host.chart.drawings)
+        prices.push_back(ToText(drawing.request.FirstPrice) + "/" +
+                         ToText(drawing.request.SecondPrice));
+    return prices;
+}
+
+// The prices that the zones of date index `date` give with `adjustment` when `price` works them
+// out from the reader's price and the adjustment.
+template <typename Price>
+std::vector<std::string> PricesOf(const ReaderScript& script, int date, float adjustment,
+                                  Price price) {
+    std::vector<std::string> prices;
+    for (int zone = 0; zone < script.zone_count; ++zone)
+        prices.push_back(ToText(price(script.tops[date][zone], adjustment)) + "/" +
+                         ToText(price(script.bottoms[date][zone], adjustment)));
+    return prices;
+}
+
+float AddedThenNarrowed(double price, float adjustment) {
+    return Narrowed(price + static_cast<double>(adjustment));
+}
+float NarrowedThenAdded(double price, float adjustment) { return Narrowed(price) + adjustment; }
+// What 80-bit x87 arithmetic gives when the sum is never stored as a 64-bit real.
+float AddedInExtendedPrecision(double price, float adjustment) {
+    return static_cast<float>(static_cast<long double>(price) + adjustment);
+}
+
+// One instance, on day 10, with `adjustment`. `with` names the prices.
+Verdict ExpectPrices(CaseHost& host, const ReaderScript& script, float adjustment,
+                     const std::string& with) {
+    StudyInstance& instance = Instance(host, 1, kLogin, {10.5});
+    host::SetInputReal(instance.record.inputs[1], host::kValueTypeReal, adjustment);
+    host.Calculate(instance, 0);
+    const std::vector<std::string> expected = PricesOf(script, 0, adjustment, AddedThenNarrowed);
+    const std::vector<std::string> seen = PricesDrawn(host);
+    Expectations expect;
+    std::string how;
+    if (seen != expected && seen == PricesOf(script, 0, adjustment, NarrowedThenAdded))
+        how = " (what narrowing each price to a 32-bit real before adding the adjustment gives)";
+    if (seen != expected && seen == PricesOf(script, 0, adjustment, AddedInExtendedPrecision))
+        how = " (what adding in 80-bit reals and narrowing that sum gives, without the 64-bit sum)";
+    if (seen != expected)
+        expect.Add("first/second prices of " + with + ", adjustment " + ToText(adjustment),
+                   ToText(expected), ToText(seen) + how);
+    return expect.Result();
+}
+
+Verdict AdjustmentBeforeNarrowing(CaseHost& host) {
+    ReaderScript script = MakeScript({10.0}, 4);
+    const double above_a_tie = 0x1p-18 + 0x1p-50;         // + 100.25: just above a tie, in 64 bits
+    const double narrowed_low = 1000.0 + 1.25 * 0x1p-14;  // alone it narrows down a step
+    const double prices[4][2] = {{above_a_tie, narrowed_low},
+                                 {narrowed_low, above_a_tie},
+                                 {-above_a_tie, 98.5},
+                                 {-narrowed_low, -1e-3}};
+    for (int zone = 0; zone < 4; ++zone) {
+        script.tops[0][zone] = prices[zone][0];
+        script.bottoms[0][zone] = prices[zone][1];
+    }
+    SCRIPT_OR_FAIL(host, script);
+    return ExpectPrices(host, script, 100.25f,
+                        "zones whose prices 32-bit reals do not hold (a top below its bottom "
+                        "first)");
+}
+
+Verdict PricesBeyond32Bit(CaseHost& host) {
+    ReaderScript script = MakeScript({10.0}, 3);
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    const double prices[3][2] = {{1e39, -1e39},
+                                 {kLargest + 0x1p102, std::numeric_limits<double>::quiet_NaN()},
+                                 {-(kLargest + 0x1p102), 0x1.ffffffp127}};
+    for (int zone = 0; zone < 3; ++zone) {
+        script.tops[0][zone] = prices[zone][0];
+        script.bottoms[0][zone] = prices[zone][1];
+    }
+    SCRIPT_OR_FAIL(host, script);
+    return ExpectPrices(host, script, 0.5f,
+                        "zones beyond the largest 32-bit real (far, by less than half a step, by "
+                        "half a step) and a NaN");
 }
 
 Verdict ZonePrices(CaseHost& host) {
@@ -470,8 +587,8 @@ Verdict ZonePrices(CaseHost& host) {
                        ToText(static_cast<double>(drawing.request.SecondPrice)) + " colours " +
                        ToText(drawing.request.FirstColor) + "," +
                        ToText(drawing.request.SecondColor));
-    const std::string colours = " colours " + ToText(std::uint32_t{0x0080ff}) + "," +
-                                ToText(std::uint32_t{0x0080ff});
+    const std::string colours =
+        " colours " + ToText(std::uint32_t{0x0080ff}) + "," + ToText(std::uint32_t{0x0080ff});
     Expectations expect;
     expect.Equal("prices (top/bottom) of zones 100/98.5 and 98.5/100 with adjustment 0.1",
                  std::vector<std::string>{price(100.0) + "/" + price(98.5) + colours,
@@ -489,14 +606,13 @@ Verdict DrawingNumbersCase(CaseHost& host) {
     host.Calculate(first, 0);
     host.Calculate(second, 0);
     Expectations expect;
-    expect.Equal("chart calls with 2, 3 in use on chart 1 and 6 on chart 2",
-                 std::vector<std::string>{"DrawingExists(1,2)", "DrawingExists(1,3)",
-                                          "DrawingExists(1,4)", "AddDrawing(1,4)",
-                                          "DrawingExists(1,5)", "AddDrawing(1,5)",
-                                          "DrawingExists(2,6)", "DrawingExists(2,7)",
-                                          "AddDrawing(2,7)", "DrawingExists(2,8)",
-                                          "AddDrawing(2,8)"},
-                 host.chart_log);
+    expect.Equal(
+        "chart calls with 2, 3 in use on chart 1 and 6 on chart 2",
+        std::vector<std::string>{"DrawingExists(1,2)", "DrawingExists(1,3)", "DrawingExists(1,4)",
+                                 "AddDrawing(1,4)", "DrawingExists(1,5)", "AddDrawing(1,5)",
+                                 "DrawingExists(2,6)", "DrawingExists(2,7)", "AddDrawing(2,7)",
+                                 "DrawingExists(2,8)", "AddDrawing(2,8)"},
+        host.chart_log);
     return expect.Result();
 }
 
@@ -528,7 +644,8 @@ Verdict RequestLayout(CaseHost& host) {
     host::SetInputReal(instance.record.inputs[1], host::kValueTypeReal, 0.25f);
     host.Calculate(instance, 0);
     Expectations expect;
-    expect.Equal("drawings", std::int32_t{1}, static_cast<std::int32_t>(host.chart.drawings.size()));
+    expect.Equal("drawings", std::int32_t{1},
+                 static_cast<std::int32_t>(host.chart.drawings.size()));
     if (host.chart.drawings.size() != 1) return expect.Result();
     const host::DrawingRequest& seen = host.chart.drawings[0].request;
     host::DrawingRequest defaults;
@@ -559,23 +676,21 @@ Verdict RequestLayout(CaseHost& host) {
 #if defined(_WIN32) && !defined(_WIN64)
     // The record as the host reads it: by byte position.
     const std::vector<unsigned char>& bytes = host.chart.drawings[0].bytes;
-    expect.Equal("integers at bytes 0, 4, 12, 40, 284, 288, 292, 296",
-                 std::vector<std::int32_t>{1016, 3, 2, 0, 12, 1, 3, 1764},
-                 std::vector<std::int32_t>{At<std::int32_t>(bytes, 0), At<std::int32_t>(bytes, 4),
-                                           At<std::int32_t>(bytes, 12), At<std::int32_t>(bytes, 40),
-                                           At<std::int32_t>(bytes, 284),
-                                           At<std::int32_t>(bytes, 288),
-                                           At<std::int32_t>(bytes, 292),
-                                           At<std::int32_t>(bytes, 296)});
+    expect.Equal(
+        "integers at bytes 0, 4, 12, 40, 284, 288, 292, 296",
+        std::vector<std::int32_t>{1016, 3, 2, 0, 12, 1, 3, 1764},
+        std::vector<std::int32_t>{At<std::int32_t>(bytes, 0), At<std::int32_t>(bytes, 4),
+                                  At<std::int32_t>(bytes, 12), At<std::int32_t>(bytes, 40),
+                                  At<std::int32_t>(bytes, 284), At<std::int32_t>(bytes, 288),
+                                  At<std::int32_t>(bytes, 292), At<std::int32_t>(bytes, 296)});
     expect.Equal("reals at bytes 32, 36, 192, 200",
                  std::vector<std::string>{"100.25", "98.75", "10", "11"},
-                 std::vector<std::string>{ToText(double{At<float>(bytes, 32)}),
-                                          ToText(double{At<float>(bytes, 36)}),
-                                          ToText(At<double>(bytes, 192)),
-                                          ToText(At<double>(bytes, 200))});
-    expect.Equal("colours at bytes 44, 400", std::vector<std::int32_t>{0x123456, 0x123456},
-                 std::vector<std::int32_t>{At<std::int32_t>(bytes, 44),
-                                           At<std::int32_t>(bytes, 400)});
+                 std::vector<std::string>{
+                     ToText(double{At<float>(bytes, 32)}), ToText(double{At<float>(bytes, 36)}),
+                     ToText(At<double>(bytes, 192)), ToText(At<double>(bytes, 200))});
+    expect.Equal(
+        "colours at bytes 44, 400", std::vector<std::int32_t>{0x123456, 0x123456},
+        std::vector<std::int32_t>{At<std::int32_t>(bytes, 44), At<std::int32_t>(bytes, 400)});
 #endif
     return expect.Result();
 }
@@ -593,14 +708,32 @@ Verdict RecalculationDrawsAgain(CaseHost& host) {
     for (const auto& drawing : host.chart.drawings)
         drawn.push_back(std::to_string(drawing.request.DrawingNumber) + " on day " +
                         ToText(drawing.request.FirstDateTime));
-    expect.Equal("drawings",
-                 std::vector<std::string>{"2 on day 10", "3 on day 11", "4 on day 11",
-                                          "5 on day 10"},
-                 drawn);
+    expect.Equal(
+        "drawings",
+        std::vector<std::string>{"2 on day 10", "3 on day 11", "4 on day 11", "5 on day 10"},
+        drawn);
     expect.Equal("opens", std::int32_t{2},
                  static_cast<std::int32_t>(CallsOf(host.ReaderLog(), "QLXNewSlash").size()));
     return expect.Result();
 }
+
+#if defined(_WIN32) && !defined(_WIN64)
+// A caller that removes the arguments that the callee already removed moves its stack the same
+// way at every call: each entry point's calls from the loop then arrive ever higher (or lower).
+// Depths that vary otherwise come from something else (see UncheckedRules).
+bool MovesAtEveryCall(const std::map<std::string, std::vector<std::uint64_t>>& depths) {
+    int direction = 0;
+    for (const auto& [entry, addresses] : depths) {
+        for (std::size_t i = 1; i < addresses.size(); ++i) {
+            if (addresses[i] == addresses[i - 1]) return false;
+            const int step = addresses[i] > addresses[i - 1] ? 1 : -1;
+            if (direction != 0 && step != direction) return false;
+            direction = step;
+        }
+    }
+    return direction != 0;
+}
+#endif
 
 Verdict ReaderCallingConvention(CaseHost& host) {
 #if !defined(_WIN32) || defined(_WIN64)
@@ -610,61 +743,270 @@ Verdict ReaderCallingConvention(CaseHost& host) {
     SCRIPT_OR_FAIL(host, MakeScript({10.0, 10.0, 10.0, 10.0}, 2));
     StudyInstance& instance = Instance(host, 1, kLogin, {10.5});
     host.Calculate(instance, 0);
-    std::map<std::string, std::set<std::uint64_t>> depths;
-    for (const StackMark& mark : host.StackMarks()) depths[mark.entry].insert(mark.address);
-    Expectations expect;
-    for (const char* entry : {"QLXDate", "QLXZoneTop", "QLXZoneBot"}) {
-        expect.Equal(std::string("stack depths at which the loop's ") + entry +
-                         " calls arrive (one: the callee removes its arguments)",
-                     std::int32_t{1}, static_cast<std::int32_t>(depths[entry].size()));
+    std::map<std::string, std::vector<std::uint64_t>> depths;
+    for (const StackMark& mark : host.StackMarks()) {
+        const std::string entry = mark.entry;
+        if (entry == "QLXDate" || entry == "QLXZoneTop" || entry == "QLXZoneBot")
+            depths[entry].push_back(mark.address);
     }
-    expect.Equal("drawings", std::int32_t{8}, static_cast<std::int32_t>(host.chart.drawings.size()));
-    return expect.Result();
+    Expectations expect;
+    expect.Equal("drawings", std::int32_t{8},
+                 static_cast<std::int32_t>(host.chart.drawings.size()));
+    std::vector<std::string> counts;
+    for (const auto& [entry, addresses] : depths) {
+        const std::set<std::uint64_t> distinct(addresses.begin(), addresses.end());
+        counts.push_back(entry + " " + std::to_string(distinct.size()));
+    }
+    const std::vector<std::string> one = {"QLXDate 1", "QLXZoneBot 1", "QLXZoneTop 1"};
+    if (counts == one) return expect.Result();
+    if (MovesAtEveryCall(depths)) {
+        expect.Add(
+            "stack depths at which the loop's calls of each entry point arrive (one: the "
+            "callee removes its arguments)",
+            ToText(one), ToText(counts) + ", moving the same way at every call");
+        return expect.Result();
+    }
+    Verdict verdict = expect.Result();
+    verdict.why = "the loop's calls arrived at varying depths (" + ToText(counts) +
+                  "), but not moving the same way at every call as a calling-convention fault "
+                  "moves them: something else moves the study's stack (see contract --list)";
+    return verdict;
 #endif
 }
 
+void SetInputs(StudyInstance& instance, std::int32_t colour, float adjustment) {
+    host::SetInputInteger(instance.record.inputs[0], host::kValueTypeColor, colour);
+    host::SetInputReal(instance.record.inputs[1], host::kValueTypeReal, adjustment);
+}
+
+// "chart 1 day 10: colours 1122867,1122867, prices 100.5/99.5"
+std::vector<std::string> DrawingsText(const CaseHost& host) {
+    std::vector<std::string> drawn;
+    for (const auto& drawing : host.chart.drawings) {
+        const host::DrawingRequest& request = drawing.request;
+        drawn.push_back("chart " + std::to_string(request.ChartNumber) + " day " +
+                        ToText(request.FirstDateTime) + ": colours " + ToText(request.FirstColor) +
+                        "," + ToText(request.SecondColor) + ", prices " +
+                        ToText(request.FirstPrice) + "/" + ToText(request.SecondPrice));
+    }
+    return drawn;
+}
+
+Verdict InputsReadEveryCall(CaseHost& host) {
+    SCRIPT_OR_FAIL(host, MakeScript({10.0, 11.0, 12.0}, 1));
+    StudyInstance& first = Instance(host, 1, kLogin, {10.5, 11.5, 12.5});
+    StudyInstance& second = Instance(host, 2, "bob/pw/es", {10.5, 11.5, 12.5});
+    SetInputs(first, 0x112233, 0.5f);
+    SetInputs(second, 0x445566, -2.25f);
+    for (std::int32_t bar : {0, 1}) {
+        host.Calculate(first, bar);
+        host.Calculate(second, bar);
+    }
+    SetInputs(first, 0x778899, 1.75f);
+    SetInputs(second, 0x0a0b0c, 3.125f);
+    host.Calculate(first, 2);
+    host.Calculate(second, 2);
+    auto drawing = [](int chart, int day, std::uint32_t colour, double top, double bottom) {
+        return "chart " + std::to_string(chart) + " day " + std::to_string(day) + ": colours " +
+               ToText(colour) + "," + ToText(colour) + ", prices " +
+               ToText(static_cast<float>(top)) + "/" + ToText(static_cast<float>(bottom));
+    };
+    Expectations expect;
+    expect.Equal(
+        "drawings of two instances, the inputs of both changed before the third day",
+        std::vector<std::string>{
+            drawing(1, 10, 0x112233, 100.5, 99.5), drawing(2, 10, 0x445566, 97.75, 96.75),
+            drawing(1, 11, 0x112233, 110.5, 109.5), drawing(2, 11, 0x445566, 107.75, 106.75),
+            drawing(1, 12, 0x778899, 121.75, 120.75), drawing(2, 12, 0x0a0b0c, 123.125, 122.125)},
+        DrawingsText(host));
+    return expect.Result();
+}
+
+Verdict TextReadEveryOpen(CaseHost& host) {
+    SCRIPT_OR_FAIL(host, MakeScript({10.0}, 1));
+    StudyInstance& first = Instance(host, 1, "ann/one/es", {10.5, 10.6});
+    StudyInstance& second = Instance(host, 2, "bob/two/es", {10.5, 10.6});
+    host.Calculate(first, 0);
+    host.Calculate(second, 0);
+    host::AssignHostString(first.record.sc.TextInput, "ann/three/es");
+    host.Calculate(first, 0);  // calculated from the first bar again: a new open
+    host::AssignHostString(second.record.sc.TextInput, "bob/four/es");
+    host.LastCall(second, 1);
+    host.Calculate(second, 1);  // the first call after a last call: a new open
+    Expectations expect;
+    expect.Equal("opens, the texts changed before the second open of each instance",
+                 std::vector<std::string>{"QLXNewSlash(ann/one/es)", "QLXNewSlash(bob/two/es)",
+                                          "QLXNewSlash(ann/three/es)", "QLXNewSlash(bob/four/es)"},
+                 CallsOf(host.ReaderLog(), "QLXNewSlash"));
+    return expect.Result();
+}
+
+// One instance's first calculation with the reader's counts `dates` and `zones`: its reader and
+// chart calls, after the open.
+std::vector<std::string> CallsAfterOpen(CaseHost& host, std::int32_t dates, std::int32_t zones,
+                                        std::string& error) {
+    ReaderScript script = MakeScript({10.0, 10.0, 10.0}, 1);
+    script.date_count = dates;
+    script.zone_count = zones;
+    if (!host.Script(script, error)) return {};
+    StudyInstance& instance = Instance(host, 1, kLogin, {10.5});
+    host.Calculate(instance, 0);
+    std::vector<std::string> calls = host.CallLog();
+    const auto counted = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("QLXZoneCount(", 0) == 0;
+    });
+    calls.erase(calls.begin(), counted == calls.end() ? calls.begin() : counted + 1);
+    // Handles differ from open to open; the indices are what matters.
+    for (std::string& call : calls) {
+        const std::size_t open = call.find('('), comma = call.find(',');
+        if (call.rfind("QLX", 0) == 0 && comma != std::string::npos)
+            call.erase(open + 1, comma - open);
+    }
+    return calls;
+}
+
+Verdict ZoneCounts(CaseHost& host) {
+    Expectations expect;
+    const struct {
+        std::int32_t dates, zones;
+        std::vector<std::string> calls;
+    } rounds[] = {
+        {3, 0, {"QLXDate(0)", "QLXDate(1)", "QLXDate(2)"}},
+        {2, -1, {"QLXDate(0)", "QLXDate(1)"}},
+        {0, 2, {}},
+        {-1, 2, {}},
+        {1, 1, {"QLXDate(0)", "QLXZoneTop(0,0)", "QLXZoneBot(0,0)"}},
+    };
+    for (const auto& round : rounds) {
+        std::string error;
+        const std::vector<std::string> calls =
+            CallsAfterOpen(host, round.dates, round.zones, error);
+        if (!error.empty()) return Failed("the scripted reader in place", error);
+        std::vector<std::string> readings;
+        for (const std::string& call : calls)
+            if (call.rfind("QLX", 0) == 0) readings.push_back(call);
+        expect.Equal("reader calls after the open (handles left out), date count " +
+                         std::to_string(round.dates) + " and zone count " +
+                         std::to_string(round.zones),
+                     round.calls, readings);
+    }
+    return expect.Result();
+}
+
+Verdict DrawingRefused(CaseHost& host) {
+    SCRIPT_OR_FAIL(host, MakeScript({10.0, 11.0}, 2));
+    StudyInstance& instance = Instance(host, 1, kLogin, {10.5, 11.5});
+    host.refuse_drawings = true;
+    host.Calculate(instance, 0);
+    host.refuse_drawings = false;
+    host.Calculate(instance, 1);
+    Expectations expect;
+    expect.Equal(
+        "chart calls, the drawings of day 10 refused (AddDrawing answered 0)",
+        std::vector<std::string>{"DrawingExists(1,2)", "AddDrawing(1,2)", "DrawingExists(1,3)",
+                                 "AddDrawing(1,3)", "DrawingExists(1,4)", "AddDrawing(1,4)",
+                                 "DrawingExists(1,5)", "AddDrawing(1,5)"},
+        host.chart_log);
+    return expect.Result();
+}
+
 const std::vector<ContractCase> kCases = {
-    {"exports-and-identity", "the three exports; the library's name and version, the same on every call",
+    {"exports-and-identity",
+     "the three exports; the library's name and version, the same on every call",
      ExportsAndIdentity},
-    {"defaults-call", "names, the three inputs with types and defaults, the four settings; nothing else touched, no reader loaded",
+    {"defaults-call",
+     "names, the three inputs with types and defaults, the four settings; nothing else touched, no "
+     "reader loaded",
      DefaultsCall},
-    {"reader-loaded-lazily", "the reader loaded by the first calculation call, not with the library or by defaults calls",
+    {"reader-loaded-lazily",
+     "the reader loaded by the first calculation call, not with the library or by defaults calls",
      ReaderLoadedLazily},
-    {"inputs-one-element", "with one input record both inputs are that record, on the defaults call and on calculations",
+    {"inputs-one-element",
+     "with one input record both inputs are that record, on the defaults call and on calculations",
      InputsOneElement},
     {"inputs-none", "with no input records both inputs are the array's default element",
      InputsNone},
-    {"inputs-provided-late", "inputs supplied by the provide operation: asked once when it supplies them, twice when not",
+    {"inputs-provided-late",
+     "inputs supplied by the provide operation: asked once when it supplies them, twice when not",
      InputsProvidedLate},
-    {"setting-8-cleared", "the setting at byte 8 cleared on every calculation and last call, not on defaults calls",
+    {"setting-8-cleared",
+     "the setting at byte 8 cleared on every calculation and last call, not on defaults calls",
      Setting8Cleared},
     {"reader-absent", "no reader: one load attempt, never retried; nothing opened, drawn or closed",
      ReaderAbsent},
-    {"opens-per-instance", "each instance opens its own zone set, the text cut at 255 characters; each last call closes it",
+    {"opens-per-instance",
+     "each instance opens its own zone set, the text cut at 255 characters; each last call closes "
+     "it",
      OpensPerInstance},
-    {"last-call-without-calculation", "a last call to an instance never calculated opens and closes a zone set",
+    {"last-call-without-calculation",
+     "a last call to an instance never calculated opens and closes a zone set",
      LastCallWithoutCalculation},
-    {"failed-opens", "opens giving 0 and -3: no counts, nothing drawn, no retry; the last call closes 0 and leaves -3",
+    {"failed-opens",
+     "opens giving 0 and -3: no counts, nothing drawn, no retry; the last call closes 0 and leaves "
+     "-3",
      FailedOpens},
-    {"day-gate", "zones looked for at the first bar and where a bar's floor day is later: 7.999/8.0, 8.0/8.75, -0.25, an earlier day",
+    {"day-gate",
+     "zones looked for at the first bar and where a bar's floor day is later: 7.999/8.0, 8.0/8.75, "
+     "-0.25, an earlier day, 40000.999 (40001 in 32 bits)",
      DayGate},
-    {"reader-date-rounding", "reader dates narrowed to 32-bit reals, then rounded half away from zero: 10.5, 10.49, -0.5, -0.4, x.499 near 2^15",
+    {"reader-date-rounding",
+     "reader dates narrowed to 32-bit reals, then rounded half away from zero: 10.5, 10.49, -0.5, "
+     "-0.4, x.499 near 2^15, 0.49999997, 2^23 + 1",
      ReaderDateRounding},
-    {"every-date-scanned", "every date index scanned, in order; two dates on one day both drawn",
+    {"every-date-scanned",
+     "every date index scanned, in order; two dates on one day both drawn; each zone's prices, "
+     "number and drawing before the next zone",
      EveryDateScanned},
-    {"zone-prices", "prices with the widened adjustment added, narrowed; a top below its bottom kept; colours",
+    {"zone-counts",
+     "date and zone counts of 0 and below: no date asked for without dates, every date asked for "
+     "without zones",
+     ZoneCounts},
+    {"zone-prices",
+     "prices with the widened adjustment added, narrowed; a top below its bottom kept; colours",
      ZonePrices},
-    {"drawing-numbers", "drawing numbers searched from the last one taken, numbers in use skipped, across two charts",
+    {"adjustment-before-narrowing",
+     "the adjustment widened and added to the 64-bit price, the sum then narrowed: prices that "
+     "32-bit reals do not hold, a top below its bottom",
+     AdjustmentBeforeNarrowing},
+    {"prices-beyond-32-bit",
+     "prices beyond the largest 32-bit real narrowed as IEEE rounding does (the largest, or "
+     "infinity); a NaN drawn as it is",
+     PricesBeyond32Bit},
+    {"inputs-read-every-call",
+     "colour and adjustment read on every call: two instances with their own, changed between "
+     "calculations",
+     InputsReadEveryCall},
+    {"text-read-every-open", "each instance's own text input, as it stands, at each of its opens",
+     TextReadEveryOpen},
+    {"drawing-numbers",
+     "drawing numbers searched from the last one taken, numbers in use skipped, across two charts",
      DrawingNumbersCase},
-    {"request-layout", "the drawing request's fields at their byte positions, its size and version, the rest at the host's defaults",
+    {"drawing-refused", "a drawing the host refuses is not added again, and its number stays taken",
+     DrawingRefused},
+    {"request-layout",
+     "the drawing request's fields at their byte positions, its size and version, the rest at the "
+     "host's defaults",
      RequestLayout},
-    {"recalculation-draws-again", "a second calculation of a day's first bar, and one from the first bar, draw again under new numbers",
+    {"recalculation-draws-again",
+     "a second calculation of a day's first bar, and one from the first bar, draw again under new "
+     "numbers",
      RecalculationDrawsAgain},
-    {"reader-calling-convention", "reader entry points called with the Windows API convention: the callee removes the arguments",
+    {"reader-calling-convention",
+     "reader entry points called with the Windows API convention: the callee removes the arguments",
      ReaderCallingConvention},
 };
 
+const std::vector<const char*> kUnchecked = {
+    "a write past the end of the drawing request, or of any other local of the study: it damages "
+    "the study's own stack, which a host sees only by chance (a crash or a wrong value in any "
+    "case); reader-calling-convention fails only on the stack moving the same way at every call",
+    "what the study does besides its calls to the host and the reader (files, messages, threads, "
+    "memory): the cases watch those calls only",
+};
+
 }  // namespace
+
+const std::vector<const char*>& UncheckedRules() { return kUnchecked; }
 
 const std::vector<ContractCase>& ContractCases() { return kCases; }
 

@@ -19,4 +19,7 @@ struct ContractCase {
 const std::vector<ContractCase>& ContractCases();
 const ContractCase* FindCase(const std::string& name);
 
+// Rules of the contract that no case can check from the host's side, each with why.
+const std::vector<const char*>& UncheckedRules();
+
 }  // namespace bz::check

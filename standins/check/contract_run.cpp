@@ -11,6 +11,9 @@
 
 #include "standins/check/contract_cases.h"
 #include "standins/check/drive_mapping.h"
+#include "standins/check/end_request.h"
+#include "standins/check/expectations.h"
+#include "standins/check/study_exports.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/system_path.h"
 
@@ -38,38 +41,104 @@ bool PrepareDrive(const DriveMapping& drive, const fs::path& reader, std::string
     if (!failure) fs::remove_all(site.string() + ".away", failure);
     if (!failure) fs::create_directories(site, failure);
     if (!failure) fs::copy_file(reader, site / "BRKZoneReader.dll", failure);
-    if (failure) error = "cannot put the scripted reader in " + site.string() + ": " + failure.message();
+    if (failure)
+        error = "cannot put the scripted reader in " + site.string() + ": " + failure.message();
     return !failure;
 }
 
+std::string Seconds(double seconds) { return ToText(seconds) + " s"; }
+
+Verdict NotRun(std::string why) {
+    Verdict verdict;
+    verdict.outcome = Outcome::kNotRun;
+    verdict.why = std::move(why);
+    return verdict;
+}
+
 Verdict RunInChild(const ContractCase& c, const std::string& study, const DriveMapping& drive,
-                   const fs::path& reader, int index) {
+                   const fs::path& reader, int index, double limit) {
     std::string error;
     if (!PrepareDrive(drive, reader, error)) return Failed("the scripted reader in place", error);
     const std::string result =
         (fs::path(drive.folder()) / ("verdict-" + std::to_string(index) + ".json")).string();
     const ChildEnd end = RunChild(OwnProgramPath(), {"run-case", c.name, study, result},
-                                  drive.root(), drive.environment());
+                                  drive.root(), drive.environment(), limit);
     if (!end.started) return Failed("the case's process to run", end.error);
-    if (end.crashed) return Verdict{Outcome::kCrashed, "", "", CrashText(end.code), end.code};
+    if (end.ended) return NotRun("ended by " + EndRequestName() + " while it ran");
+    if (end.timed_out) {
+        Verdict verdict;
+        verdict.outcome = Outcome::kTimedOut;
+        verdict.why = "still running after " + Seconds(limit) + " (the limit): ended";
+        return verdict;
+    }
+    if (end.crashed) {
+        Verdict verdict;
+        verdict.outcome = Outcome::kCrashed;
+        verdict.why = CrashText(end.code);
+        verdict.code = end.code;
+        return verdict;
+    }
     const std::optional<Verdict> verdict = ParseVerdict(ReadWhole(result));
     // A process that ends without a verdict ended abnormally (abort ends with exit code 3 on
     // Windows): a crash too.
-    if (!verdict)
-        return Verdict{Outcome::kCrashed, "", "",
-                       "ended with exit code " + std::to_string(end.code) + " before a verdict",
-                       end.code};
+    if (!verdict) {
+        Verdict crash;
+        crash.outcome = Outcome::kCrashed;
+        crash.why = "ended with exit code " + std::to_string(end.code) + " before a verdict";
+        crash.code = end.code;
+        return crash;
+    }
     return *verdict;
 }
 
+// The outcome's name and the case's, at least one space apart.
 void PrintVerdict(std::ostream& out, const ContractCase& c, const Verdict& verdict) {
-    out << std::left << std::setw(8) << OutcomeName(verdict.outcome) << c.name << '\n';
+    const std::string name = OutcomeName(verdict.outcome);
+    out << name << std::string(name.size() < 8 ? 8 - name.size() : 1, ' ') << c.name << '\n';
     if (verdict.outcome == Outcome::kFailed) {
         out << "        expected: " << verdict.expected << '\n';
         out << "        seen:     " << verdict.seen << '\n';
+        if (!verdict.given.empty()) out << "        given:    " << verdict.given << '\n';
     } else if (!verdict.why.empty()) {
         out << "        " << verdict.why << '\n';
     }
+    out.flush();
+}
+
+nlohmann::json Entry(const ContractCase& c, const Verdict& verdict, double limit) {
+    nlohmann::json entry = {{"name", c.name},
+                            {"description", c.description},
+                            {"verdict", OutcomeName(verdict.outcome)}};
+    if (verdict.outcome == Outcome::kFailed) {
+        entry["expected"] = verdict.expected;
+        entry["seen"] = verdict.seen;
+        if (!verdict.given.empty()) entry["given"] = verdict.given;
+    }
+    if (!verdict.why.empty()) entry["why"] = verdict.why;
+    if (verdict.outcome == Outcome::kCrashed) entry["code"] = verdict.code;
+    if (verdict.outcome == Outcome::kTimedOut) entry["limit_seconds"] = limit;
+    return entry;
+}
+
+// The report as it stands: written before the first case, so that a run that ends in any way
+// leaves one, and again at the end.
+bool WriteReport(const ContractOptions& options, const std::vector<const ContractCase*>& chosen,
+                 const std::vector<Verdict>& verdicts, bool complete, std::ostream& err) {
+    if (options.json.empty()) return true;
+    nlohmann::json cases = nlohmann::json::array();
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        cases.push_back(Entry(*chosen[i], verdicts[i], options.timeout_seconds));
+    nlohmann::json report = {{"study", options.study},
+                             {"timeout_seconds", options.timeout_seconds},
+                             {"complete", complete},
+                             {"cases", cases}};
+    if (EndRequested()) report["ended_by"] = EndRequestName();
+    std::string write_error;
+    if (!standins::ReplaceFileAtomically(options.json, report.dump(2) + "\n", write_error)) {
+        err << "brackmoor_check: " << write_error << '\n';
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -80,6 +149,8 @@ void ListCases(std::ostream& out) {
     for (const ContractCase& c : ContractCases())
         out << std::left << std::setw(static_cast<int>(width + 2)) << c.name << c.description
             << '\n';
+    out << "\nWhat no case can check from the host's side:\n";
+    for (const char* limit : UncheckedRules()) out << "  " << limit << '\n';
 }
 
 int RunContract(const ContractOptions& options, std::ostream& out, std::ostream& err) {
@@ -107,43 +178,55 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
             << " is missing; it ships beside this program\n";
         return 1;
     }
+    std::vector<Verdict> verdicts(chosen.size(), NotRun("the run ended before it"));
+    if (!WriteReport(options, chosen, verdicts, false, err)) return 1;
+    CatchEndRequests();
     std::string mapping_error;
     std::unique_ptr<DriveMapping> drive = DriveMapping::Create(mapping_error);
     if (drive == nullptr) {
         err << "brackmoor_check: " << mapping_error << '\n';
+        if (EndRequested()) EndAsRequested();
         return 1;
     }
-    out << "contract of " << options.study << ", on " << drive->how() << '\n';
-    nlohmann::json cases = nlohmann::json::array();
-    int counts[4] = {};
-    int index = 0;
-    for (const ContractCase* c : chosen) {
-        const Verdict verdict = RunInChild(*c, study.string(), *drive, reader, index++);
-        ++counts[static_cast<int>(verdict.outcome)];
-        PrintVerdict(out, *c, verdict);
-        nlohmann::json entry = {{"name", c->name},
-                                {"description", c->description},
-                                {"verdict", OutcomeName(verdict.outcome)}};
-        if (verdict.outcome == Outcome::kFailed) {
-            entry["expected"] = verdict.expected;
-            entry["seen"] = verdict.seen;
+    out << "contract of " << options.study << ", on " << drive->how() << std::endl;
+    const ContractCase* unusable = nullptr;  // the case that found the study cannot be loaded
+    std::size_t done = 0;
+    for (; done < chosen.size() && !EndRequested(); ++done) {
+        Verdict& verdict = verdicts[done];
+        if (unusable != nullptr) {
+            verdict = NotRun(std::string("the study cannot be loaded as a host loads it (see ") +
+                             unusable->name + ")");
+            continue;
         }
-        if (!verdict.why.empty()) entry["why"] = verdict.why;
-        if (verdict.outcome == Outcome::kCrashed) entry["code"] = verdict.code;
-        cases.push_back(entry);
+        verdict = RunInChild(*chosen[done], study.string(), *drive, reader, static_cast<int>(done),
+                             options.timeout_seconds);
+        if (verdict.study_unusable) unusable = chosen[done];
+        PrintVerdict(out, *chosen[done], verdict);
     }
     drive.reset();
-    out << chosen.size() << (chosen.size() == 1 ? " case: " : " cases: ") << counts[0] << " passed, " << counts[1] << " failed, "
-        << counts[2] << " crashed, " << counts[3] << " skipped\n";
-    if (!options.json.empty()) {
-        const nlohmann::json report = {{"study", options.study}, {"cases", cases}};
-        std::string write_error;
-        if (!standins::ReplaceFileAtomically(options.json, report.dump(2) + "\n", write_error)) {
-            err << "brackmoor_check: " << write_error << '\n';
-            return 1;
-        }
-    }
-    return counts[1] + counts[2] == 0 ? 0 : 1;
+    if (unusable != nullptr && done > 1)
+        out << "the other cases not run: the study cannot be loaded as a host loads it\n";
+    for (std::size_t i = done; i < chosen.size(); ++i)
+        verdicts[i] = NotRun("the run was ended by " + EndRequestName() + " before it");
+    int counts[kOutcomeCount] = {};
+    for (const Verdict& verdict : verdicts) ++counts[static_cast<int>(verdict.outcome)];
+    if (EndRequested()) out << "ended by " << EndRequestName() << '\n';
+    out << chosen.size() << (chosen.size() == 1 ? " case: " : " cases: ")
+        << counts[static_cast<int>(Outcome::kPassed)] << " passed, "
+        << counts[static_cast<int>(Outcome::kFailed)] << " failed, "
+        << counts[static_cast<int>(Outcome::kCrashed)] << " crashed, "
+        << counts[static_cast<int>(Outcome::kTimedOut)] << " timed out, "
+        << counts[static_cast<int>(Outcome::kSkipped)] << " skipped";
+    if (counts[static_cast<int>(Outcome::kNotRun)] > 0)
+        out << ", " << counts[static_cast<int>(Outcome::kNotRun)] << " not run";
+    out << std::endl;
+    const bool written = WriteReport(options, chosen, verdicts, !EndRequested(), err);
+    if (EndRequested()) EndAsRequested();
+    if (!written) return 1;
+    const int bad = counts[static_cast<int>(Outcome::kFailed)] +
+                    counts[static_cast<int>(Outcome::kCrashed)] +
+                    counts[static_cast<int>(Outcome::kTimedOut)];
+    return bad == 0 ? 0 : 1;
 }
 
 int RunOneCase(const std::string& name, const std::string& study, const std::string& result) {
@@ -155,10 +238,15 @@ int RunOneCase(const std::string& name, const std::string& study, const std::str
     if (c == nullptr) {
         verdict = Failed("a known case", name);
     } else if (!chart_host::LoadStudyLibrary(study, "BrackmoorZones", library, error)) {
-        verdict = Failed("a study library with the three exports", error);
+        verdict = Failed(
+            "a study library that loads and exports scdll_DLLName, scdll_DLLVersion "
+            "and scsf_BrackmoorZones, by these names",
+            error + DecoratedExportsNote(study));
+        verdict.study_unusable = true;
     } else {
         CaseHost host(study, library);
         verdict = c->run(host);
+        if (verdict.outcome == Outcome::kFailed) verdict.given = host.Given();
     }
     std::ofstream file(result, std::ios::binary | std::ios::trunc);
     file << VerdictText(verdict);

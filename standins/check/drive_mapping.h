@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "standins/check/child_process.h"
 
@@ -12,6 +13,8 @@ namespace bz::check {
 class DriveMapping {
   public:
     // Makes the folder and maps a free drive to it; nullptr with `error` set when it cannot.
+    // A watcher process of its own removes both should this process end without doing so
+    // (killed, or ended by a signal that cannot be caught).
     static std::unique_ptr<DriveMapping> Create(std::string& error);
     // Removes the mapping and the folder with everything in it.
     ~DriveMapping();
@@ -27,10 +30,19 @@ class DriveMapping {
     // What a case's process needs besides the current directory (natively: the drive stand-in).
     Environment environment() const;
 
+    // The watcher's own process (the hidden command clean-after, with the arguments the mapping
+    // gave it): waits for the run to end, then removes what the run left.
+    static int CleanAfter(const std::vector<std::string>& args);
+
   private:
     DriveMapping() = default;
+    void StartWatcher();
+    void Remove() const;
+
     std::string root_, folder_, how_;
-    std::string removal_;  // what undoes the mapping (the target, or the Wine drive link)
+    std::string removal_;      // what undoes the mapping (the target, or the Wine drive link)
+    std::string link_target_;  // under Wine: where the drive link points
+    int watch_ = -1;           // natively: the pipe whose end tells the watcher that the run ended
 };
 
 }  // namespace bz::check

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -92,8 +93,11 @@ std::vector<char> FreeDrives() {
 std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
     char temp[MAX_PATH] = {};
     GetTempPathA(sizeof temp, temp);
-    const std::string folder =
-        std::string(temp) + "brackmoor-check-" + std::to_string(GetCurrentProcessId());
+    // The tick count too: a watcher of an earlier run, whose process number came again, must never
+    // take this run's folder for its own.
+    const std::string folder = std::string(temp) + "brackmoor-check-" +
+                               std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(GetTickCount64());
     std::error_code made;
     std::filesystem::remove_all(folder, made);
     if (!CreateDirectoryA(folder.c_str(), nullptr)) {
@@ -119,6 +123,7 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
             StartUnix({"/bin/sh", "-c", "ln -sn \"$0\" \"$1\" 2>/dev/null", target, link});
             if (!AwaitPath(drive + "\\" + MarkerFile(), true)) continue;
             mapping->removal_ = link;
+            mapping->link_target_ = target;
             mapping->how_ = drive + " linked to " + folder + " in Wine's " + WineDosDevices();
         } else {
             if (!DefineDosDeviceA(0, drive.c_str(), folder.c_str())) continue;
@@ -139,14 +144,40 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
         error = "drive " + mapping->root_ + " does not show the folder " + folder;
         return nullptr;
     }
+    mapping->StartWatcher();
     return mapping;
 }
 
-DriveMapping::~DriveMapping() {
+// A process of its own, outside the job of the cases and the console's groups, that outlives
+// this one.
+void DriveMapping::StartWatcher() {
+    const std::vector<std::string> args = {
+        OwnProgramPath(), "clean-after", std::to_string(GetCurrentProcessId()),    root_,
+        folder_,          removal_,      link_target_.empty() ? "-" : link_target_};
+    std::string line;
+    for (const std::string& arg : args) {
+        line += line.empty() ? "" : " ";
+        line += standins::CommandLineArgument(arg);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // none: it holds no output of this process
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE,
+                       DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                       &process)) {
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+}
+
+void DriveMapping::Remove() const {
     if (!removal_.empty()) {
         const std::string drive = root_.substr(0, 2);
         if (UnderWine()) {
-            StartUnix({"/bin/rm", "-f", removal_});
+            // Only while the link is still this run's: its letter may have gone to another run.
+            StartUnix({"/bin/sh", "-c", "[ \"$(readlink \"$0\")\" = \"$1\" ] && rm -f \"$0\"",
+                       removal_, link_target_});
             AwaitPath(root_, false);
         } else {
             DefineDosDeviceA(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(),
@@ -155,6 +186,43 @@ DriveMapping::~DriveMapping() {
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+DriveMapping::~DriveMapping() { Remove(); }
+
+static BOOL WINAPI IgnoreControl(DWORD) { return TRUE; }
+
+int DriveMapping::CleanAfter(const std::vector<std::string>& args) {
+    if (args.size() != 5) return 2;
+    SetConsoleCtrlHandler(IgnoreControl, TRUE);
+    const HANDLE run = OpenProcess(SYNCHRONIZE, FALSE, std::strtoul(args[0].c_str(), nullptr, 10));
+    if (run != nullptr) {
+        WaitForSingleObject(run, INFINITE);
+        CloseHandle(run);
+    }
+    DriveMapping left;
+    left.root_ = args[1];
+    left.folder_ = args[2];
+    // Only a folder that a run made, and that its run did not remove.
+    const std::string name = std::filesystem::path(left.folder_).filename().string();
+    if (name.rfind("brackmoor-check-" + args[0] + "-", 0) != 0 ||
+        GetFileAttributesA(
+            (left.folder_ + "\\" + "brackmoor-check-" + args[0] + ".marker").c_str()) ==
+            INVALID_FILE_ATTRIBUTES) {
+        left.folder_.clear();
+        return 0;
+    }
+    left.removal_ = args[3];
+    left.link_target_ = args[4] == "-" ? "" : args[4];
+    // The cases' processes end with the run, a moment after it: their files free then.
+    for (int tries = 0; tries < 50; ++tries) {
+        left.Remove();
+        if (GetFileAttributesA(left.folder_.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+        Sleep(100);
+    }
+    left.removal_.clear();
+    left.folder_.clear();
+    return 0;
 }
 
 Environment DriveMapping::environment() const { return {}; }

@@ -1,6 +1,7 @@
 #include "standins/check/expectations.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace bz::check {
 
@@ -12,6 +13,13 @@ std::string ToText(std::uint32_t value) { return std::to_string(value); }
 std::string ToText(bool value) { return value ? "yes" : "no"; }
 
 std::string ToText(double value) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string ToText(float value) {
+    if (std::isnan(value)) return "nan";
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     return std::string(text, end);

@@ -16,6 +16,8 @@ std::string ToText(std::int64_t value);
 std::string ToText(std::int32_t value);
 std::string ToText(std::uint32_t value);
 std::string ToText(double value);
+// The shortest text that reads back as this 32-bit real; every NaN is "nan".
+std::string ToText(float value);
 std::string ToText(bool value);
 std::string ToText(const std::vector<std::string>& lines);
 std::string ToText(const std::vector<std::int32_t>& values);

@@ -7,13 +7,20 @@
 
 namespace bz::check {
 
-enum class Outcome { kPassed, kFailed, kCrashed, kSkipped };
+// kTimedOut: the case's process was still running at the time limit and was ended. kNotRun: the
+// run ended (asked to, or on a study that cannot be loaded) before the case ran.
+enum class Outcome { kPassed, kFailed, kCrashed, kTimedOut, kSkipped, kNotRun };
+inline constexpr int kOutcomeCount = 6;
 
 struct Verdict {
     Outcome outcome = Outcome::kPassed;
     std::string expected, seen;  // failed: what the host's contract asks, what the study did
-    std::string why;             // skipped: why; crashed: how
+    std::string given;           // failed: the inputs and reader values the case set
+    std::string why;             // skipped, not run: why; crashed: how; passed: a note
     std::uint32_t code = 0;      // crashed: the exception code (natively: the signal)
+    // Failed: the study cannot be loaded as a host loads it, so that every case would fail the
+    // same way; the run reports it once.
+    bool study_unusable = false;
 };
 
 const char* OutcomeName(Outcome outcome);
