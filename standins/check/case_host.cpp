@@ -108,7 +108,10 @@ std::string CaseHost::Given() const {
                 " on chart " + std::to_string(instance.record.sc.ChartNumber) + ", bars [" +
                 Reals(instance.bar_times.data(), instance.bar_times.size()) + "]";
         for (const auto& [call, setting] : instance.settings)
-            text += (call == 1 ? ": " : "; from its call " + std::to_string(call) + ": ") + setting;
+            text +=
+                (call == 1 ? ": "
+                           : "; from its calculation or last call " + std::to_string(call) + ": ") +
+                setting;
     }
     return text;
 }
@@ -146,6 +149,7 @@ void CaseHost::Calculate(StudyInstance& instance, std::int32_t bar) {
     instance.record.SetBarTimes(instance.bar_times);
     instance.record.sc.BarIndex = bar;
     instance.record.sc.IsLastCall = 0;
+    NoteSettings(instance);
     Call(instance);
 }
 
@@ -153,14 +157,12 @@ void CaseHost::LastCall(StudyInstance& instance, std::int32_t bar) {
     instance.record.SetBarTimes(instance.bar_times);
     instance.record.sc.BarIndex = bar;
     instance.record.sc.IsLastCall = 1;
+    NoteSettings(instance);
     Call(instance);
     instance.record.sc.IsLastCall = 0;
 }
 
-void CaseHost::Call(StudyInstance& instance) {
-    NoteSettings(instance);
-    study.study(&instance.record.sc);
-}
+void CaseHost::Call(StudyInstance& instance) { study.study(&instance.record.sc); }
 
 bool CaseHost::LoadReader(std::string& error) {
     if (script_ != nullptr) return true;

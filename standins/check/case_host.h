@@ -20,7 +20,8 @@ namespace bz::check {
 struct StudyInstance {
     testkit::HostRecord record;
     std::vector<double> bar_times;
-    // What its calls were made with: the call (counting from 1) from which each setting held.
+    // What its calculation and last calls were made with: the call (counting from 1) from which
+    // each setting held.
     std::vector<std::pair<int, std::string>> settings;
     int calls = 0;
 };

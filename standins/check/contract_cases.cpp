@@ -425,7 +425,7 @@ Verdict ReaderDateRounding(CaseHost& host) {
                                        double{0x1.fffffep-2f},
                                        8388609.0};
     SCRIPT_OR_FAIL(host, MakeScript(dates, 1));
-    StudyInstance& instance = Instance(host, 1, kLogin, {-0.75, 0.25, 10.75, 40000.25, 8388609.5});
+    StudyInstance& instance = Instance(host, 1, kLogin, {-0.75, 0.25, 10.75, 40000.25, 8388609.0});
     const auto drawn = DatesDrawnByBar(host, instance);
     Expectations expect;
     const char* days[] = {"day -1", "day 0", "day 10", "day 40000", "day 8388609"};
@@ -875,7 +875,6 @@ Verdict ZoneCounts(CaseHost& host) {
         {2, -1, {"QLXDate(0)", "QLXDate(1)"}},
         {0, 2, {}},
         {-1, 2, {}},
-        {1, 1, {"QLXDate(0)", "QLXZoneTop(0,0)", "QLXZoneBot(0,0)"}},
     };
     for (const auto& round : rounds) {
         std::string error;

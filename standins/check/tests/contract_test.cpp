@@ -36,16 +36,53 @@ ProgramRun Check(const std::vector<std::string>& args) {
 
 std::string Library(const std::string& name) { return std::string(BRK_LIBRARIES) + "/" + name; }
 
-// Verdicts by case name, from the --json report of a run on `library`.
-std::map<std::string, std::string> Verdicts(const std::string& library, ProgramRun& run) {
-    const std::string report = Scratch() + "/" + fs::path(library).filename().string() + ".json";
-    run = Check({"contract", library, "--json", report});
+nlohmann::json ReadReport(const std::string& report) {
     std::ifstream file(standins::SystemPath(report));
+    return nlohmann::json::parse(file, nullptr, false);
+}
+
+// Verdicts by case name, from the --json report of a run on `library` with `more` options.
+std::map<std::string, std::string> Verdicts(const std::string& library, ProgramRun& run,
+                                            const std::vector<std::string>& more = {}) {
+    const std::string report = Scratch() + "/" + fs::path(library).filename().string() + ".json";
+    std::vector<std::string> args = {"contract", library, "--json", report};
+    args.insert(args.end(), more.begin(), more.end());
+    run = Check(args);
     std::map<std::string, std::string> verdicts;
-    const nlohmann::json json = nlohmann::json::parse(file, nullptr, false);
+    const nlohmann::json json = ReadReport(report);
     if (!json.is_object()) return verdicts;
     for (const auto& c : json["cases"]) verdicts[c["name"]] = c["verdict"];
     return verdicts;
+}
+
+// What a run whose output begins with `first` made, and must have removed: the drive and its
+// folder ("contract of X, on Y: linked to F in Wine's ...", "Y: mapped to F", or natively "the
+// drive stand-in BRACKMOOR_DRIVE_ROOT=F").
+std::vector<std::string> MadeByTheRun(const std::string& first) {
+#if defined(_WIN32)
+    const std::size_t on = first.find(", on ");
+    if (on == std::string::npos) return {};
+    std::vector<std::string> made = {first.substr(on + 5, 2) + "\\"};
+    for (const std::string to : {" linked to ", " mapped to "}) {
+        const std::size_t at = first.find(to);
+        if (at == std::string::npos) continue;
+        const std::size_t end = first.find(" in Wine's ", at);
+        made.push_back(
+            first.substr(at + to.size(), end == std::string::npos ? end : end - at - to.size()));
+    }
+    return made;
+#else
+    const std::size_t at = first.find("BRACKMOOR_DRIVE_ROOT=");
+    return at == std::string::npos ? std::vector<std::string>{}
+                                   : std::vector<std::string>{first.substr(at + 21)};
+#endif
+}
+
+void ExpectNothingLeft(const std::string& out) {
+    const std::vector<std::string> made = MadeByTheRun(out.substr(0, out.find('\n')));
+    EXPECT_FALSE(made.empty()) << out;
+    for (const std::string& path : made)
+        EXPECT_FALSE(fs::exists(path)) << path << " left by\n" << out;
 }
 
 std::set<std::string> AllCases() {
@@ -77,15 +114,34 @@ struct BrokenStudy {
 const BrokenStudy kBroken[] = {
     {"broken_wrong_defaults", {"defaults-call"}, {}},
     {"broken_numbers_from_one",
-     {"drawing-numbers", "request-layout", "recalculation-draws-again"},
+     {"every-date-scanned", "drawing-numbers", "drawing-refused", "request-layout",
+      "recalculation-draws-again"},
      {}},
     {"broken_truncating_day", {"day-gate", "reader-date-rounding"}, {}},
     {"broken_unnarrowed_rounding", {"reader-date-rounding"}, {}},
     {"broken_crash_on_calculation",
-     {"reader-loaded-lazily", "inputs-one-element", "inputs-none", "inputs-provided-late",
-      "setting-8-cleared", "reader-absent", "opens-per-instance", "last-call-without-calculation",
-      "failed-opens", "day-gate", "reader-date-rounding", "every-date-scanned", "zone-prices",
-      "drawing-numbers", "request-layout", "recalculation-draws-again"},
+     {"reader-loaded-lazily",
+      "inputs-one-element",
+      "inputs-none",
+      "inputs-provided-late",
+      "setting-8-cleared",
+      "reader-absent",
+      "opens-per-instance",
+      "last-call-without-calculation",
+      "failed-opens",
+      "day-gate",
+      "reader-date-rounding",
+      "every-date-scanned",
+      "zone-counts",
+      "zone-prices",
+      "adjustment-before-narrowing",
+      "prices-beyond-32-bit",
+      "inputs-read-every-call",
+      "text-read-every-open",
+      "drawing-numbers",
+      "drawing-refused",
+      "request-layout",
+      "recalculation-draws-again"},
      {"exports-and-identity", "defaults-call"}},
     // The reader's results and the study's own stack go wrong with every reader call: cases that
     // call the reader fail or crash, those that do not still pass.
@@ -93,6 +149,19 @@ const BrokenStudy kBroken[] = {
      {"reader-calling-convention"},
      {"exports-and-identity", "defaults-call", "reader-absent"},
      true},
+    {"broken_inputs_once_per_process", {"inputs-read-every-call"}, {}},
+    {"broken_colour_once_per_instance", {"inputs-read-every-call"}, {}},
+    {"broken_text_once_per_instance", {"text-read-every-open"}, {}},
+    {"broken_narrow_before_adjustment", {"adjustment-before-narrowing"}, {}},
+    {"broken_extended_sum", {"adjustment-before-narrowing"}, {}},
+    {"broken_saturating_prices", {"prices-beyond-32-bit"}, {}},
+    {"broken_half_added_rounding", {"reader-date-rounding"}, {}},
+    {"broken_narrowed_bar_day", {"day-gate"}, {}},
+    {"broken_no_dates_without_zones", {"zone-counts"}, {}},
+    {"broken_refused_number_reused", {"drawing-refused"}, {}},
+    // Its second asking of each price comes from a call site of its own: the calling-convention
+    // case sees varying depths, and must not take them for its own fault.
+    {"broken_zones_before_drawings", {"every-date-scanned"}, {}},
 };
 
 void PrintTo(const BrokenStudy& broken, std::ostream* out) { *out << broken.library; }
@@ -140,17 +209,70 @@ TEST(Contract, ACrashIsReportedWithItsCodeAndTheDriveIsGoneAfterwards) {
     EXPECT_NE(run.out.find("2 cases: 1 passed, 0 failed, 1 crashed, 0 timed out, 0 skipped\n"),
               std::string::npos)
         << run.out;
-    // The first line names the drive: "contract of X, on Y: linked to ..." or the stand-in folder.
-    const std::string first = run.out.substr(0, run.out.find('\n'));
-#if defined(_WIN32)
-    const std::size_t on = first.find(", on ");
-    ASSERT_NE(on, std::string::npos) << first;
-    const std::string drive = first.substr(on + 5, 2) + "\\";
-    EXPECT_FALSE(fs::exists(drive)) << drive << " still there after " << first;
-#else
-    const std::string folder = first.substr(first.find("BRACKMOOR_DRIVE_ROOT=") + 21);
-    EXPECT_FALSE(fs::exists(folder)) << folder;
-#endif
+    ExpectNothingLeft(run.out);
+}
+
+TEST(Contract, AStudyThatHangsIsEndedAtTheLimitAndTheOtherCasesStillRun) {
+    ProgramRun run;
+    const std::string library = Library("broken_hang_in_calculation" BRK_LIBRARY_SUFFIX);
+    const auto verdicts = Verdicts(library, run, {"--timeout", "1"});
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    ASSERT_EQ(verdicts.size(), AllCases().size()) << run.out << run.err;
+    for (const auto& [name, verdict] : verdicts) {
+        const bool skipped_here = name == "reader-calling-convention" && !k32BitWindows;
+        const char* expected = name == "day-gate" ? "timed out"
+                               : skipped_here     ? "skipped"
+                                                  : "passed";
+        EXPECT_EQ(verdict, expected) << name << "\n" << run.out;
+    }
+    EXPECT_NE(
+        run.out.find("timed out day-gate\n        still running after 1 s (the limit): ended\n"),
+        std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(" 1 timed out, "), std::string::npos) << run.out;
+    const nlohmann::json report =
+        ReadReport(Scratch() + "/" + fs::path(library).filename().string() + ".json");
+    EXPECT_EQ(report.value("complete", false), true) << report.dump();
+    ExpectNothingLeft(run.out);
+}
+
+TEST(Contract, DecoratedExportsAreReportedOnceAndNoOtherCaseRuns) {
+    ProgramRun run;
+    const auto verdicts = Verdicts(Library("broken_decorated_exports" BRK_LIBRARY_SUFFIX), run);
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    ASSERT_EQ(verdicts.size(), AllCases().size()) << run.out << run.err;
+    for (const auto& [name, verdict] : verdicts)
+        EXPECT_EQ(verdict, name == "exports-and-identity" ? "failed" : "not run") << name;
+    const std::size_t note = run.out.find("it exports decorated names instead: ");
+    ASSERT_NE(note, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("decorated names", note + 20), std::string::npos) << run.out;
+    const std::vector<std::string> names =
+        k32BitWindows ? std::vector<std::string>{"_scdll_DLLName for scdll_DLLName",
+                                                 "scdll_DLLVersion@0 for scdll_DLLVersion",
+                                                 "scsf_BrackmoorZones@4 for scsf_BrackmoorZones"}
+                      : std::vector<std::string>{"_scdll_DLLName for scdll_DLLName",
+                                                 "_scdll_DLLVersion for scdll_DLLVersion",
+                                                 "_scsf_BrackmoorZones for scsf_BrackmoorZones"};
+    for (const std::string& name : names)
+        EXPECT_NE(run.out.find(name), std::string::npos) << run.out;
+    EXPECT_NE(
+        run.out.find("the other cases not run: the study cannot be loaded as a host loads it"),
+        std::string::npos)
+        << run.out;
+}
+
+TEST(Contract, AFailureSaysWhatTheCaseSet) {
+    const ProgramRun run =
+        Check({"contract", Library("broken_narrow_before_adjustment" BRK_LIBRARY_SUFFIX), "--only",
+               "adjustment-before-narrowing"});
+    EXPECT_EQ(run.exit_code, 1);
+    // The adjustment, the reader's prices and what the seen prices are.
+    for (const std::string part :
+         {"adjustment 100.25", "colour 255", "text \"ann/secret/es\"", "dates [10]",
+          "top/bottom by date [3.814697266513178e-06/1000.0000762939453",
+          "(what narrowing each price to a 32-bit real before adding the adjustment gives)",
+          "        given:    reader: opens answer"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }
 
 TEST(Contract, ListNamesEveryCaseWithItsDescription) {
@@ -191,6 +313,8 @@ TEST(Contract, OnlyRunsTheCasesNamed) {
 TEST(Contract, CommandLineMistakesExitWith2) {
     const std::vector<std::vector<std::string>> mistakes = {
         {"contract"},
+        {"contract", BRK_STUDY_LIBRARY, "--timeout", "0"},
+        {"contract", BRK_STUDY_LIBRARY, "--timeout", "soon"},
         {"contract", BRK_STUDY_LIBRARY, "--only", "no-such-case"},
         {"contract", BRK_STUDY_LIBRARY, "--frobnicate"},
         {"inspect", BRK_STUDY_LIBRARY},
