@@ -27,6 +27,10 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
                   const std::string& directory, const Environment& environment,
                   double limit_seconds);
 
+// From here on every process that this one starts ends with it (on Windows: a job that this
+// process joins); processes that must outlive it say so where they are started.
+void EndChildrenWithThisProcess();
+
 // The running program's own file, as this build's calls want it.
 std::string OwnProgramPath();
 

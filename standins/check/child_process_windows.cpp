@@ -19,18 +19,27 @@ LONG WINAPI EndProcess(EXCEPTION_POINTERS* exception) {
 // Exception codes have their two top bits set (severity "error").
 bool IsExceptionCode(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u; }
 
-// The job every case's process runs in: it ends them all when this process ends, however it
-// ends (its last handle closes with it).
-HANDLE CaseJob() {
-    static const HANDLE job = [] {
-        const HANDLE made = CreateJobObjectA(nullptr, nullptr);
-        if (made == nullptr) return made;
+// The job that every case's process runs in: it ends them all when this process ends, however it
+// ends (its last handle closes with it). This process joins it too when it can, so that a case's
+// process is in it from its first instruction; the watcher of the drive breaks away from it.
+struct CaseJob {
+    HANDLE job = nullptr;
+    bool joined = false;
+};
+
+CaseJob& TheCaseJob() {
+    static CaseJob made = [] {
+        CaseJob job;
+        job.job = CreateJobObjectA(nullptr, nullptr);
+        if (job.job == nullptr) return job;
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-        return made;
+        limits.BasicLimitInformation.LimitFlags =
+            JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+        SetInformationJobObject(job.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        job.joined = AssignProcessToJobObject(job.job, GetCurrentProcess()) != 0;
+        return job;
     }();
-    return job;
+    return made;
 }
 
 DWORD Milliseconds(double seconds) {
@@ -53,18 +62,22 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    // A console group of its own: a Ctrl-C reaches this program, which ends the case.
+    // A console group of its own: a Ctrl-C reaches this program, which ends the case. Outside the
+    // job from the start, it waits in its first instruction until it is in it.
+    const CaseJob& job = TheCaseJob();
+    const DWORD flags = CREATE_NEW_PROCESS_GROUP | (job.joined ? 0 : CREATE_SUSPENDED);
     const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE,
-                                        CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP, nullptr,
-                                        directory.c_str(), &startup, &process);
+                                        flags, nullptr, directory.c_str(), &startup, &process);
     const DWORD start_error = GetLastError();
     for (const auto& [name, value] : environment) SetEnvironmentVariableA(name.c_str(), nullptr);
     if (!started) {
         end.error = program + ": cannot be started (error " + std::to_string(start_error) + ")";
         return end;
     }
-    if (CaseJob() != nullptr) AssignProcessToJobObject(CaseJob(), process.hProcess);
-    ResumeThread(process.hThread);
+    if (!job.joined) {
+        if (job.job != nullptr) AssignProcessToJobObject(job.job, process.hProcess);
+        ResumeThread(process.hThread);
+    }
     end.started = true;
     HANDLE waits[2] = {process.hProcess, EndRequestEvent()};
     const DWORD waited = WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE,
@@ -84,6 +97,8 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
     end.code = code;
     return end;
 }
+
+void EndChildrenWithThisProcess() { TheCaseJob(); }
 
 std::string OwnProgramPath() {
     char path[MAX_PATH * 4] = {};

@@ -181,6 +181,7 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
     std::vector<Verdict> verdicts(chosen.size(), NotRun("the run ended before it"));
     if (!WriteReport(options, chosen, verdicts, false, err)) return 1;
     CatchEndRequests();
+    EndChildrenWithThisProcess();
     std::string mapping_error;
     std::unique_ptr<DriveMapping> drive = DriveMapping::Create(mapping_error);
     if (drive == nullptr) {

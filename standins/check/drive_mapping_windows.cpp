@@ -163,9 +163,13 @@ void DriveMapping::StartWatcher() {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;  // none: it holds no output of this process
     PROCESS_INFORMATION process{};
+    // Away from the job of the cases, where this process may be; a job that lets nothing break
+    // away (this process started in one) keeps it, and then it ends with that job.
+    const DWORD flags = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
     if (CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE,
-                       DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
-                       &process)) {
+                       flags | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &startup, &process) ||
+        CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                       nullptr, &startup, &process)) {
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
     }

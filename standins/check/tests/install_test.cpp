@@ -203,7 +203,7 @@ TEST_F(Install, TheDriveCanBeNamed) {
 #if defined(_WIN32)
                                         "R:",
 #else
-                                         kSite.folder,
+                                        kSite.folder,
 #endif
                                         "--login-file", Scratch() + "/good.login"},
                                        kOther.Path(""),

@@ -1,18 +1,19 @@
-// The study's exports, but under decorated names: natively with a leading underscore (the Windows
-// build names them in its own BrackmoorZones.def).
+// The study's exports, but under decorated names: natively with a leading underscore, in the
+// Windows build as its own BrackmoorZones.def names them (nothing exported here).
 #pragma once
 
-#if defined(_WIN32)
-#include_next "study/exports.h"
-#else
 #include <cstdint>
 
 #include "host/study_interface.h"
 
-extern "C" {
-__attribute__((visibility("default"))) const char* scdll_DLLName() __asm__("_scdll_DLLName");
-__attribute__((visibility("default"))) std::int32_t scdll_DLLVersion() __asm__("_scdll_DLLVersion");
-__attribute__((visibility("default"))) void scsf_BrackmoorZones(
-    bz::host::StudyInterface* sc) __asm__("_scsf_BrackmoorZones");
-}
+#if defined(_WIN32)
+#define BRK_DECORATED(name)
+#else
+#define BRK_DECORATED(name) __asm__("_" name) __attribute__((visibility("default")))
 #endif
+
+extern "C" {
+const char* scdll_DLLName() BRK_DECORATED("scdll_DLLName");
+std::int32_t scdll_DLLVersion() BRK_DECORATED("scdll_DLLVersion");
+void scsf_BrackmoorZones(bz::host::StudyInterface* sc) BRK_DECORATED("scsf_BrackmoorZones");
+}
