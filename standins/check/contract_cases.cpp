@@ -338,9 +338,10 @@ Verdict LastCallWithoutCalculation(CaseHost& host) {
 
 Verdict FailedOpens(CaseHost& host) {
     ReaderScript script = MakeScript({10.0}, 1);
-    script.open_result_count = 2;
+    script.open_result_count = 3;
     script.open_results[0] = 0;
     script.open_results[1] = -3;
+    script.open_results[2] = 0;
     SCRIPT_OR_FAIL(host, script);
     std::vector<double> bars(10);
     std::iota(bars.begin(), bars.end(), 10.0);
@@ -350,12 +351,13 @@ Verdict FailedOpens(CaseHost& host) {
     host.Calculate(negative, 0);
     host.Calculate(zero, 7);
     host.Calculate(negative, 7);
+    host.Calculate(zero, 0);  // from the first bar again: the one retry of a failed open
     host.LastCall(zero, 9);
     host.LastCall(negative, 9);
     Expectations expect;
     expect.Equal("reader calls",
                  std::vector<std::string>{"QLXNewSlash(zero/pw/es)", "QLXNewSlash(negative/pw/es)",
-                                          "QLXDel(0)"},
+                                          "QLXNewSlash(zero/pw/es)", "QLXDel(0)"},
                  host.ReaderLog());
     expect.Equal("chart calls", std::vector<std::string>{}, host.chart_log);
     expect.Equal("handle kept after a last call on the open that gave -3", -3,
@@ -941,8 +943,8 @@ const std::vector<ContractCase> kCases = {
      "a last call to an instance never calculated opens and closes a zone set",
      LastCallWithoutCalculation},
     {"failed-opens",
-     "opens giving 0 and -3: no counts, nothing drawn, no retry; the last call closes 0 and leaves "
-     "-3",
+     "opens giving 0 and -3: no counts, nothing drawn, retried only from the first bar; the last "
+     "call closes 0 and leaves -3",
      FailedOpens},
     {"day-gate",
      "zones looked for at the first bar and where a bar's floor day is later: 7.999/8.0, 8.0/8.75, "

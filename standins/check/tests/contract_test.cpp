@@ -159,6 +159,7 @@ const BrokenStudy kBroken[] = {
     {"broken_narrowed_bar_day", {"day-gate"}, {}},
     {"broken_no_dates_without_zones", {"zone-counts"}, {}},
     {"broken_refused_number_reused", {"drawing-refused"}, {}},
+    {"broken_failed_open_kept", {"failed-opens"}, {}},
     // Its second asking of each price comes from a call site of its own: the calling-convention
     // case sees varying depths, and must not take them for its own fault.
     {"broken_zones_before_drawings", {"every-date-scanned"}, {}},
