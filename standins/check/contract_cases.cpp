@@ -392,6 +392,30 @@ Verdict DayGate(CaseHost& host) {
     return expect.Result();
 }
 
+Verdict BarTimesMissing(CaseHost& host) {
+    SCRIPT_OR_FAIL(host, MakeScript({0.0, 10.0}, 1));
+    // No bars: the host's array has no data and no elements, and reads its default element, 0.
+    StudyInstance& instance = Instance(host, 1, kLogin, {});
+    instance.record.sc.BarDateTimes.Default = 0.0;
+    std::vector<std::int32_t> looked;
+    std::size_t dates_before = 0;
+    for (std::int32_t bar = 0; bar < 3; ++bar) {
+        host.Calculate(instance, bar);
+        const std::size_t dates = CallsOf(host.ReaderLog(), "QLXDate").size();
+        if (dates > dates_before) looked.push_back(bar);
+        dates_before = dates;
+    }
+    Expectations expect;
+    expect.Equal("bars 0, 1, 2 that looked for zones without bar times",
+                 std::vector<std::int32_t>{0}, looked);
+    std::vector<std::string> spans;
+    for (const auto& drawing : host.chart.drawings)
+        spans.push_back(ToText(drawing.request.FirstDateTime) + "-" +
+                        ToText(drawing.request.SecondDateTime));
+    expect.Equal("day spans drawn (reader dates 0 and 10)", std::vector<std::string>{"0-1"}, spans);
+    return expect.Result();
+}
+
 // The date indices whose zones were asked for, by the bar that asked.
 std::map<std::int32_t, std::set<std::int32_t>> DatesDrawnByBar(CaseHost& host,
                                                                StudyInstance& instance) {
@@ -499,6 +523,7 @@ template <typename Price>
 std::vector<std::string> PricesOf(const ReaderScript& script, int date, float adjustment,
                                   Price price) {
     std::vector<std::string> prices;
+    prices.reserve(static_cast<std::size_t>(script.zone_count));
     for (int zone = 0; zone < script.zone_count; ++zone)
         prices.push_back(ToText(price(script.tops[date][zone], adjustment)) + "/" +
                          ToText(price(script.bottoms[date][zone], adjustment)));
@@ -950,6 +975,10 @@ const std::vector<ContractCase> kCases = {
      "zones looked for at the first bar and where a bar's floor day is later: 7.999/8.0, 8.0/8.75, "
      "-0.25, an earlier day, 40000.999 (40001 in 32 bits)",
      DayGate},
+    {"bar-times-missing",
+     "without bar times both reads give the array's default element: only the first bar looks, on "
+     "its day",
+     BarTimesMissing},
     {"reader-date-rounding",
      "reader dates narrowed to 32-bit reals, then rounded half away from zero: 10.5, 10.49, -0.5, "
      "-0.4, x.499 near 2^15, 0.49999997, 2^23 + 1",

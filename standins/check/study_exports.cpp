@@ -13,12 +13,13 @@ constexpr const char* kExports[] = {"scdll_DLLName", "scdll_DLLVersion", "scsf_B
 // A leading underscore (the C convention's), an argument size (the Windows API convention's, with
 // or without the underscore) or both at signs (the fast-call convention's).
 std::vector<std::string> Decorations(const std::string& name) {
-    std::vector<std::string> spellings = {"_" + name};
+    const std::string underscored = "_" + name, fast = "@" + name;
+    std::vector<std::string> spellings = {underscored};
     for (int size = 0; size <= 64; size += 4) {
         const std::string suffix = "@" + std::to_string(size);
         spellings.push_back(name + suffix);
-        spellings.push_back("_" + name + suffix);
-        spellings.push_back("@" + name + suffix);
+        spellings.push_back(underscored + suffix);
+        spellings.push_back(fast + suffix);
     }
     return spellings;
 }

@@ -130,6 +130,7 @@ const BrokenStudy kBroken[] = {
       "last-call-without-calculation",
       "failed-opens",
       "day-gate",
+      "bar-times-missing",
       "reader-date-rounding",
       "every-date-scanned",
       "zone-counts",
@@ -160,6 +161,7 @@ const BrokenStudy kBroken[] = {
     {"broken_no_dates_without_zones", {"zone-counts"}, {}},
     {"broken_refused_number_reused", {"drawing-refused"}, {}},
     {"broken_failed_open_kept", {"failed-opens"}, {}},
+    {"broken_bar_times_unchecked", {"bar-times-missing"}, {}},
     // Its second asking of each price comes from a call site of its own: the calling-convention
     // case sees varying depths, and must not take them for its own fault.
     {"broken_zones_before_drawings", {"every-date-scanned"}, {}},
