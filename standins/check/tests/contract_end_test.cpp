@@ -134,6 +134,7 @@ Ended EndRun(int signal, const std::string& name) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    fs::remove(out);  // the output of an earlier run must not pass for this one's
     const pid_t run = fork();
     if (run == 0) {
         const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
