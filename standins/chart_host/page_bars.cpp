@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "standins/chart_host/base64.h"
+#include "standins/chart_host/deflate_block.h"
 
 namespace bz::chart_host {
 namespace {
@@ -20,9 +21,11 @@ constexpr double kInt32Limit = 2147483647.0;
 // Values made and bytes written per part of a pass, and the values made at once.
 constexpr std::size_t kValuesPerPart = std::size_t{64} << 10;
 constexpr std::size_t kBatch = 2048;
-// The bytes of one piece of the second pass: a multiple of 3 (whole base64 groups) and of 8 (every
-// column starts at a multiple of 8, so that no value is cut by a piece's start).
+// The bytes of one piece of the second pass: a multiple of 8 (every column starts at a multiple of
+// 8, so that no value is cut by a piece's start).
 constexpr std::size_t kPieceBytes = 24 * 2048;
+// The bytes of one deflated block in the page (the last one may be shorter).
+constexpr std::size_t kBlockBytes = 8 * kPieceBytes;
 // The level kept for the levels above it: each of them then reads 1/16 of what the bars hold.
 constexpr int kKeptLevel = 4;
 
@@ -275,9 +278,11 @@ std::string Description(const Column& column) {
 }
 
 // The layout's text: each level's columns in the order the page reads them.
-std::string LayoutJson(std::size_t n, int decimals, double day0,
+std::string LayoutJson(std::size_t n, int decimals, double day0, std::size_t bytes,
                        const std::vector<Column>& columns) {
     std::string json = "{\"count\": " + std::to_string(n) +
+                       ", \"bytes\": " + std::to_string(bytes) +
+                       ", \"block\": " + std::to_string(kBlockBytes) +
                        ", \"priceDecimals\": " + std::to_string(decimals) +
                        ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0));
     const int top = columns.empty() ? 0 : columns.back().level;
@@ -428,8 +433,8 @@ void PageBarsEncoder::FindForm(std::size_t c) {
     if (++found_ == columns_.size()) {
         byte_count_ = found_end_;
         const std::size_t n = bars_.size();
-        layout_json_ =
-            LayoutJson(n, decimals_, n == 0 ? 0 : std::floor(bars_.date_times[0]), columns_);
+        layout_json_ = LayoutJson(n, decimals_, n == 0 ? 0 : std::floor(bars_.date_times[0]),
+                                  byte_count_, columns_);
     }
 }
 
@@ -463,27 +468,33 @@ void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) con
     }
 }
 
-void PageBarsEncoder::Write(const std::function<void(std::string_view)>& sink, bool base64) {
+void PageBarsEncoder::Write(const std::function<void(std::string_view)>& sink, bool deflated) {
     const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
-    std::vector<std::string> bytes(batch, std::string(kPieceBytes, '\0'));
-    std::vector<std::string> texts(base64 ? batch : 0, std::string(kPieceBytes / 3 * 4, '\0'));
+    const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
+    std::vector<std::string> bytes(batch, std::string(piece_bytes, '\0'));
+    std::vector<std::string> streams(deflated ? batch : 0), texts(deflated ? batch : 0);
     std::vector<std::size_t> lengths(batch);
     std::size_t next = 0;  // the first piece not yet handed out
     // Every piece that lies wholly within the first `end` bytes (all of them, `last`).
     const auto hand_out = [&](std::size_t end, bool last) {
-        const std::size_t ready = last ? (end + kPieceBytes - 1) / kPieceBytes : end / kPieceBytes;
+        const std::size_t ready = last ? (end + piece_bytes - 1) / piece_bytes : end / piece_bytes;
         for (; next < ready;) {
             const std::size_t count = std::min(batch, ready - next);
             standins::RunParts(pool_, count, [&](std::size_t k) {
-                const std::size_t from = (next + k) * kPieceBytes;
-                const std::size_t to = std::min(end, from + kPieceBytes);
+                const std::size_t from = (next + k) * piece_bytes;
+                const std::size_t to = std::min(end, from + piece_bytes);
                 FillBytes(from, to, bytes[k].data());
-                lengths[k] = base64 ? Base64Text(std::string_view(bytes[k].data(), to - from),
-                                                 texts[k].data())
-                                    : to - from;
+                lengths[k] = to - from;
+                if (!deflated) return;
+                DeflateBlock(std::string_view(bytes[k].data(), to - from), streams[k]);
+                texts[k].resize((streams[k].size() + 2) / 3 * 4 + 1);
+                // Blocks are told apart by the line break after each.
+                const std::size_t length = Base64Text(streams[k], texts[k].data());
+                texts[k][length] = '\n';
+                lengths[k] = length + 1;
             });
             for (std::size_t k = 0; k < count; ++k) {
-                sink(std::string_view(base64 ? texts[k].data() : bytes[k].data(), lengths[k]));
+                sink(std::string_view(deflated ? texts[k].data() : bytes[k].data(), lengths[k]));
             }
             next += count;
         }
@@ -502,7 +513,7 @@ void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& si
     Write(sink, false);
 }
 
-void PageBarsEncoder::WriteBase64(const std::function<void(std::string_view)>& sink) {
+void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink) {
     Write(sink, true);
 }
 

@@ -8,7 +8,8 @@
 //   level k: high and low (ticks less the candle's open, which with its close the page reads from
 //            level 0 at the candle's first and last bar), volume (the sum, added pairwise up the
 //            levels).
-// Every column starts at a multiple of 8 bytes.
+// Every column starts at a multiple of 8 bytes. In the page the bytes are cut into blocks of
+// `block` bytes (the layout's), each deflated on its own and written as one line of base64.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +40,8 @@ class PageBarsEncoder {
     const std::string& layout_json() const { return layout_json_; }
     std::size_t byte_count() const { return byte_count_; }
     void WriteBytes(const std::function<void(std::string_view)>& sink);
-    // The bytes as base64 (padded, no line breaks), in pieces.
-    void WriteBase64(const std::function<void(std::string_view)>& sink);
+    // The bytes as deflated blocks, each as a line of base64 (padded) ending in a line break.
+    void WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink);
     // Gives back the merged level kept for the passes; any later pass makes it from the bars.
     void ReleaseKeptLevel();
 
@@ -62,7 +63,7 @@ class PageBarsEncoder {
 
   private:
     void FindForm(std::size_t column);
-    void Write(const std::function<void(std::string_view)>& sink, bool base64);
+    void Write(const std::function<void(std::string_view)>& sink, bool deflated);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
 
     const Bars& bars_;

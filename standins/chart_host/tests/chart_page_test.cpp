@@ -133,7 +133,10 @@ TEST_F(ChartPageTest, HoldsEveryZoneAsTheRequestCarriedItWithTheBarsItSpans) {
 
     const PageBars bars = EncodePageBars(chart_.bars);
     EXPECT_EQ(data["bars"], json::parse(bars.layout_json));
-    EXPECT_EQ(ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars\">"), Base64(bars.bytes));
+    PageBarsEncoder encoder(chart_.bars);
+    std::string blocks;
+    encoder.WriteDeflatedBlocks([&](std::string_view piece) { blocks += piece; });
+    EXPECT_EQ(ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars\">"), blocks);
 }
 
 TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {

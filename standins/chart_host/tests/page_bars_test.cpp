@@ -9,7 +9,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "standins/chart_host/base64.h"
+#include "standins/chart_host/deflate_block.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
@@ -196,8 +196,26 @@ TEST(EncodePageBars, AddsInexactVolumesPairwiseUpTheLevels) {
     EXPECT_GT(differing, 0u);
 }
 
+// The bytes of base64 text (the standard alphabet, padded).
+std::string FromBase64(std::string_view text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (const char c : text) {
+        if (c == '=') break;
+        group = (group << 6) | static_cast<std::uint32_t>(alphabet.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((group >> bits) & 0xff);
+        }
+    }
+    return out;
+}
+
 // The passes in parts on a pool's threads, the bytes cut into many pieces, give what one thread
-// gives, and the base64 text is that of the bytes.
+// gives, and the deflated blocks, a line of base64 each, inflate to the bytes a block at a time.
 TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
     for (const double volume_step : {0.0, 0.5}) {
         SCOPED_TRACE(volume_step);
@@ -211,12 +229,25 @@ TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
             bytes += piece;
             ++pieces;
         });
-        encoder.WriteBase64([&](std::string_view piece) { text += piece; });
+        encoder.WriteDeflatedBlocks([&](std::string_view piece) { text += piece; });
         EXPECT_EQ(encoder.layout_json(), alone.layout_json);
+        const std::size_t block = json::parse(alone.layout_json)["block"];
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        std::size_t blocks = 0;
+        std::string inflated;
+        for (std::size_t at = 0; at < text.size(); ++blocks) {
+            const std::size_t end = text.find('\n', at);
+            const std::string part = InflateBlock(FromBase64(text.substr(at, end - at)));
+            EXPECT_EQ(part.size(), std::min(block, alone.bytes.size() - inflated.size()));
+            inflated += part;
+            at = end + 1;
+        }
+        EXPECT_EQ(blocks, (alone.bytes.size() + block - 1) / block);
+        EXPECT_TRUE(inflated == alone.bytes);
         EXPECT_GT(pieces, 4u);
         EXPECT_EQ(bytes.size(), encoder.byte_count());
         EXPECT_TRUE(bytes == alone.bytes);
-        EXPECT_EQ(text, Base64(alone.bytes));
         EXPECT_EQ(PriceDecimals(bars, &pool), PriceDecimals(bars));
     }
 }
