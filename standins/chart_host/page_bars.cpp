@@ -121,6 +121,14 @@ class ValueMaker {
   private:
     double Ticks(double price) const { return Round(price * scale_); }
 
+    // Whole seconds from the first bar's midnight, kept inside the bar's own day however the
+    // fraction rounds.
+    double Seconds(std::size_t i) const {
+        const double day_start = (Floor(bars_.date_times[i]) - day0_) * 86400;
+        return std::clamp(Round((bars_.date_times[i] - day0_) * 86400), day_start,
+                          day_start + 86399);
+    }
+
     void MakeBarValues(Field field, std::size_t from, std::size_t to, double* out) const {
         const Bars& b = bars_;
         switch (field) {
@@ -139,14 +147,13 @@ class ValueMaker {
                 }
                 return;
             case Field::kClose:
-                for (std::size_t i = from; i < to; ++i) *out++ = Ticks(b.close[i]);
+                for (std::size_t i = from; i < to; ++i) {
+                    *out++ = i == 0 ? 0 : Ticks(b.close[i]) - Ticks(b.close[i - 1]);
+                }
                 return;
             case Field::kTime:
                 for (std::size_t i = from; i < to; ++i) {
-                    // Whole seconds, kept inside the bar's own day however the fraction rounds.
-                    const double day_start = (Floor(b.date_times[i]) - day0_) * 86400;
-                    *out++ = std::clamp(Round((b.date_times[i] - day0_) * 86400), day_start,
-                                        day_start + 86399);
+                    *out++ = Seconds(i) - (i == 0 ? 0 : Seconds(i - 1));
                 }
                 return;
             case Field::kVolume:
@@ -169,6 +176,13 @@ class ValueMaker {
             const std::size_t first = j * ratio, end = std::min(first + ratio, source.count);
             const double open = bars_.open[j * span];
             switch (column.field) {
+                case Field::kOpen:
+                    *out++ = Ticks(open);
+                    break;
+                case Field::kClose:
+                    *out++ = Ticks(bars_.close[std::min((j + 1) * span, bars_.size()) - 1]) -
+                             Ticks(open);
+                    break;
                 case Field::kHigh:
                     *out++ = Ticks(Extreme<Most>(source.high, first, end)) - Ticks(open);
                     break;
@@ -278,14 +292,17 @@ std::string Description(const Column& column) {
 }
 
 // The layout's text: each level's columns in the order the page reads them.
-std::string LayoutJson(std::size_t n, int decimals, double day0, std::size_t bytes,
-                       const std::vector<Column>& columns) {
-    std::string json = "{\"count\": " + std::to_string(n) +
-                       ", \"bytes\": " + std::to_string(bytes) +
-                       ", \"block\": " + std::to_string(kBlockBytes) +
-                       ", \"priceDecimals\": " + std::to_string(decimals) +
-                       ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0));
-    const int top = columns.empty() ? 0 : columns.back().level;
+std::string LayoutJson(std::size_t n, int decimals, double day0, double first_close,
+                       std::size_t bytes, const std::vector<Column>& columns) {
+    std::string json =
+        "{\"count\": " + std::to_string(n) + ", \"bytes\": " + std::to_string(bytes) +
+        ", \"block\": " + std::to_string(kBlockBytes) +
+        ", \"firstClose\": " + std::to_string(static_cast<std::int64_t>(first_close)) +
+        ", \"bytes\": " + std::to_string(bytes) + ", \"block\": " + std::to_string(kBlockBytes) +
+        ", \"priceDecimals\": " + std::to_string(decimals) +
+        ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0));
+    int top = 0;
+    for (const Column& column : columns) top = std::max(top, column.level);
     for (int level = 0; level <= top; ++level) {
         if (level > 0) {
             json += level == 1 ? ",\n \"levels\": [" : "},";
@@ -358,21 +375,25 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
         std::any_of(bars.volume.begin(), bars.volume.end(), [](double v) { return v != 0; });
     volumes_add_exactly_ = VolumesAddExactly(bars.volume);
 
-    // The bytes hold each group's columns lows first: the order in which the first encoder
-    // happened to make them, kept so that every page stays as it was. The layout lists them in
-    // the reading order.
-    for (const Field field :
-         {Field::kLow, Field::kHigh, Field::kOpen, Field::kClose, Field::kTime, Field::kVolume}) {
-        if (field != Field::kVolume || has_volume_) columns_.push_back({0, field, n, 0, 0});
-    }
+    // The bytes hold the levels from the top down, the bars last: a page can draw the whole chart
+    // from its first blocks. The layout lists the columns in the reading order.
     int level = 0;
+    std::vector<std::size_t> counts;
     for (std::size_t count = n; count > top_level_candles;) {
         count = (count + 1) / 2;
         ++level;
-        for (const Field field : {Field::kLow, Field::kHigh, Field::kVolume}) {
+        counts.push_back(count);
+    }
+    for (int l = level; l >= 1; --l) {
+        for (const Field field :
+             {Field::kOpen, Field::kClose, Field::kHigh, Field::kLow, Field::kVolume}) {
             if (field != Field::kVolume || has_volume_)
-                columns_.push_back({level, field, count, 0, 0});
+                columns_.push_back({l, field, counts[static_cast<std::size_t>(l - 1)], 0, 0});
         }
+    }
+    for (const Field field :
+         {Field::kTime, Field::kClose, Field::kOpen, Field::kHigh, Field::kLow, Field::kVolume}) {
+        if (field != Field::kVolume || has_volume_) columns_.push_back({0, field, n, 0, 0});
     }
 
     // The kept level, merged from the bars in parts.
@@ -434,6 +455,7 @@ void PageBarsEncoder::FindForm(std::size_t c) {
         byte_count_ = found_end_;
         const std::size_t n = bars_.size();
         layout_json_ = LayoutJson(n, decimals_, n == 0 ? 0 : std::floor(bars_.date_times[0]),
+                                  n == 0 ? 0 : Round(bars_.close[0] * Scale(decimals_)),
                                   byte_count_, columns_);
     }
 }

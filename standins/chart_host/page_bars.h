@@ -3,12 +3,14 @@
 // candle, so that the page hands its canvas a few thousand candles at any zoom. Prices are whole
 // ticks of 10^-decimals; each column is stored as little-endian int16, int32 or float64, the
 // smallest that holds it exactly:
-//   level 0: time (seconds from the first bar's midnight), close (ticks), open, high and low
-//            (ticks less the close), volume (when any bar has one);
-//   level k: high and low (ticks less the candle's open, which with its close the page reads from
-//            level 0 at the candle's first and last bar), volume (the sum, added pairwise up the
-//            levels).
-// Every column starts at a multiple of 8 bytes. In the page the bytes are cut into blocks of
+//   level 0: time (whole seconds from the first bar's midnight, each less the bar's before),
+//            close (ticks, each less the bar's before; the first bar's is the layout's
+//            firstClose), open, high and low (ticks less the close),
+//            volume (when any bar has one);
+//   level k: open (ticks), close, high and low (ticks less the candle's open), volume (the sum,
+//            added pairwise up the levels).
+// The bytes hold the top level first and the bars last, so that the first blocks draw the whole
+// chart. Every column starts at a multiple of 8 bytes. In the page the bytes are cut into blocks of
 // `block` bytes (the layout's), each deflated on its own and written as one line of base64.
 #pragma once
 

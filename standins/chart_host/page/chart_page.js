@@ -3,10 +3,27 @@
 // level that puts no more than a few hundred candles on it. Here: the view, its gestures and keys,
 // the hover, the readouts and the page around the plot. Every text reaches the document as text
 // (textContent), never as markup.
+// Marks of the load's stages, for the benchmark.
+performance.mark('brk-script-start');
 const data = JSON.parse(document.getElementById('brk-data').textContent);
 const layout = data.bars;
-const bars = barModel(layout, await decodeBarBytes(layout, document.getElementById('brk-bars').textContent));
+performance.mark('brk-data-read');
+// The bars arrive level after level from the top: the page starts once the level that draws the
+// whole chart is in, and draws finer ones as they come.
+let levelsArrived = () => {};
+const decoding = decodeBarBytes(layout, document.getElementById('brk-bars').textContent, (prefix) => {
+  if (bars.decoded(prefix)) levelsArrived();
+});
+const bars = barModel(layout, decoding.bytes);
 const n = bars.n;
+const firstBudget = () => Math.max(400, (document.getElementById('chart').clientWidth || 1000) / 2);
+await Promise.race([
+  new Promise((resolve) => {
+    levelsArrived = () => { if (bars.ready(bars.levelFor(n, firstBudget(), false))) resolve(); };
+  }),
+  decoding.done,
+]);
+performance.mark('brk-whole-chart-decoded');
 const calendar = dayCalendar(data.days, n, bars.time, layout.day0);
 const { days, dayEnd, dayOfBar, dateText } = calendar;
 const instances = new Map(data.instances.map((i) => [i.id, Object.assign({ shown: true }, i)]));
@@ -22,7 +39,7 @@ const view = { min: 0, max: n, level: 0, yMin: 0, yMax: 1, volumeMax: 0 };
 let plot = null;
 let pointer = null;  // the last pointer position over the plot, in client pixels
 const plotPixels = () => (plot ? plot.bbox.width / uPlot.pxRatio : 1000);
-const levelFor = (span) => bars.levelFor(span, Math.max(400, plotPixels() / 2));
+const levelFor = (span, decodedOnly = true) => bars.levelFor(span, Math.max(400, plotPixels() / 2), decodedOnly);
 
 function measureView() {
   const k = view.level;
@@ -131,7 +148,7 @@ for (const item of document.querySelectorAll('#legend li')) {
 // --- Drawing --------------------------------------------------------------------------------
 let drawn = { level: 0, first: 0, end: 0, zones: 0, candles: [] };
 let stepStarted = null, stepDone = null;
-const api = { zones: zoneIdx.zones, days, barCount: n, firstDrawMs: null };
+const api = { zones: zoneIdx.zones, days, barCount: n, firstDrawMs: null, allBarsMs: null };
 function draw(u) {
   drawn = drawPlot(u.ctx, u.bbox, uPlot.pxRatio, theme, view, bars, calendar, zoneIdx);
   const now = performance.now();
@@ -148,7 +165,7 @@ function draw(u) {
 
 let timeLabels = new Map();
 function timeSplits(u, axis, min, max) {
-  const marks = calendar.timeMarks(min, max, cssWidth());
+  const marks = calendar.timeMarks(min, max, cssWidth(), bars.ready(0));
   timeLabels = marks.labels;
   return marks.splits;
 }
@@ -191,6 +208,19 @@ if (days.length) {
   dayInput.max = dateText(days[days.length - 1][0]);
 }
 setView(0, n);
+// A finer level that has come in is drawn at once where the view wants it.
+levelsArrived = () => {
+  if (view.level !== levelFor(view.max - view.min)) setView(view.min, view.max);
+  else if (pointer !== null) hover();
+};
+decoding.done.then(() => {
+  api.allBarsMs = performance.now();
+  performance.mark('brk-all-bars-decoded');
+  levelsArrived();
+}, (error) => {
+  status.textContent = 'The bars could not be read: ' + error.message;
+  console.error(error);
+});
 
 // --- Hover: the zone and the bar under the pointer, with the price and time on the axes; made
 // again after every move of the view, which changes what is under a pointer that stays put --------
@@ -213,7 +243,7 @@ function hover() {
   const at = local(pointer);
   const b = barAt(at.x), i = Math.floor(b);
   const inside = at.x >= 0 && at.x < cssWidth() && at.y >= 0 && at.y < cssHeight();
-  if (inside && i >= 0 && i < n) {
+  if (inside && i >= 0 && i < n && bars.ready(0)) {
     const v = bars.bar(i);
     status.textContent = calendar.barText(i) + '  O ' + v.open + '  H ' + v.high + '  L ' + v.low +
       '  C ' + v.close + (bars.hasVolume ? '  V ' + v.volume : '');
@@ -228,7 +258,7 @@ function hover() {
   }
   timeReadout.hidden = !(inside && i >= 0 && i < n);
   if (!timeReadout.hidden) {
-    timeReadout.textContent = calendar.barText(i);
+    timeReadout.textContent = bars.ready(0) ? calendar.barText(i) : dateText(days[dayOfBar(i)][0]);
     const x = pointer.x - chartRect.left - timeReadout.offsetWidth / 2;
     timeReadout.style.left = Math.max(0, Math.min(x, chartRect.width - timeReadout.offsetWidth)) + 'px';
     timeReadout.style.top = (overBox.bottom - chartRect.top + 1) + 'px';

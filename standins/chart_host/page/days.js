@@ -43,8 +43,9 @@ function dayCalendar(days, n, time, day0) {
     return { day, exact: false, serial };
   }
 
-  // The time axis's marks over bars [min, max) on a plot `pixels` wide, and their labels.
-  function timeMarks(min, max, pixels) {
+  // The time axis's marks over bars [min, max) on a plot `pixels` wide, and their labels; times
+  // of day only once the bars' times are in.
+  function timeMarks(min, max, pixels, withTimes = true) {
     const labels = new Map();
     if (n === 0) return { splits: [], labels };
     const perBar = pixels / (max - min), gap = 90;
@@ -60,7 +61,7 @@ function dayCalendar(days, n, time, day0) {
     }
     const splits = marks.slice();
     const stride = [1, 2, 5, 10, 15, 30, 60, 120, 240, 480].find((s) => s * perBar >= gap);
-    if (stride === undefined) return { splits, labels };
+    if (stride === undefined || !withTimes) return { splits, labels };
     let next = 0, lastTime = -Infinity;
     for (let d = firstDay; d < days.length && days[d][1] < max; d++) {
       const first = days[d][1], end = dayEnd(d);

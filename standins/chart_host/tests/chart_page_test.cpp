@@ -126,7 +126,7 @@ TEST_F(ChartPageTest, HoldsEveryZoneAsTheRequestCarriedItWithTheBarsItSpans) {
                                              std::string("Zones #7: User/Password/ZoneFile "
                                                          "\\u003c/script\\u003e\\u003cimg src=x "
                                                          "onerror=alert(1)\\u003e") +
-                                             "\"}]"));
+                                             "\", \"zones_drawn\": 2}]"));
     EXPECT_EQ(data["instances"][0]["label"], legend_);
     EXPECT_NE(page.find("150 bars, 3 days, 2 zones drawn (5 drawing requests, 1 refused)"),
               std::string::npos);

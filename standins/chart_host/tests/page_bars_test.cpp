@@ -107,12 +107,15 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
         ASSERT_EQ(layout.contains("volume"), c.volume_step != 0);
         const auto volume =
             c.volume_step != 0 ? Column(encoded, layout["volume"]) : std::vector<double>();
+        double seconds = 0, close_ticks = layout["firstClose"];
         for (std::size_t i = 0; i < c.count; ++i) {
-            EXPECT_EQ(time[i], std::round((bars.date_times[i] - day0) * 86400)) << i;
-            EXPECT_EQ(close[i] / scale, bars.close[i]) << i;
-            EXPECT_EQ((close[i] + open[i]) / scale, bars.open[i]) << i;
-            EXPECT_EQ((close[i] + high[i]) / scale, bars.high[i]) << i;
-            EXPECT_EQ((close[i] + low[i]) / scale, bars.low[i]) << i;
+            seconds += time[i];
+            close_ticks += close[i];
+            EXPECT_EQ(seconds, std::round((bars.date_times[i] - day0) * 86400)) << i;
+            EXPECT_EQ(close_ticks / scale, bars.close[i]) << i;
+            EXPECT_EQ((close_ticks + open[i]) / scale, bars.open[i]) << i;
+            EXPECT_EQ((close_ticks + high[i]) / scale, bars.high[i]) << i;
+            EXPECT_EQ((close_ticks + low[i]) / scale, bars.low[i]) << i;
             if (c.volume_step != 0) {
                 EXPECT_EQ(volume[i], bars.volume[i]) << i;
             }
@@ -123,6 +126,8 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
             span *= 2;
             candles = (candles + 1) / 2;
             ASSERT_EQ(level["span"], span);
+            const auto level_open = Column(encoded, level["open"]);
+            const auto level_close = Column(encoded, level["close"]);
             const auto level_high = Column(encoded, level["high"]);
             const auto level_low = Column(encoded, level["low"]);
             ASSERT_EQ(level_high.size(), candles);
@@ -137,6 +142,8 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
                     l = std::min(l, bars.low[i]);
                     v += bars.volume[i];
                 }
+                EXPECT_EQ(level_open[j], first_open) << span << " " << j;
+                EXPECT_EQ((first_open + level_close[j]) / scale, bars.close[end - 1]) << span;
                 EXPECT_EQ((first_open + level_high[j]) / scale, h) << span << " " << j;
                 EXPECT_EQ((first_open + level_low[j]) / scale, l) << span << " " << j;
                 if (c.volume_step != 0) {
@@ -152,12 +159,14 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
 TEST(EncodePageBars, StoresEachColumnInTheSmallestExactForm) {
     const Bars bars = Sample(2000, 390, 4, 0.5);
     const json layout = json::parse(EncodePageBars(bars).layout_json);
-    EXPECT_EQ(layout["close"]["type"], "i32");   // 4700 / 0.25 ticks
+    EXPECT_EQ(layout["close"]["type"], "i16");   // small steps from the close before
     EXPECT_EQ(layout["open"]["type"], "i16");    // small differences from the close
-    EXPECT_EQ(layout["time"]["type"], "i32");    // seconds over days
+    EXPECT_EQ(layout["time"]["type"], "i32");    // seconds from the bar before, over nights
     EXPECT_EQ(layout["volume"]["type"], "f64");  // halves
-    // 2,000 bars: 4 x 2 + 4 + 8 bytes each at level 0 and 2 x 2 + 8 per candle above.
-    EXPECT_LT(EncodePageBars(bars).bytes.size(), 2000u * 20 + 2000u * 12 + 64);
+    EXPECT_EQ(layout["levels"][0]["open"]["type"], "i32");  // 4700 / 0.25 ticks
+    EXPECT_EQ(layout["levels"][0]["close"]["type"], "i16");
+    // 2,000 bars: 4 x 2 + 4 + 8 bytes each at level 0 and 4 + 3 x 2 + 8 per candle above.
+    EXPECT_LT(EncodePageBars(bars).bytes.size(), 2000u * 20 + 2000u * 18 + 64);
 }
 
 // Volumes that do not add exactly are added as each level merges the one below, pairwise, so that
