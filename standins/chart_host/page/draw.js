@@ -98,9 +98,15 @@ function drawPlot(ctx, box, ratio, theme, view, bars, calendar, zoneIdx) {
     if (!groups.has(key)) groups.set(key, { fill, line, path: new Path2D() });
     return groups.get(key).path;
   };
-  const rect = (path, b0, b1, high, low) => {
-    const x0 = x(b0), y0 = y(high);
-    path.rect(x0, y0, Math.max(ratio, x(b1) - x0), Math.max(ratio, y(low) - y0));
+  // A zone at least `least` pixels tall, about its middle, its edges on the middles of pixels so
+  // that its outline is sharp and of its own colour.
+  const snap = (v) => Math.round(v - 0.5) + 0.5;
+  const rect = (path, b0, b1, high, low, least = ratio) => {
+    const x0 = snap(x(b0));
+    let y0 = y(high), h = y(low) - y0;
+    if (h < least) { y0 -= (least - h) / 2; h = least; }
+    y0 = snap(y0);
+    path.rect(x0, y0, Math.max(ratio, Math.round(x(b1) - x0)), Math.max(ratio, Math.round(h)));
   };
   let drawnZones = 0;
   if (k === 0) {
@@ -118,16 +124,21 @@ function drawPlot(ctx, box, ratio, theme, view, bars, calendar, zoneIdx) {
     const [r0, r1] = zoneIdx.runRange(found, j0, j1);
     for (let r = r0; r < r1; r++) {
       const j = found.column[r], c = found.colours[r];
-      rect(group(c.fill, c.line), j * span, Math.min(n, (j + 1) * span), found.top[r], found.bottom[r]);
+      rect(group(c.fill, c.line), j * span, Math.min(n, (j + 1) * span), found.top[r], found.bottom[r], 3 * ratio);
       drawnZones += found.count[r];
     }
   }
-  ctx.lineWidth = ratio;
+  // Each outline on a halo of the background, which sets it off from candles of the same colour.
   for (const g of groups.values()) {
     ctx.globalAlpha = 0.35;
     ctx.fillStyle = g.fill;
     ctx.fill(g.path);
+    ctx.globalAlpha = 0.8;
+    ctx.lineWidth = 3 * ratio;
+    ctx.strokeStyle = theme.background;
+    ctx.stroke(g.path);
     ctx.globalAlpha = 1;
+    ctx.lineWidth = ratio;
     ctx.strokeStyle = g.line;
     ctx.stroke(g.path);
   }

@@ -1,6 +1,7 @@
 // The zones of the page's data, found by the bars they span; at a zoom where a zone is no more than
-// a candle or two wide, the zones of each candle's column gathered by colour into the union of their
-// price ranges, so that they still read as zones however many fall into one column.
+// a candle or two wide, the zones of each candle's column gathered by colour into one range from
+// the lowest bottom to the highest top (their outline), so that they still read as zones however
+// many fall into one column.
 
 function zoneIndex(list, isShown) {
   const zones = list.map((z) => ({
@@ -50,8 +51,7 @@ function zoneIndex(list, isShown) {
         a.fill < b.fill ? -1 : a.fill > b.fill ? 1 : a.line < b.line ? -1 : a.line > b.line ? 1 : a.bottom - b.bottom);
       for (const z of inColumn) {
         const last = column.length - 1;
-        if (last >= 0 && column[last] === j && colours[last].fill === z.fill && colours[last].line === z.line &&
-            z.bottom <= top[last]) {
+        if (last >= 0 && column[last] === j && colours[last].fill === z.fill && colours[last].line === z.line) {
           top[last] = Math.max(top[last], z.top);
           count[last]++;
           continue;
