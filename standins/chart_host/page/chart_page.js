@@ -173,6 +173,7 @@ const plotSize = () => ({
   width: Math.max(300, chartBox.clientWidth || document.documentElement.clientWidth - 32),
   height: Math.max(240, Math.min(720, window.innerHeight - chartBox.getBoundingClientRect().top - 60)),
 });
+const pricesOnly = (u, splits) => splits.map((s) => (s >= view.yMin - 1e-9 ? s : null));
 const volumeText = (v) => (v >= 1e6 ? +(v / 1e6).toFixed(1) + 'M' : v >= 1e3 ? +(v / 1e3).toFixed(1) + 'k' : String(v));
 plot = new uPlot({
   ...plotSize(),
@@ -187,9 +188,8 @@ plot = new uPlot({
     { scale: 'x', space: 90, splits: timeSplits, values: (u, splits) => splits.map((s) => timeLabels.get(s) ?? ''),
       grid: { show: false }, stroke: () => theme.axis, ticks: { stroke: () => theme.grid } },
     // Prices only beside the prices, volumes only beside the band.
-    { scale: 'y', side: 1, size: 72, grid: { stroke: () => theme.grid, width: 1 }, stroke: () => theme.axis,
-      ticks: { stroke: () => theme.grid },
-      filter: (u, splits) => splits.map((s) => (s >= view.yMin - 1e-9 ? s : null)) },
+    { scale: 'y', side: 1, size: 72, grid: { stroke: () => theme.grid, width: 1, filter: pricesOnly },
+      stroke: () => theme.axis, ticks: { stroke: () => theme.grid, filter: pricesOnly }, filter: pricesOnly },
     { scale: 'v', side: 3, size: 48, grid: { show: false }, stroke: () => theme.axis, ticks: { stroke: () => theme.grid },
       splits: () => (view.volumeMax > 0 ? [0, view.volumeMax / 2, view.volumeMax] : [0]),
       values: (u, splits) => splits.map((s) => (s === 0 ? '' : volumeText(Math.round(s)))) },
