@@ -28,6 +28,9 @@ constexpr std::size_t kPieceBytes = 24 * 2048;
 constexpr std::size_t kBlockBytes = 8 * kPieceBytes;
 // The level kept for the levels above it: each of them then reads 1/16 of what the bars hold.
 constexpr int kKeptLevel = 4;
+// The levels below this one are not stored: the page merges their few bars a candle as it draws
+// them (they are drawn only where a view holds a few thousand bars at most).
+constexpr int kFirstStoredLevel = 6;
 
 double Scale(int decimals) { return std::pow(10.0, decimals); }
 
@@ -293,16 +296,13 @@ std::string Description(const Column& column) {
 
 // The layout's text: each level's columns in the order the page reads them.
 std::string LayoutJson(std::size_t n, int decimals, double day0, double first_close,
-                       std::size_t bytes, const std::vector<Column>& columns) {
+                       std::size_t bytes, int top, const std::vector<Column>& columns) {
     std::string json =
         "{\"count\": " + std::to_string(n) + ", \"bytes\": " + std::to_string(bytes) +
         ", \"block\": " + std::to_string(kBlockBytes) +
         ", \"firstClose\": " + std::to_string(static_cast<std::int64_t>(first_close)) +
-        ", \"bytes\": " + std::to_string(bytes) + ", \"block\": " + std::to_string(kBlockBytes) +
         ", \"priceDecimals\": " + std::to_string(decimals) +
         ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0));
-    int top = 0;
-    for (const Column& column : columns) top = std::max(top, column.level);
     for (int level = 0; level <= top; ++level) {
         if (level > 0) {
             json += level == 1 ? ",\n \"levels\": [" : "},";
@@ -384,7 +384,8 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
         ++level;
         counts.push_back(count);
     }
-    for (int l = level; l >= 1; --l) {
+    top_level_ = level;
+    for (int l = level; l >= kFirstStoredLevel; --l) {
         for (const Field field :
              {Field::kOpen, Field::kClose, Field::kHigh, Field::kLow, Field::kVolume}) {
             if (field != Field::kVolume || has_volume_)
@@ -397,7 +398,7 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
     }
 
     // The kept level, merged from the bars in parts.
-    if (level > kKeptLevel) {
+    if (level >= kFirstStoredLevel) {
         const ValueMaker from_bars(bars, decimals_, volumes_add_exactly_, kept_);
         const std::size_t span = std::size_t{1} << kKeptLevel;
         const std::size_t count = (n + span - 1) / span;
@@ -456,7 +457,7 @@ void PageBarsEncoder::FindForm(std::size_t c) {
         const std::size_t n = bars_.size();
         layout_json_ = LayoutJson(n, decimals_, n == 0 ? 0 : std::floor(bars_.date_times[0]),
                                   n == 0 ? 0 : Round(bars_.close[0] * Scale(decimals_)),
-                                  byte_count_, columns_);
+                                  byte_count_, top_level_, columns_);
     }
 }
 

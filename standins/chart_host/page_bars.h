@@ -8,7 +8,8 @@
 //            firstClose), open, high and low (ticks less the close),
 //            volume (when any bar has one);
 //   level k: open (ticks), close, high and low (ticks less the candle's open), volume (the sum,
-//            added pairwise up the levels).
+//            added pairwise up the levels); stored from level 6 (64 bars a candle) up, the layout
+//            listing the levels below with their span alone, for the page to merge from the bars.
 // The bytes hold the top level first and the bars last, so that the first blocks draw the whole
 // chart. Every column starts at a multiple of 8 bytes. In the page the bytes are cut into blocks of
 // `block` bytes (the layout's), each deflated on its own and written as one line of base64.
@@ -76,6 +77,7 @@ class PageBarsEncoder {
     std::vector<Column> columns_;       // in the bytes' order
     std::vector<double> kept_high_, kept_low_, kept_volume_;
     MergedLevel kept_;  // count 0: none kept
+    int top_level_ = 0;
     std::string layout_json_;
     std::size_t byte_count_ = 0;
     std::size_t found_ = 0;      // the columns whose form is found, from the first

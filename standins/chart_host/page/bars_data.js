@@ -66,11 +66,12 @@ function barModel(layout, bytes) {
   const column = (c) => new arrays[c.type](bytes.buffer, bytes.byteOffset + c.offset, c.count);
   const columnEnd = (c) => c.offset + c.count * arrays[c.type].BYTES_PER_ELEMENT;
   const columnsOf = (l) => ['open', 'close', 'high', 'low', 'volume', 'time'].filter((f) => l[f]).map((f) => l[f]);
-  const levels = [{ span: 1, end: Math.max(0, ...columnsOf(layout).map(columnEnd)), ready: false }]
-    .concat(layout.levels.map((l) => ({
-      span: l.span, open: column(l.open), close: column(l.close), high: column(l.high), low: column(l.low),
-      volume: l.volume ? column(l.volume) : null, end: Math.max(...columnsOf(l).map(columnEnd)), ready: false,
-    })));
+  const barsEnd = Math.max(0, ...columnsOf(layout).map(columnEnd));
+  // A level without columns is merged from the bars as it is drawn: it comes with them.
+  const levels = [{ span: 1, end: barsEnd, ready: false }].concat(layout.levels.map((l) => (l.high ? {
+    span: l.span, open: column(l.open), close: column(l.close), high: column(l.high), low: column(l.low),
+    volume: l.volume ? column(l.volume) : null, end: Math.max(...columnsOf(l).map(columnEnd)), ready: false,
+  } : { span: l.span, merged: true, end: barsEnd, ready: false })));
   // The bars' times and closes are kept as steps from the bar before: their sums are made once.
   const time = new Float64Array(n);
   const closeTicks = new Int32Array(n);
@@ -80,19 +81,20 @@ function barModel(layout, bytes) {
   const volume = layout.volume ? column(layout.volume) : null;
   function decoded(prefix) {
     let changed = false;
-    for (let k = levels.length - 1; k >= 0; k--) {
-      if (levels[k].ready || levels[k].end > prefix) continue;
-      if (k === 0) {
-        const timeSteps = column(layout.time), closeSteps = column(layout.close);
-        let t = 0, c = layout.firstClose;
-        for (let i = 0; i < n; i++) {
-          t += timeSteps[i];
-          c += closeSteps[i];
-          time[i] = t;
-          closeTicks[i] = c;
-        }
+    for (const level of levels.slice(1)) {
+      if (!level.ready && !level.merged && level.end <= prefix) level.ready = changed = true;
+    }
+    if (!levels[0].ready && levels[0].end <= prefix) {
+      const timeSteps = column(layout.time), closeSteps = column(layout.close);
+      let t = 0, c = layout.firstClose;
+      for (let i = 0; i < n; i++) {
+        t += timeSteps[i];
+        c += closeSteps[i];
+        time[i] = t;
+        closeTicks[i] = c;
       }
-      levels[k].ready = changed = true;
+      for (const level of levels) if (level.merged || level === levels[0]) level.ready = true;
+      changed = true;
     }
     return changed;
   }
@@ -102,11 +104,32 @@ function barModel(layout, bytes) {
     low: (closeTicks[i] + lowDelta[i]) / tickSize, close: closeTicks[i] / tickSize,
     volume: volume ? volume[i] : 0,
   });
+  // The volume of bars [first, end) as the levels add it: pairs of the level below, a last one
+  // alone carried up (first is a multiple of span).
+  function pairwiseVolume(first, end, span) {
+    if (span === 1) return volume[first];
+    const half = span / 2;
+    const left = pairwiseVolume(first, Math.min(first + half, end), half);
+    return first + half < end ? left + pairwiseVolume(first + half, end, half) : left + 0;
+  }
+  function mergedCandle(first, end, span) {
+    let high = -Infinity, low = Infinity;
+    for (let i = first; i < end; i++) {
+      const c = closeTicks[i];
+      if (c + highDelta[i] > high) high = c + highDelta[i];
+      if (c + lowDelta[i] < low) low = c + lowDelta[i];
+    }
+    return {
+      first, end, open: openTick(first) / tickSize, close: closeTicks[end - 1] / tickSize,
+      high: high / tickSize, low: low / tickSize, volume: volume ? pairwiseVolume(first, end, span) : 0,
+    };
+  }
   // Candle j of level k: bars [j * span, min((j + 1) * span, n)).
   function candle(k, j) {
     const level = levels[k];
     const first = j * level.span, end = Math.min(first + level.span, n);
     if (k === 0) return Object.assign({ first, end }, bar(j));
+    if (level.merged) return mergedCandle(first, end, level.span);
     const base = level.open[j];
     return {
       first, end, open: base / tickSize, close: (base + level.close[j]) / tickSize,

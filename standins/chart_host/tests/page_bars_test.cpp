@@ -120,12 +120,15 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
                 EXPECT_EQ(volume[i], bars.volume[i]) << i;
             }
         }
-        // Levels of 2, 4, 8, ... bars, up to the first of no more than 100 candles.
+        // Levels of 2, 4, 8, ... bars, up to the first of no more than 100 candles; those of
+        // 64 bars and more stored, the rest for the page to merge.
         std::size_t span = 1, candles = c.count;
         for (const json& level : layout["levels"]) {
             span *= 2;
             candles = (candles + 1) / 2;
             ASSERT_EQ(level["span"], span);
+            ASSERT_EQ(level.contains("high"), span >= 64) << span;
+            if (span < 64) continue;
             const auto level_open = Column(encoded, level["open"]);
             const auto level_close = Column(encoded, level["close"]);
             const auto level_high = Column(encoded, level["high"]);
@@ -158,15 +161,20 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
 
 TEST(EncodePageBars, StoresEachColumnInTheSmallestExactForm) {
     const Bars bars = Sample(2000, 390, 4, 0.5);
-    const json layout = json::parse(EncodePageBars(bars).layout_json);
+    const PageBars encoded = EncodePageBars(bars, 10);
+    const json layout = json::parse(encoded.layout_json);
     EXPECT_EQ(layout["close"]["type"], "i16");   // small steps from the close before
     EXPECT_EQ(layout["open"]["type"], "i16");    // small differences from the close
     EXPECT_EQ(layout["time"]["type"], "i32");    // seconds from the bar before, over nights
     EXPECT_EQ(layout["volume"]["type"], "f64");  // halves
-    EXPECT_EQ(layout["levels"][0]["open"]["type"], "i32");  // 4700 / 0.25 ticks
-    EXPECT_EQ(layout["levels"][0]["close"]["type"], "i16");
-    // 2,000 bars: 4 x 2 + 4 + 8 bytes each at level 0 and 4 + 3 x 2 + 8 per candle above.
-    EXPECT_LT(EncodePageBars(bars).bytes.size(), 2000u * 20 + 2000u * 18 + 64);
+    const json& stored = layout["levels"][5];    // 64 bars a candle, the first level stored
+    ASSERT_EQ(stored["span"], 64);
+    EXPECT_EQ(stored["open"]["type"], "i32");  // 4700 / 0.25 ticks
+    EXPECT_EQ(stored["close"]["type"], "i16");
+    EXPECT_FALSE(layout["levels"][4].contains("open"));
+    // 2,000 bars: 4 x 2 + 4 + 8 bytes each at level 0, and 4 + 3 x 2 + 8 for each of the 56
+    // candles of the levels stored (32, 16 and 8 of them), each column from a multiple of 8.
+    EXPECT_LT(encoded.bytes.size(), 2000u * 20 + 56u * 18 + 15 * 8);
 }
 
 // Volumes that do not add exactly are added as each level merges the one below, pairwise, so that
@@ -181,6 +189,8 @@ TEST(EncodePageBars, AddsInexactVolumesPairwiseUpTheLevels) {
         for (std::size_t j = 0; j < merged.size(); ++j) {
             merged[j] = below[2 * j] + (2 * j + 1 < below.size() ? below[2 * j + 1] : 0);
         }
+        below = merged;
+        if (!level.contains("volume")) continue;
         const auto volume = Column(encoded, level["volume"]);
         ASSERT_EQ(volume.size(), merged.size());
         for (std::size_t j = 0; j < merged.size(); ++j) {
@@ -188,7 +198,6 @@ TEST(EncodePageBars, AddsInexactVolumesPairwiseUpTheLevels) {
                       std::bit_cast<std::uint64_t>(merged[j]))
                 << level["span"] << " " << j;
         }
-        below = merged;
     }
     // The bars' volumes are such that added in order, some candle's volume differs.
     const json& top = layout["levels"].back();

@@ -59,15 +59,17 @@ const four = () => pyramid([
   { level: 0, field: 'volume', type: 'i16', values: [10, 20, 30, 40] },
 ], { block: 24, count: 4, firstClose: 1002, priceDecimals: 1, levels: [2] });
 
-test('the blocks inflate to the bytes, and each new decoded prefix is told as it grows', async () => {
+test('the blocks inflate to the bytes, and each longer decoded prefix is told', async () => {
   const { layout, bytes, text } = four();
   const prefixes = [];
   const decoding = decodeBarBytes(layout, text, (p) => prefixes.push(p));
   const out = await decoding.done;
   assert.deepEqual([...out.subarray(0, layout.bytes)], [...bytes]);
   assert.equal(out, decoding.bytes);
-  assert.ok(prefixes.length > 1, `prefixes ${prefixes}`);
-  assert.deepEqual(prefixes, prefixes.slice().sort((a, b) => a - b));
+  // Each a whole number of blocks from the start, growing; how many depends on which block
+  // finishes first.
+  assert.ok(prefixes.every((p, i) => (p % layout.block === 0 || p === layout.bytes) && (i === 0 || p > prefixes[i - 1])),
+    `prefixes ${prefixes}`);
   assert.equal(prefixes.at(-1), layout.bytes);
 });
 
@@ -87,16 +89,14 @@ test('blocks missing, too long or broken are errors that say which', async () =>
 
 test('bars and candles read back with their sums made, each level once its bytes are in', async () => {
   const { layout, text } = four();
-  let model = null;
-  const readyAt = [];
-  const decoding = decodeBarBytes(layout, text, (p) => {
-    if (model.decoded(p)) readyAt.push([p, model.ready(0), model.ready(1)]);
-  });
-  model = barModel(layout, decoding.bytes);
+  const model = barModel(layout, await decodeBarBytes(layout, text, () => {}).done);
   assert.equal(model.levelFor(4, 1), -1, 'a level before its bytes are in');
-  await decoding.done;
-  // The level came in before the bars.
-  assert.deepEqual(readyAt.map(([, bars, level]) => [bars, level]), [[false, true], [true, true]]);
+  // The level's bytes come before the bars'.
+  const levelEnd = layout.levels[0].volume.offset + 8;
+  assert.deepEqual([model.decoded(levelEnd - 1), model.ready(1)], [false, false]);
+  assert.deepEqual([model.decoded(levelEnd), model.ready(1), model.ready(0)], [true, true, false]);
+  assert.deepEqual([model.levelFor(4, 4), model.levelFor(4, 4, false)], [1, 0], 'the bars before they are in');
+  assert.deepEqual([model.decoded(layout.bytes), model.ready(0)], [true, true]);
   assert.deepEqual([...model.time], [34200, 34260, 34320, 120660]);
   assert.deepEqual([0, 1, 2, 3].map(model.bar), [
     { open: 100, high: 100.5, low: 100, close: 100.2, volume: 10 },
@@ -162,4 +162,26 @@ test('narrow zones gather per candle column and colour into one range; wide ones
   shown = false;
   index.forget();
   assert.deepEqual([...index.columnsFor(8).column], [0, 0]);
+});
+
+test('a level without columns is merged from the bars, its volume added pairwise', async () => {
+  // Five bars, levels of 2 and 4 bars merged in the page; volumes that add inexactly.
+  const { layout, text } = pyramid([
+    { level: 0, field: 'time', type: 'i32', values: [0, 60, 60, 60, 60] },
+    { level: 0, field: 'close', type: 'i16', values: [0, 1, 1, -3, 2] },
+    { level: 0, field: 'open', type: 'i16', values: [0, 0, 0, 0, 0] },
+    { level: 0, field: 'high', type: 'i16', values: [1, 4, 1, 0, 0] },
+    { level: 0, field: 'low', type: 'i16', values: [-1, 0, -2, -1, 0] },
+    { level: 0, field: 'volume', type: 'f64', values: [0.1, 0.7, 0.2, 0.3, 1] },
+  ], { block: 32, count: 5, firstClose: 10, levels: [2, 4] });
+  layout.levels = [{ span: 2 }, { span: 4 }];
+  let model = null;
+  const decoding = decodeBarBytes(layout, text, (p) => model.decoded(p));
+  model = barModel(layout, decoding.bytes);
+  await decoding.done;
+  assert.ok(model.ready(1) && model.ready(2));
+  assert.deepEqual(model.candle(1, 0), { first: 0, end: 2, open: 10, close: 11, high: 15, low: 9, volume: 0.1 + 0.7 });
+  assert.deepEqual(model.candle(2, 0), { first: 0, end: 4, open: 10, close: 9, high: 15, low: 8, volume: (0.1 + 0.7) + (0.2 + 0.3) });
+  assert.deepEqual(model.candle(2, 1), { first: 4, end: 5, open: 11, close: 11, high: 11, low: 11, volume: 1 });
+  assert.notEqual((0.1 + 0.7) + (0.2 + 0.3), 0.1 + 0.7 + 0.2 + 0.3, 'the volumes add alike in any order');
 });
