@@ -53,7 +53,7 @@ function decodeBarBytes(layout, text, onPrefix) {
     }
   }
   const done = Promise.all(Array.from({ length: Math.min(4, lines.length) }, worker)).then(() => out);
-  if (lines.length === 0) onPrefix(0);
+  if (lines.length === 0) queueMicrotask(() => onPrefix(0));  // once the caller has its model
   return { bytes: out, done };
 }
 
