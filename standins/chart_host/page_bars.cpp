@@ -24,8 +24,9 @@ constexpr std::size_t kBatch = 2048;
 // The bytes of one piece of the second pass: a multiple of 8 (every column starts at a multiple of
 // 8, so that no value is cut by a piece's start).
 constexpr std::size_t kPieceBytes = 24 * 2048;
-// The bytes of one deflated block in the page (the last one may be shorter).
-constexpr std::size_t kBlockBytes = 8 * kPieceBytes;
+// The bytes of one deflated block in the page (the last one may be shorter): small, so that the
+// blocks made at once on a pool's threads, with their deflated bytes and text, take little memory.
+constexpr std::size_t kBlockBytes = 2 * kPieceBytes;
 // The level kept for the levels above it: each of them then reads 1/16 of what the bars hold.
 constexpr int kKeptLevel = 4;
 // The levels below this one are not stored: the page merges their few bars a candle as it draws
