@@ -340,6 +340,7 @@ Object.assign(api, {
   view: () => ({ min: view.min, max: view.max, level: view.level, span: bars.levels[view.level].span,
                  yMin: view.yMin, yMax: view.yMax, volumeMax: view.volumeMax }),
   setView, fitDay, fitDayText, dateText, viewPng,
+  scheme: () => (theme === themes.dark ? 'dark' : 'light'),
   candlesDrawn: () => drawn.candles,
   zonesDrawn: () => drawn.zones,
   // The plot's bands in client pixels: the prices' and the volume's.

@@ -86,18 +86,19 @@ function drawPlot(ctx, box, ratio, theme, view, bars, calendar, zoneIdx) {
     ctx.fill(bodies);
   }
 
-  // Zones above the candles, grouped by colours: each alone while it is wider than two candles,
+  // Zones above the candles, grouped by colours: each alone while it is wider than four candles,
   // otherwise as its candle column's union of zones.
   ctx.save();
   ctx.beginPath();
   ctx.rect(left, top, width, priceHeight);
   ctx.clip();
   const groups = new Map();
-  const group = (fill, line) => {
+  const groupOf = (fill, line) => {
     const key = fill + line;
-    if (!groups.has(key)) groups.set(key, { fill, line, path: new Path2D() });
-    return groups.get(key).path;
+    if (!groups.has(key)) groups.set(key, { fill, line, path: new Path2D(), columns: new Path2D(), edges: new Path2D() });
+    return groups.get(key);
   };
+  const group = (fill, line) => groupOf(fill, line).path;
   // A zone at least `least` pixels tall, about its middle, its edges on the middles of pixels so
   // that its outline is sharp and of its own colour.
   const snap = (v) => Math.round(v - 0.5) + 0.5;
@@ -121,10 +122,21 @@ function drawPlot(ctx, box, ratio, theme, view, bars, calendar, zoneIdx) {
       rect(group(z.fill, z.line), z.b0, z.b1, z.top, z.bottom);
       drawnZones++;
     }
+    // A column's zones: filled, with their top and bottom edges, which run on from column to
+    // column as a band where the zones go on.
     const [r0, r1] = zoneIdx.runRange(found, j0, j1);
     for (let r = r0; r < r1; r++) {
-      const j = found.column[r], c = found.colours[r];
-      rect(group(c.fill, c.line), j * span, Math.min(n, (j + 1) * span), found.top[r], found.bottom[r], 3 * ratio);
+      const j = found.column[r], c = found.colours[r], g = groupOf(c.fill, c.line);
+      const x0 = Math.round(x(j * span)), x1 = Math.round(x(Math.min(n, (j + 1) * span)));
+      let y0 = y(found.top[r]), h = y(found.bottom[r]) - y0;
+      if (h < 3 * ratio) { y0 -= (3 * ratio - h) / 2; h = 3 * ratio; }
+      y0 = snap(y0);
+      h = Math.round(h);
+      g.columns.rect(x0, y0, Math.max(ratio, x1 - x0), h);
+      g.edges.moveTo(x0, y0);
+      g.edges.lineTo(Math.max(x0 + ratio, x1), y0);
+      g.edges.moveTo(x0, y0 + h);
+      g.edges.lineTo(Math.max(x0 + ratio, x1), y0 + h);
       drawnZones += found.count[r];
     }
   }
@@ -141,6 +153,11 @@ function drawPlot(ctx, box, ratio, theme, view, bars, calendar, zoneIdx) {
     ctx.lineWidth = ratio;
     ctx.strokeStyle = g.line;
     ctx.stroke(g.path);
+    ctx.globalAlpha = 0.45;
+    ctx.fillStyle = g.fill;
+    ctx.fill(g.columns);
+    ctx.globalAlpha = 1;
+    ctx.stroke(g.edges);
   }
   ctx.restore();
   ctx.restore();

@@ -1,5 +1,5 @@
 // The zones of the page's data, found by the bars they span; at a zoom where a zone is no more than
-// a candle or two wide, the zones of each candle's column gathered by colour into one range from
+// a few candles wide, the zones of each candle's column gathered by colour into one range from
 // the lowest bottom to the highest top (their outline), so that they still read as zones however
 // many fall into one column.
 
@@ -29,8 +29,9 @@ function zoneIndex(list, isShown) {
   const longest = longestOf(byStart);
   const visible = (min, max) => touching(byStart, longest, min, max);
 
-  // Per candle span: the zones wider than two candles, each drawn alone, and for the rest each
-  // column's runs of one colour pair: column, colours, bottom, top, sorted by column.
+  // Per candle span: the zones wider than four candles, each drawn alone, and for the rest each
+  // column's runs of one colour pair: column, colours, bottom, top and the zones that start in
+  // it, sorted by column.
   const columnsBySpan = new Map();
   function columnsFor(span) {
     if (columnsBySpan.has(span)) return columnsBySpan.get(span);
@@ -39,25 +40,25 @@ function zoneIndex(list, isShown) {
     for (const z of byStart) {
       if (z.b1 <= z.b0 || !isShown(z.instance)) continue;
       const j0 = Math.floor(z.b0 / span), j1 = Math.ceil(z.b1 / span);
-      if (j1 - j0 > 2) { wide.push(z); continue; }
+      if (j1 - j0 > 4) { wide.push(z); continue; }
       for (let j = j0; j < j1; j++) {
         if (!buckets.has(j)) buckets.set(j, []);
-        buckets.get(j).push(z);
+        buckets.get(j).push({ z, first: j === j0 });
       }
     }
     const column = [], colours = [], bottom = [], top = [], count = [];
     for (const j of [...buckets.keys()].sort((a, b) => a - b)) {
-      const inColumn = buckets.get(j).sort((a, b) =>
+      const inColumn = buckets.get(j).sort(({ z: a }, { z: b }) =>
         a.fill < b.fill ? -1 : a.fill > b.fill ? 1 : a.line < b.line ? -1 : a.line > b.line ? 1 : a.bottom - b.bottom);
-      for (const z of inColumn) {
+      for (const { z, first } of inColumn) {
         const last = column.length - 1;
         if (last >= 0 && column[last] === j && colours[last].fill === z.fill && colours[last].line === z.line) {
           top[last] = Math.max(top[last], z.top);
-          count[last]++;
+          if (first) count[last]++;
           continue;
         }
         column.push(j); colours.push({ fill: z.fill, line: z.line }); bottom.push(z.bottom); top.push(z.top);
-        count.push(1);
+        count.push(first ? 1 : 0);
       }
     }
     const found = { span, wide, wideLongest: longestOf(wide), column: Int32Array.from(column), colours,

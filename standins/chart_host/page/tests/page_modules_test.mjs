@@ -155,6 +155,10 @@ test('narrow zones gather per candle column and colour into one range; wide ones
   assert.deepEqual(found.wide.map((z) => z.n), [4]);
   const runs = [...found.column].map((j, r) => [j, found.colours[r].fill, found.bottom[r], found.top[r], found.count[r]]);
   assert.deepEqual(runs, [[0, '#0000ff', 12, 12.5, 1], [0, '#ff0000', 10, 14, 2], [1, '#ff0000', 7, 8, 1]]);
+  // A zone across two columns is in both and counted in the first.
+  const across = zoneIndex([zone(7, 6, 10, 1, 2), zone(8, 9, 10, 3, 4)], () => true).columnsFor(8);
+  assert.deepEqual([...across.column].map((j, r) => [j, across.bottom[r], across.top[r], across.count[r]]),
+    [[0, 1, 2, 1], [1, 1, 4, 1]]);
   assert.deepEqual(index.runRange(found, 1, 2), [2, 3]);
   assert.equal(index.zoneAt(2, 3, 12.2).n, 3, 'the topmost zone over the point');
   assert.equal(index.zoneAt(2, 3, 20), null);
