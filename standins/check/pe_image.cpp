@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "standins/common/system_path.h"
+
 namespace bz::check {
 namespace {
 
@@ -94,7 +96,8 @@ void ReadVersionResource(const Bytes& bytes, const std::vector<Section>& section
     // the fixed file information, aligned to 32 bits.
     const std::uint64_t fixed = (data + 6 + 32 + 3) & ~std::uint64_t{3};
     if (bytes.Read<std::uint32_t>(fixed) != kFixedFileInfoSignature) return;
-    const auto high = bytes.Read<std::uint32_t>(fixed + 8), low = bytes.Read<std::uint32_t>(fixed + 12);
+    const auto high = bytes.Read<std::uint32_t>(fixed + 8),
+               low = bytes.Read<std::uint32_t>(fixed + 12);
     image.file_version = std::array<std::uint16_t, 4>{
         static_cast<std::uint16_t>(high >> 16), static_cast<std::uint16_t>(high & 0xffff),
         static_cast<std::uint16_t>(low >> 16), static_cast<std::uint16_t>(low & 0xffff)};
@@ -103,7 +106,7 @@ void ReadVersionResource(const Bytes& bytes, const std::vector<Section>& section
 }  // namespace
 
 std::optional<PeImage> ReadPeImage(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(standins::FilePath(path), std::ios::binary);
     if (!file) {
         error = path + ": cannot be read";
         return std::nullopt;
@@ -133,7 +136,8 @@ std::optional<PeImage> ReadPeImage(const std::string& path, std::string& error) 
     for (std::uint32_t i = 0; i < section_count; ++i) {
         const std::uint64_t at = optional + optional_size + 40 * i;
         sections.push_back({bytes.Read<std::uint32_t>(at + 12), bytes.Read<std::uint32_t>(at + 8),
-                            bytes.Read<std::uint32_t>(at + 20), bytes.Read<std::uint32_t>(at + 16)});
+                            bytes.Read<std::uint32_t>(at + 20),
+                            bytes.Read<std::uint32_t>(at + 16)});
     }
     const std::uint32_t directories = bytes.Read<std::uint32_t>(optional + 92);
     if (directories > 0)
