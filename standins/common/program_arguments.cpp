@@ -2,10 +2,16 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-// shellapi.h after windows.h, which it needs.
-#include <shellapi.h>
 
 #include "standins/common/system_path.h"
+
+// The C runtime's own split of the wide command line, by the rules it splits the ANSI one with
+// (those CommandLineArgument quotes for).
+struct BrkStartupInfo {
+    int new_mode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int wildcards,
+                              BrkStartupInfo* startup);
 #endif
 
 namespace bz::standins {
@@ -13,10 +19,11 @@ namespace bz::standins {
 ProgramArguments::ProgramArguments(int argc, char** argv) {
 #if defined(_WIN32)
     int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide != nullptr) {
+    wchar_t** wide = nullptr;
+    wchar_t** environment = nullptr;
+    BrkStartupInfo startup{0};
+    if (__wgetmainargs(&count, &wide, &environment, 0, &startup) == 0 && wide != nullptr) {
         for (int i = 0; i < count; ++i) texts_.push_back(Utf8Text(wide[i]));
-        LocalFree(wide);
     }
     if (texts_.empty()) texts_.assign(argv, argv + argc);
 #else

@@ -1,6 +1,7 @@
 // A program's arguments in UTF-8, as every text inside the programs is. Windows gives main its
 // arguments in the ANSI code page, which cannot hold a name outside it (and gives a Windows-1252
-// name as bytes that are not UTF-8): there they are read from the wide command line instead.
+// name as bytes that are not UTF-8): there they are the C runtime's split of the wide command
+// line instead, by the same rules.
 #pragma once
 
 #include <string>
