@@ -76,6 +76,13 @@ TEST_F(FileNames, ChartHostReadsAndWritesThemAndShowsTheChartsNameAsItIs) {
     EXPECT_NE(svg.find("Chart 1: " + bars + ","), std::string::npos) << svg.substr(0, 800);
     EXPECT_NE(svg.find("trader/********/zones"), std::string::npos);
     EXPECT_EQ(svg.find("\xEF\xBF\xBD"), std::string::npos);  // no U+FFFD anywhere
+
+    // show_defaults loads it too (and finds the fixture without the product's study in it).
+    const ProgramRun shown = Run(BRK_SHOW_DEFAULTS, {standins::SystemPath(study)});
+    EXPECT_EQ(shown.exit_code, 1);
+    EXPECT_EQ(shown.err, "show_defaults: " + standins::SystemPath(study) +
+                             ": does not export scdll_DLLName, scdll_DLLVersion and "
+                             "scsf_BrackmoorZones\n");
 }
 
 TEST_F(FileNames, MakeSampleDataAndZoneAdminReadAndWriteThem) {
