@@ -20,8 +20,7 @@ std::string ModuleFolder() {
             GetModuleFileNameW(module, name.data(), static_cast<DWORD>(name.size()));
         if (length == 0) return {};
         if (length < name.size()) {
-            const std::string file =
-                standins::PathText(std::filesystem::path(std::wstring(name.data(), length)));
+            const std::string file = standins::Utf8Text(std::wstring(name.data(), length));
             const auto separator = file.find_last_of("\\/");
             if (separator == std::string::npos) return {};
             return file.substr(0, separator + 1);

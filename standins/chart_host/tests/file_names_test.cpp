@@ -110,6 +110,17 @@ TEST_F(FileNames, MakeSampleDataAndZoneAdminReadAndWriteThem) {
     run = Run(BRK_ZONE_ADMIN, {"--folder", site, "list-users"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("ann"), std::string::npos) << run.out;
+
+    // The reader in that folder, loaded by its name, finds its users and zone files beside itself.
+    fs::copy_file(standins::FilePath(BRK_READER_LIBRARY),
+                  standins::FilePath(folder_ + "/" + site + "/BRKZoneReader.dll"));
+    fs::create_directories(standins::FilePath(folder_ + "/" + site + "/zones"));
+    fs::copy_file(standins::FilePath(folder_ + "/" + zones),
+                  standins::FilePath(folder_ + "/" + site + "/zones/es.csv"));
+    run = Run(BRK_ZONE_ADMIN, {"--folder", site, "open", "ann", "es"},
+              standins::SystemPath(folder_ + "/password.txt"));
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(": 5 dates, 3 zones each"), std::string::npos) << run.out;
 }
 
 }  // namespace
