@@ -25,7 +25,10 @@ constexpr char kJapan[] = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
 class FileNames : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::string(BRK_SCRATCH) + "/names/" + kOmega + " " + kCafe + " " + kJapan;
+        // A folder of each test's own: the tests run side by side.
+        folder_ = std::string(BRK_SCRATCH) + "/names/" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/" + kOmega +
+                  " " + kCafe + " " + kJapan;
         fs::remove_all(standins::FilePath(folder_));
         fs::create_directories(standins::FilePath(folder_));
     }
