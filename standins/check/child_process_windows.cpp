@@ -6,6 +6,7 @@
 #include "standins/check/child_process.h"
 #include "standins/check/end_request.h"
 #include "standins/common/command_line.h"
+#include "standins/common/system_path.h"
 
 namespace bz::check {
 
@@ -58,18 +59,22 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
     std::string command = standins::CommandLineArgument(program);
     for (const std::string& arg : args) command += ' ' + standins::CommandLineArgument(arg);
     for (const auto& [name, value] : environment)
-        SetEnvironmentVariableA(name.c_str(), value.c_str());
-    STARTUPINFOA startup{};
+        SetEnvironmentVariableW(standins::WideText(name).c_str(),
+                                standins::WideText(value).c_str());
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     // A console group of its own: a Ctrl-C reaches this program, which ends the case. Outside the
     // job from the start, it waits in its first instruction until it is in it.
     const CaseJob& job = TheCaseJob();
     const DWORD flags = CREATE_NEW_PROCESS_GROUP | (job.joined ? 0 : CREATE_SUSPENDED);
-    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE,
-                                        flags, nullptr, directory.c_str(), &startup, &process);
+    std::wstring wide_command = standins::WideText(command);
+    const BOOL started = CreateProcessW(standins::FilePath(program).c_str(), wide_command.data(),
+                                        nullptr, nullptr, FALSE, flags, nullptr,
+                                        standins::FilePath(directory).c_str(), &startup, &process);
     const DWORD start_error = GetLastError();
-    for (const auto& [name, value] : environment) SetEnvironmentVariableA(name.c_str(), nullptr);
+    for (const auto& [name, value] : environment)
+        SetEnvironmentVariableW(standins::WideText(name).c_str(), nullptr);
     if (!started) {
         end.error = program + ": cannot be started (error " + std::to_string(start_error) + ")";
         return end;
@@ -101,9 +106,9 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
 void EndChildrenWithThisProcess() { TheCaseJob(); }
 
 std::string OwnProgramPath() {
-    char path[MAX_PATH * 4] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path - 1);
-    return path;
+    wchar_t path[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH * 4 - 1);
+    return standins::Utf8Text(path);
 }
 
 void EndOnUnhandledException() {

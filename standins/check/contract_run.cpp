@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr char kScriptedReaderFile[] = "check_reader.dll";
 
 std::string ReadWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(standins::FilePath(path), std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -35,10 +35,10 @@ std::string ReadWhole(const std::string& path) {
 // Every case starts on a drive that holds the scripted reader and nothing else, whatever the case
 // before it left there (a case that crashed may have moved the reader away).
 bool PrepareDrive(const DriveMapping& drive, const fs::path& reader, std::string& error) {
-    const fs::path site = fs::path(drive.folder()) / "Brackmoor";
+    const fs::path site = standins::FilePath(drive.folder()) / "Brackmoor";
     std::error_code failure;
     fs::remove_all(site, failure);
-    if (!failure) fs::remove_all(site.string() + ".away", failure);
+    if (!failure) fs::remove_all(fs::path(site) += ".away", failure);
     if (!failure) fs::create_directories(site, failure);
     if (!failure) fs::copy_file(reader, site / "BRKZoneReader.dll", failure);
     if (failure)
@@ -59,8 +59,8 @@ Verdict RunInChild(const ContractCase& c, const std::string& study, const DriveM
                    const fs::path& reader, int index, double limit) {
     std::string error;
     if (!PrepareDrive(drive, reader, error)) return Failed("the scripted reader in place", error);
-    const std::string result =
-        (fs::path(drive.folder()) / ("verdict-" + std::to_string(index) + ".json")).string();
+    const std::string result = standins::PathText(standins::FilePath(drive.folder()) /
+                                                  ("verdict-" + std::to_string(index) + ".json"));
     const ChildEnd end = RunChild(OwnProgramPath(), {"run-case", c.name, study, result},
                                   drive.root(), drive.environment(), limit);
     if (!end.started) return Failed("the case's process to run", end.error);
@@ -167,14 +167,15 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
         for (const ContractCase& c : ContractCases()) chosen.push_back(&c);
 
     std::error_code error;
-    const fs::path study = fs::absolute(standins::SystemPath(options.study), error);
+    const fs::path study = fs::absolute(standins::FilePath(options.study), error);
     if (error || !fs::is_regular_file(study, error)) {
         err << "brackmoor_check: " << options.study << ": no such file\n";
         return 1;
     }
-    const fs::path reader = fs::path(OwnProgramPath()).parent_path() / kScriptedReaderFile;
+    const fs::path reader =
+        standins::FilePath(OwnProgramPath()).parent_path() / kScriptedReaderFile;
     if (!fs::is_regular_file(reader, error)) {
-        err << "brackmoor_check: the scripted reader " << reader.string()
+        err << "brackmoor_check: the scripted reader " << standins::PathText(reader)
             << " is missing; it ships beside this program\n";
         return 1;
     }
@@ -199,8 +200,8 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
                              unusable->name + ")");
             continue;
         }
-        verdict = RunInChild(*chosen[done], study.string(), *drive, reader, static_cast<int>(done),
-                             options.timeout_seconds);
+        verdict = RunInChild(*chosen[done], standins::PathText(study), *drive, reader,
+                             static_cast<int>(done), options.timeout_seconds);
         if (verdict.study_unusable) unusable = chosen[done];
         PrintVerdict(out, *chosen[done], verdict);
     }
@@ -249,7 +250,7 @@ int RunOneCase(const std::string& name, const std::string& study, const std::str
         verdict = c->run(host);
         if (verdict.outcome == Outcome::kFailed) verdict.given = host.Given();
     }
-    std::ofstream file(result, std::ios::binary | std::ios::trunc);
+    std::ofstream file(standins::FilePath(result), std::ios::binary | std::ios::trunc);
     file << VerdictText(verdict);
     file.close();
     return file ? 0 : 1;

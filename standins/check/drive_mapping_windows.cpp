@@ -10,6 +10,7 @@
 
 #include "standins/check/drive_mapping.h"
 #include "standins/common/command_line.h"
+#include "standins/common/system_path.h"
 
 namespace bz::check {
 namespace {
@@ -24,8 +25,7 @@ std::string UnixPath(const std::string& windows_path) {
     auto convert = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (convert == nullptr) return "";
-    const std::wstring wide(windows_path.begin(), windows_path.end());
-    char* unix_path = convert(wide.c_str());
+    char* unix_path = convert(standins::FilePath(windows_path).c_str());
     if (unix_path == nullptr) return "";
     std::string result = unix_path;
     HeapFree(GetProcessHeap(), 0, unix_path);
@@ -48,11 +48,12 @@ void StartUnix(const std::vector<std::string>& command) {
         line += line.empty() ? "" : " ";
         line += standins::CommandLineArgument(arg);
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
+    std::wstring wide_line = standins::WideText(line);
+    if (CreateProcessW(nullptr, wide_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process)) {
         WaitForSingleObject(process.hProcess, 5000);
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
@@ -62,7 +63,9 @@ void StartUnix(const std::vector<std::string>& command) {
 // Waits up to a second for `path` to be there (or, with `present` clear, to be gone).
 bool AwaitPath(const std::string& path, bool present) {
     for (int tries = 0; tries < 100; ++tries) {
-        if ((GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) == present) return true;
+        if ((GetFileAttributesW(standins::FilePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) ==
+            present)
+            return true;
         Sleep(10);
     }
     return false;
@@ -91,16 +94,16 @@ std::vector<char> FreeDrives() {
 }  // namespace
 
 std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
     // The tick count too: a watcher of an earlier run, whose process number came again, must never
     // take this run's folder for its own.
-    const std::string folder = std::string(temp) + "brackmoor-check-" +
+    const std::string folder = standins::Utf8Text(temp) + "brackmoor-check-" +
                                std::to_string(GetCurrentProcessId()) + "-" +
                                std::to_string(GetTickCount64());
     std::error_code made;
-    std::filesystem::remove_all(folder, made);
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+    std::filesystem::remove_all(standins::FilePath(folder), made);
+    if (!CreateDirectoryW(standins::FilePath(folder).c_str(), nullptr)) {
         error = "cannot make a temporary folder " + folder + " (error " +
                 std::to_string(GetLastError()) + ")";
         return nullptr;
@@ -108,8 +111,9 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
     std::unique_ptr<DriveMapping> mapping(new DriveMapping);
     mapping->folder_ = folder;
     // The drive shows this file once it is mapped to the folder.
-    const HANDLE marker = CreateFileA((folder + "\\" + MarkerFile()).c_str(), GENERIC_WRITE, 0,
-                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE marker =
+        CreateFileW(standins::FilePath(folder + "\\" + MarkerFile()).c_str(), GENERIC_WRITE, 0,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
     const bool wine = UnderWine();
     const std::string target = wine ? UnixPath(folder) : folder;
@@ -126,7 +130,10 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
             mapping->link_target_ = target;
             mapping->how_ = drive + " linked to " + folder + " in Wine's " + WineDosDevices();
         } else {
-            if (!DefineDosDeviceA(0, drive.c_str(), folder.c_str())) continue;
+            if (!DefineDosDeviceW(0, standins::WideText(drive).c_str(),
+                                  standins::FilePath(folder).c_str())) {
+                continue;
+            }
             mapping->removal_ = folder;
             mapping->how_ = drive + " mapped to " + folder;
         }
@@ -140,7 +147,8 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
                           " (DefineDosDevice error " + std::to_string(GetLastError()) + ")";
         return nullptr;
     }
-    if (GetFileAttributesA((mapping->root_ + MarkerFile()).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(standins::FilePath(mapping->root_ + MarkerFile()).c_str()) ==
+        INVALID_FILE_ATTRIBUTES) {
         error = "drive " + mapping->root_ + " does not show the folder " + folder;
         return nullptr;
     }
@@ -159,16 +167,18 @@ void DriveMapping::StartWatcher() {
         line += line.empty() ? "" : " ";
         line += standins::CommandLineArgument(arg);
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;  // none: it holds no output of this process
     PROCESS_INFORMATION process{};
     // Away from the job of the cases, where this process may be; a job that lets nothing break
     // away (this process started in one) keeps it, and then it ends with that job.
     const DWORD flags = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
-    if (CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE,
+    const std::wstring program = standins::FilePath(args[0]).wstring();
+    std::wstring wide_line = standins::WideText(line);
+    if (CreateProcessW(program.c_str(), wide_line.data(), nullptr, nullptr, FALSE,
                        flags | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &startup, &process) ||
-        CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+        CreateProcessW(program.c_str(), wide_line.data(), nullptr, nullptr, FALSE, flags, nullptr,
                        nullptr, &startup, &process)) {
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
@@ -184,12 +194,13 @@ void DriveMapping::Remove() const {
                        removal_, link_target_});
             AwaitPath(root_, false);
         } else {
-            DefineDosDeviceA(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(),
-                             removal_.c_str());
+            DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
+                             standins::WideText(drive).c_str(),
+                             standins::FilePath(removal_).c_str());
         }
     }
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove_all(standins::FilePath(folder_), ignored);
 }
 
 DriveMapping::~DriveMapping() { Remove(); }
@@ -208,11 +219,10 @@ int DriveMapping::CleanAfter(const std::vector<std::string>& args) {
     left.root_ = args[1];
     left.folder_ = args[2];
     // Only a folder that a run made, and that its run did not remove.
-    const std::string name = std::filesystem::path(left.folder_).filename().string();
+    const std::string name = standins::PathText(standins::FilePath(left.folder_).filename());
+    const std::string marker = left.folder_ + "\\brackmoor-check-" + args[0] + ".marker";
     if (name.rfind("brackmoor-check-" + args[0] + "-", 0) != 0 ||
-        GetFileAttributesA(
-            (left.folder_ + "\\" + "brackmoor-check-" + args[0] + ".marker").c_str()) ==
-            INVALID_FILE_ATTRIBUTES) {
+        GetFileAttributesW(standins::FilePath(marker).c_str()) == INVALID_FILE_ATTRIBUTES) {
         left.folder_.clear();
         return 0;
     }
@@ -221,7 +231,8 @@ int DriveMapping::CleanAfter(const std::vector<std::string>& args) {
     // The cases' processes end with the run, a moment after it: their files free then.
     for (int tries = 0; tries < 50; ++tries) {
         left.Remove();
-        if (GetFileAttributesA(left.folder_.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+        if (GetFileAttributesW(standins::FilePath(left.folder_).c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
         Sleep(100);
     }
     left.removal_.clear();
