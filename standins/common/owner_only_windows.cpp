@@ -96,4 +96,20 @@ bool IsOwnerOnly(const std::string& path) {
     return users_entry && !others;
 }
 
+bool IsOwnedByCurrentUser(const std::string& path) {
+    DWORD size = 0;
+    GetFileSecurityA(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || GetFileSecurityA(path.c_str(), OWNER_SECURITY_INFORMATION, buffer.data(), size,
+                                      &size) == 0) {
+        return false;
+    }
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    const PSID user = UserSid();
+    return GetSecurityDescriptorOwner(static_cast<PSECURITY_DESCRIPTOR>(buffer.data()), &owner,
+                                      &defaulted) != 0 &&
+           owner != nullptr && user != nullptr && EqualSid(owner, user) != 0;
+}
+
 }  // namespace bz::standins
