@@ -54,6 +54,7 @@ class StagedFile {
     bool Commit(std::string& error);
     void Discard();
 
+    const std::string& path() const { return path_; }
     const std::string& temporary() const { return temporary_; }
     // The bytes staged: how many, and their CRC-32 (as zlib's crc32 and most tools reckon it).
     std::uint64_t size() const { return size_; }
