@@ -63,9 +63,9 @@ bool RunShell(const std::string& script, const std::string& first, const std::st
 }
 
 // Wine gives no exit code of a Unix program: the result is looked for.
-bool AwaitPath(const std::string& at) {
+bool AwaitPath(const std::string& at, bool present = true) {
     for (int tries = 0; tries < 200; ++tries) {
-        if (Exists(at)) return true;
+        if (Exists(at) == present) return true;
         Sleep(10);
     }
     return false;
@@ -92,6 +92,15 @@ bool MakeUnixFifo(const std::string& at) {
     return !unix_at.empty() && RunShell("mkfifo \"$1\"", "", unix_at) && AwaitPath(at);
 #else
     return mkfifo(at.c_str(), 0600) == 0;
+#endif
+}
+
+void RemoveUnixFile(const std::string& at) {
+#if defined(_WIN32)
+    const std::string unix_at = UnixPath(std::filesystem::absolute(at).string());
+    if (!unix_at.empty() && RunShell("rm -f \"$1\"", "", unix_at)) AwaitPath(at, false);
+#else
+    unlink(at.c_str());
 #endif
 }
 

@@ -11,5 +11,8 @@ namespace bz::standins::testing {
 bool MakeUnixLink(const std::string& target, const std::string& at);
 // A FIFO at `at`.
 bool MakeUnixFifo(const std::string& at);
+// Removes whatever `at` names, a link itself and not what it leads to (Wine's own calls find no
+// link that leads nowhere).
+void RemoveUnixFile(const std::string& at);
 
 }  // namespace bz::standins::testing

@@ -205,7 +205,7 @@ TEST_F(AdminTest, AUsersFileThatIsNoFileIsAnErrorNeverAnEmptyOne) {
     for (const Case& c : std::vector<Case>{
              {"dangling link",
               [&] { return MakeUnixLink("users-moved.txt", path); },
-              {"a link that leads nowhere"}},
+              {"a link that leads nowhere", "a link that leads nowhere, or a loop of links"}},
              {"loop of links",
               [&] {
                   return MakeUnixLink("users.txt.2", path) &&
@@ -237,9 +237,10 @@ TEST_F(AdminTest, AUsersFileThatIsNoFileIsAnErrorNeverAnEmptyOne) {
         // Left as it was: no users file was made in its place.
         EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)))
             << c.what;
+        standins::testing::RemoveUnixFile(path + ".2");
         std::error_code ignored;
-        std::filesystem::remove(path + ".2", ignored);
         std::filesystem::remove(path, ignored);
+        standins::testing::RemoveUnixFile(path);
     }
 }
 
@@ -255,7 +256,7 @@ TEST_F(AdminTest, RefusesALinkAtTheLockFile) {
         EXPECT_FALSE(std::filesystem::exists(folder.path() / kUsersFileName)) << target;
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere")) << target;
         EXPECT_EQ(ReadText(folder.path() / "elsewhere"), "kept\n");
-        std::filesystem::remove(lock);
+        standins::testing::RemoveUnixFile(lock);
     }
 }
 
