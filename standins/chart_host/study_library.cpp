@@ -1,12 +1,37 @@
 #include "standins/chart_host/study_library.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "platform/platform.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
+namespace {
 
-std::string LoaderPath(const std::string& path) { return standins::SystemPath(path); }
+#if defined(_WIN32)
+constexpr const char* kSeparators = "\\/:";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+}  // namespace
+
+std::string LoaderPath(const std::string& path) {
+    // A bare name is a file in the current folder, as every other file the host is given: the
+    // loader would search its library path for it (and on Windows the program's folder first).
+    const std::string system_path = standins::SystemPath(path);
+    if (system_path.find_first_of(kSeparators) != std::string::npos) return system_path;
+#if defined(_WIN32)
+    char full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameA(system_path.c_str(), sizeof full, full, nullptr);
+    return length == 0 || length >= sizeof full ? ".\\" + system_path : std::string(full, length);
+#else
+    return "./" + system_path;
+#endif
+}
 
 bool LoadStudyLibrary(const std::string& path, const std::string& study_name, StudyLibrary& library,
                       std::string& error) {

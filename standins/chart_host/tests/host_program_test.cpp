@@ -376,6 +376,36 @@ TEST_F(HostProgram, AFileSizeLimitIsAFailedWriteNotAKill) {
 }
 #endif
 
+// A study named without a folder is a file in the current one, as every file the host is given;
+// a system library of that name on the loader's search path is never taken for it.
+TEST_F(HostProgram, AStudyNamedWithoutAFolderIsAFileInTheCurrentOne) {
+    const std::string name = fs::path(BRK_FIXTURE_STUDY).filename().string();
+    fs::copy_file(standins::SystemPath(BRK_FIXTURE_STUDY),
+                  standins::SystemPath(folder_ + "/" + name));
+    ProgramRun run =
+        RunProgram({BRK_CHART_HOST,
+                    {"--study", name, "--study-name", "DayMarks", "--chart", "bars.csv"},
+                    standins::SystemPath(folder_),
+                    "",
+                    {}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+#if defined(_WIN32)
+    const std::string system_library = "kernel32.dll";
+#else
+    const std::string system_library = "libc.so.6";
+#endif
+    run = RunProgram({BRK_CHART_HOST,
+                      {"--study", system_library, "--chart", "bars.csv"},
+                      standins::SystemPath(folder_),
+                      "",
+                      {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind(
+                  "chart_host: " + system_library + ": cannot be loaded as a study library (", 0),
+              0u)
+        << run.err;
+}
+
 TEST_F(HostProgram, ALongUserNameInALoginFileIsShownWholeInAWellFormedSvg) {
     const std::string user(600, 'u');
     Write("login.txt", user + "/s3cret/zones\n");
