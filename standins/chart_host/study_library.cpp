@@ -22,7 +22,7 @@ constexpr const char* kSeparators = "/";
 std::string LoaderPath(const std::string& path) {
     // A bare name is a file in the current folder, as every other file the host is given: the
     // loader would search its library path for it (and on Windows the program's folder first).
-    const std::string system_path = standins::SystemPath(path);
+    std::string system_path = standins::SystemPath(path);
     if (system_path.find_first_of(kSeparators) != std::string::npos) return system_path;
 #if defined(_WIN32)
     char full[MAX_PATH * 4];

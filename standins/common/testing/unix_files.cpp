@@ -98,7 +98,11 @@ bool MakeUnixFifo(const std::string& at) {
 void RemoveUnixFile(const std::string& at) {
 #if defined(_WIN32)
     const std::string unix_at = UnixPath(std::filesystem::absolute(at).string());
-    if (!unix_at.empty() && RunShell("rm -f \"$1\"", "", unix_at)) AwaitPath(at, false);
+    // Only what is there: a removal that Wine has not yet run when this returns could remove what
+    // the caller makes next at that name.
+    if (!unix_at.empty() && Exists(at) && RunShell("rm -f \"$1\"", "", unix_at)) {
+        AwaitPath(at, false);
+    }
 #else
     unlink(at.c_str());
 #endif

@@ -140,6 +140,8 @@ TEST(ReplaceFileAtomically, LinksPlantedAtGuessableTemporaryNamesAreNotWrittenTh
 
 // A FIFO, a device or a link to one stays what it is: only a regular file is replaced.
 TEST(ReplaceFileAtomically, ReplacesOnlyARegularFileAndNamesWhatIsInTheWay) {
+    // Wine cannot remove a FIFO (it takes it for a folder it never empties).
+    testing::RemoveUnixFile(std::string(BRK_SCRATCH) + "/atomic_file/not_regular/fifo.svg");
     const std::string folder = Scratch("not_regular");
     ASSERT_TRUE(testing::MakeUnixFifo(folder + "/fifo.svg"));
     std::string error;
@@ -173,6 +175,7 @@ TEST(ReplaceFileAtomically, ReplacesOnlyARegularFileAndNamesWhatIsInTheWay) {
     EXPECT_TRUE(fs::is_fifo(fs::status(SystemPath(folder + "/fifo.svg"))) ||
                 !fs::is_regular_file(fs::status(SystemPath(folder + "/fifo.svg"))));
     EXPECT_EQ(Names(folder), std::set<std::string>{"fifo.svg"});
+    testing::RemoveUnixFile(folder + "/fifo.svg");
 }
 
 #if defined(_WIN32)
