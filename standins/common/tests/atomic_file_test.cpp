@@ -64,11 +64,13 @@ int ProcessId() {
 #endif
 }
 
-// A symbolic link at `at` to `target`; false where the system (or Wine) makes none.
+// A symbolic link at `at` to `target`; false where none can be made.
 bool PlantLink(const std::string& target, const std::string& at) {
     std::error_code failure;
     fs::create_symlink(SystemPath(target), SystemPath(at), failure);
-    return !failure && fs::is_symlink(fs::symlink_status(SystemPath(at)));
+    if (!failure && fs::is_symlink(fs::symlink_status(SystemPath(at)))) return true;
+    // Under Wine a Unix link, which Wine follows without showing it as a link.
+    return testing::MakeUnixLink(SystemPath(target), SystemPath(at));
 }
 
 TEST(ReplaceFileAtomically, WritesAndReplacesWholeLeavingNoTemporaryFile) {
