@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -272,6 +273,32 @@ TEST(RemoveTemporariesOnInterrupt, AnInterruptedWriterLeavesNoTemporaryAndALimit
     EXPECT_EQ(Names(folder), std::set<std::string>{});
 }
 #endif
+
+void RemoveNow(const char* path) { std::remove(path); }
+
+// What an interrupt's handler does (on Windows from a thread of its own while the writer holds
+// the temporary open): each temporary registered is removed, even while it is being written.
+TEST(RemoveTemporariesOnInterrupt, RemovesATemporaryWhileItIsWritten) {
+    const std::string folder = Scratch("removed_while_written");
+    StagedFile file;
+    std::string error;
+    std::set<std::string> while_written;
+    ASSERT_TRUE(file.Stage(
+        folder + "/out.svg",
+        [&](const StagedFile::PieceWriter& write) {
+            write("part");
+            while_written = Names(folder);
+            ForEachRegisteredTemporary(&RemoveNow);
+            write("rest");
+        },
+        error))
+        << error;
+    ASSERT_EQ(while_written.size(), 1u);
+    EXPECT_TRUE(while_written.begin()->starts_with("out.svg.tmp-")) << *while_written.begin();
+    EXPECT_EQ(Names(folder), std::set<std::string>{});
+    EXPECT_FALSE(file.Commit(error));
+    EXPECT_EQ(Names(folder), std::set<std::string>{});
+}
 
 // A temporary is swept only when it is certainly stale: an output's name and this build's suffix,
 // and no live writer.
