@@ -11,6 +11,7 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -187,6 +188,29 @@ TEST_F(AdminTest, AChangeKeepsTheUsersFilesModeGroupAndOwner) {
     EXPECT_EQ(status.st_uid, owner);
     EXPECT_EQ(status.st_gid, group);
     EXPECT_THAT(Users(), HasSubstr("ann:*:"));
+}
+
+// A users file that cannot be read is reported with the system's reason, never as missing.
+TEST_F(AdminTest, AUsersFileItMayNotReadGivesTheSystemsReason) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    const std::string path = (folder.path() / kUsersFileName).string();
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    // Root reads whatever the mode: the command runs as nobody in a process of its own.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        const int status = Run({"--folder", folder.Prefix(), "list-users"});
+        const std::string said = err.str();
+        _exit(status == kExitFailed && said.find("Permission denied") != std::string::npos &&
+                      said.find("no users file") == std::string::npos
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    chmod(path.c_str(), 0600);
 }
 #endif
 
