@@ -14,6 +14,7 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/interrupt_cleanup.h"
+#include "standins/common/program_arguments.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ int Mistake(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bz::standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     bz::chart_host::SampleShape shape;
     shape.first_day = *bz::standins::ParseIsoDate("2024-03-04");
     std::string bars_path, zones_path, start;

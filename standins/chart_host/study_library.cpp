@@ -1,5 +1,7 @@
 #include "standins/chart_host/study_library.h"
 
+#include <optional>
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -17,26 +19,37 @@ constexpr const char* kSeparators = "\\/:";
 constexpr const char* kSeparators = "/";
 #endif
 
+// A bare name as a file in the current folder, as every other file the host is given: the loader
+// would search its library path for it (and on Windows the program's folder first).
+std::string InCurrentFolder(const std::string& path) {
+    if (standins::SystemPath(path).find_first_of(kSeparators) != std::string::npos) return path;
+#if defined(_WIN32)
+    const std::wstring name = standins::FilePath(path).wstring();
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(name.c_str(), MAX_PATH * 4, full, nullptr);
+    return length == 0 || length >= MAX_PATH * 4 ? ".\\" + path
+                                                 : standins::Utf8Text(std::wstring(full, length));
+#else
+    return "./" + path;
+#endif
+}
+
 }  // namespace
 
 std::string LoaderPath(const std::string& path) {
-    // A bare name is a file in the current folder, as every other file the host is given: the
-    // loader would search its library path for it (and on Windows the program's folder first).
-    std::string system_path = standins::SystemPath(path);
-    if (system_path.find_first_of(kSeparators) != std::string::npos) return system_path;
-#if defined(_WIN32)
-    char full[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameA(system_path.c_str(), sizeof full, full, nullptr);
-    return length == 0 || length >= sizeof full ? ".\\" + system_path : std::string(full, length);
-#else
-    return "./" + system_path;
-#endif
+    const std::string in_folder = InCurrentFolder(path);
+    return standins::LoaderPath(in_folder).value_or(standins::SystemPath(in_folder));
 }
 
 bool LoadStudyLibrary(const std::string& path, const std::string& study_name, StudyLibrary& library,
                       std::string& error) {
     const platform::Calls& calls = platform::SystemCalls();
-    platform::ModuleHandle module = calls.LoadLibraryA(LoaderPath(path).c_str());
+    const std::optional<std::string> loader_path = standins::LoaderPath(InCurrentFolder(path));
+    if (!loader_path) {
+        error = path + ": cannot be loaded as a study library (" + standins::kNoLoaderName + ")";
+        return false;
+    }
+    platform::ModuleHandle module = calls.LoadLibraryA(loader_path->c_str());
     if (module == nullptr) {
         error =
             path + ": cannot be loaded as a study library (" + standins::LastLoadErrorText() + ")";

@@ -8,6 +8,7 @@
 #include "standins/common/interrupt_cleanup.h"
 #include "standins/common/owner_only.h"
 #include "standins/common/system_error.h"
+#include "standins/common/system_path.h"
 
 namespace bz::standins {
 namespace {
@@ -34,7 +35,7 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
 // itself).
 std::string InTheWay(const std::string& target, std::vector<unsigned char>* access_list) {
     const HANDLE file =
-        CreateFileA(target.c_str(), FILE_READ_ATTRIBUTES,
+        CreateFileW(FilePath(target).c_str(), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
@@ -51,9 +52,10 @@ std::string InTheWay(const std::string& target, std::vector<unsigned char>* acce
     }
     if (access_list != nullptr) {
         DWORD size = 0;
-        GetFileSecurityA(target.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+        const std::wstring name = FilePath(target).wstring();
+        GetFileSecurityW(name.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
         access_list->resize(size);
-        if (size == 0 || GetFileSecurityA(target.c_str(), DACL_SECURITY_INFORMATION,
+        if (size == 0 || GetFileSecurityW(name.c_str(), DACL_SECURITY_INFORMATION,
                                           access_list->data(), size, &size) == 0) {
             access_list->clear();
         }
@@ -84,7 +86,7 @@ bool StagedFile::StageOnSystem(
     for (int tries = 0; tries < 1000 && file == INVALID_HANDLE_VALUE; ++tries) {
         temporary = TemporaryName(target_, counter++);
         // Shared for deletion alone, so that an interrupt can remove it while it is written.
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, security,
+        file = CreateFileW(FilePath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, security,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
             GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -141,7 +143,7 @@ bool StagedFile::Commit(std::string& error) {
         Discard();
         return false;
     }
-    if (MoveFileExA(temporary_.c_str(), target_.c_str(),
+    if (MoveFileExW(FilePath(temporary_).c_str(), FilePath(target_).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         error = path_ + ": cannot be replaced (" + LastSystemErrorText() + ")";
         Discard();
@@ -156,7 +158,7 @@ bool StagedFile::Commit(std::string& error) {
 void StagedFile::CloseTemporary() { UnregisterTemporary(std::exchange(interrupt_slot_, -1)); }
 
 void StagedFile::Discard() {
-    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+    if (!temporary_.empty()) DeleteFileW(FilePath(temporary_).c_str());
     temporary_.clear();
     CloseTemporary();
 }

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "standins/common/owner_only.h"
+#include "standins/common/system_path.h"
 
 namespace bz::standins {
 namespace {
@@ -98,9 +99,10 @@ bool IsOwnerOnly(const std::string& path) {
 
 bool IsOwnedByCurrentUser(const std::string& path) {
     DWORD size = 0;
-    GetFileSecurityA(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &size);
+    const std::wstring name = FilePath(path).wstring();
+    GetFileSecurityW(name.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size);
-    if (size == 0 || GetFileSecurityA(path.c_str(), OWNER_SECURITY_INFORMATION, buffer.data(), size,
+    if (size == 0 || GetFileSecurityW(name.c_str(), OWNER_SECURITY_INFORMATION, buffer.data(), size,
                                       &size) == 0) {
         return false;
     }

@@ -41,11 +41,12 @@ std::vector<std::string> SweepStaleTemporaries(
     const std::string& folder, const std::function<bool(std::string_view name)>& is_output) {
     std::vector<std::string> removed;
     const std::string base = SystemPath(folder.empty() ? "." : folder) + "\\";
-    WIN32_FIND_DATAA found{};
-    const HANDLE listing = FindFirstFileA((base + "*.tmp-*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    const HANDLE listing = FindFirstFileW(FilePath(base + "*.tmp-*").c_str(), &found);
     if (listing == INVALID_HANDLE_VALUE) return removed;
     do {
-        const std::string_view name = found.cFileName;
+        const std::string file_name = Utf8Text(found.cFileName);
+        const std::string_view name = file_name;
         const auto mark = name.rfind(".tmp-");
         if (mark == std::string_view::npos || !IsTemporarySuffix(name.substr(mark + 5)) ||
             !is_output(name.substr(0, mark)) ||
@@ -58,7 +59,7 @@ std::vector<std::string> SweepStaleTemporaries(
         if (!IsOwnedByCurrentUser(path)) continue;
         // Shared with nobody: a file some process still has open is not opened, so not removed.
         const HANDLE file =
-            CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+            CreateFileW(FilePath(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
                         FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE) continue;
         BY_HANDLE_FILE_INFORMATION information{};
@@ -66,7 +67,7 @@ std::vector<std::string> SweepStaleTemporaries(
                              GetFileInformationByHandle(file, &information) != 0;
         CloseHandle(file);
         if (on_disk) removed.emplace_back(name);
-    } while (FindNextFileA(listing, &found) != 0);
+    } while (FindNextFileW(listing, &found) != 0);
     FindClose(listing);
     return removed;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "standins/common/system_error.h"
+#include "standins/common/system_path.h"
 
 namespace bz::zone_reader {
 
@@ -14,7 +15,7 @@ std::optional<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t ex
         return std::nullopt;
     };
     if (expected_size > SIZE_MAX - 1) return fail("larger than this build can hold");
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(standins::OpenFile(path, "rb"),
                                                          &std::fclose);
     if (file == nullptr) return fail(standins::ErrnoText(errno));
     FileBytes bytes;

@@ -1,13 +1,14 @@
 #include <windows.h>
 
 #include "standins/common/system_error.h"
+#include "standins/common/system_path.h"
 #include "standins/zone_reader/file_access.h"
 
 namespace bz::zone_reader {
 
 std::optional<FileStamp> StampOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) == 0 ||
+    if (GetFileAttributesExW(standins::FilePath(path).c_str(), GetFileExInfoStandard, &data) == 0 ||
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         return std::nullopt;
     }
@@ -22,8 +23,8 @@ FileLookup LookUp(const std::string& path) {
     if (const auto stamp = StampOf(path)) return {stamp, false, {}};
     // The entry itself first: a name with nothing behind it is a link that leads nowhere (Wine
     // lists such a link, then finds no file to describe: "no more files").
-    WIN32_FIND_DATAA found{};
-    const HANDLE listing = FindFirstFileA(path.c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    const HANDLE listing = FindFirstFileW(standins::FilePath(path).c_str(), &found);
     if (listing == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
@@ -34,7 +35,7 @@ FileLookup LookUp(const std::string& path) {
                                              : standins::LastSystemErrorText()};
     }
     FindClose(listing);
-    const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+    const HANDLE file = CreateFileW(standins::FilePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

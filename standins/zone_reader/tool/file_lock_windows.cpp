@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "standins/common/owner_only.h"
+#include "standins/common/system_path.h"
 #include "standins/zone_reader/tool/file_lock.h"
 
 namespace bz::zone_reader {
@@ -22,28 +23,29 @@ std::string LastError() {
 }
 
 // The path the system reached through `file`, links resolved; empty when it cannot say.
-std::string FinalPath(HANDLE file) {
-    char path[MAX_PATH * 4];
-    const DWORD length = GetFinalPathNameByHandleA(file, path, sizeof path, FILE_NAME_NORMALIZED);
-    return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
+std::wstring FinalPath(HANDLE file) {
+    wchar_t path[MAX_PATH * 4];
+    const DWORD length = GetFinalPathNameByHandleW(file, path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    return length == 0 || length >= MAX_PATH * 4 ? std::wstring() : std::wstring(path, length);
 }
 
 // Whether `file`, opened at `path`, is the file of that name in that folder and not one that a
 // link there leads to: Wine follows a Unix link whatever the open's flags, and marks it as nothing.
 bool IsNamedFileItself(HANDLE file, const std::string& path) {
-    const auto slash = path.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const HANDLE listing = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
+    const std::wstring wide = standins::FilePath(path).wstring();
+    const auto slash = wide.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : wide.substr(0, slash + 1);
+    const std::wstring name = slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+    const HANDLE listing = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (listing == INVALID_HANDLE_VALUE) return false;
-    std::string expected = FinalPath(listing);
+    std::wstring expected = FinalPath(listing);
     CloseHandle(listing);
-    if (!expected.empty() && expected.back() != '\\') expected += '\\';
+    if (!expected.empty() && expected.back() != L'\\') expected += L'\\';
     expected += name;
-    const std::string reached = FinalPath(file);
-    return !reached.empty() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, reached.c_str(),
+    const std::wstring reached = FinalPath(file);
+    return !reached.empty() && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, reached.c_str(),
                                               -1, expected.c_str(), -1) == CSTR_EQUAL;
 }
 
@@ -53,8 +55,8 @@ std::optional<FileLock> FileLock::Acquire(const std::string& path, std::chrono::
                                           std::string& error) {
     // A name with nothing behind it is a link that leads nowhere: opening it could make the file
     // it names elsewhere.
-    WIN32_FIND_DATAA found{};
-    const HANDLE entry = FindFirstFileA(path.c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    const HANDLE entry = FindFirstFileW(standins::FilePath(path).c_str(), &found);
     if (entry != INVALID_HANDLE_VALUE) {
         FindClose(entry);
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
@@ -63,9 +65,9 @@ std::optional<FileLock> FileLock::Acquire(const std::string& path, std::chrono::
     }
     // Shared opens, so that every zone_admin can open the file; the byte lock is what excludes.
     const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    standins::OwnerOnlyAttributes(), OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        CreateFileW(standins::FilePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, standins::OwnerOnlyAttributes(),
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = "cannot open the lock file " + path + ": " + LastError();
         return std::nullopt;
