@@ -108,4 +108,16 @@ void RemoveUnixFile(const std::string& at) {
 #endif
 }
 
+void RemoveUnixFolder(const std::string& at) {
+#if defined(_WIN32)
+    const std::string unix_at = UnixPath(std::filesystem::absolute(at).string());
+    if (!unix_at.empty() && Exists(at) && RunShell("rm -rf \"$1\"", "", unix_at)) {
+        AwaitPath(at, false);
+    }
+#else
+    std::error_code ignored;
+    std::filesystem::remove_all(at, ignored);
+#endif
+}
+
 }  // namespace bz::standins::testing

@@ -14,5 +14,7 @@ bool MakeUnixFifo(const std::string& at);
 // Removes whatever `at` names, a link itself and not what it leads to (Wine's own calls find no
 // link that leads nowhere).
 void RemoveUnixFile(const std::string& at);
+// Removes the folder and all in it, links that Wine follows or cannot see included.
+void RemoveUnixFolder(const std::string& at);
 
 }  // namespace bz::standins::testing

@@ -31,8 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Scratch(const std::string& name) {
+// A fresh folder; `unix_files`: for links or FIFOs made by a Unix program, which only a Unix
+// program removes where Wine runs the test (a run of a Unix program from Wine is a slow start of
+// Wine's desktop, so only then).
+std::string Scratch(const std::string& name, bool unix_files = false) {
     const std::string folder = std::string(BRK_SCRATCH) + "/atomic_file/" + name;
+    if (unix_files) testing::RemoveUnixFolder(SystemPath(folder));
     fs::remove_all(SystemPath(folder));
     fs::create_directories(SystemPath(folder));
     return folder;
@@ -102,7 +106,7 @@ TEST(ReplaceFileAtomically, AFailureSaysWhereAndWhyAndLeavesTheOldFile) {
 }
 
 TEST(ReplaceFileAtomically, ALinkAtTheTargetIsReplacedNotFollowed) {
-    const std::string folder = Scratch("link_target");
+    const std::string folder = Scratch("link_target", true);
     Write(folder + "/victim", "keep\n");
     if (!PlantLink(folder + "/victim", folder + "/out.svg")) GTEST_SKIP() << "no symbolic links";
     std::string error;
@@ -113,7 +117,7 @@ TEST(ReplaceFileAtomically, ALinkAtTheTargetIsReplacedNotFollowed) {
 }
 
 TEST(ReplaceFileAtomically, LinksPlantedAtGuessableTemporaryNamesAreNotWrittenThrough) {
-    const std::string folder = Scratch("link_temporary");
+    const std::string folder = Scratch("link_temporary", true);
     const std::string target = folder + "/out.svg";
     Write(folder + "/victim", "keep\n");
     // The names a writer of process id and counter would pick: the chart host's old
@@ -143,9 +147,7 @@ TEST(ReplaceFileAtomically, LinksPlantedAtGuessableTemporaryNamesAreNotWrittenTh
 
 // A FIFO, a device or a link to one stays what it is: only a regular file is replaced.
 TEST(ReplaceFileAtomically, ReplacesOnlyARegularFileAndNamesWhatIsInTheWay) {
-    // Wine cannot remove a FIFO (it takes it for a folder it never empties).
-    testing::RemoveUnixFile(std::string(BRK_SCRATCH) + "/atomic_file/not_regular/fifo.svg");
-    const std::string folder = Scratch("not_regular");
+    const std::string folder = Scratch("not_regular", true);
     ASSERT_TRUE(testing::MakeUnixFifo(folder + "/fifo.svg"));
     std::string error;
     EXPECT_FALSE(ReplaceFileAtomically(folder + "/fifo.svg", "x", error));
