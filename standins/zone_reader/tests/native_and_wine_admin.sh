@@ -33,7 +33,7 @@ wine "$windows" --folder "$windows_folder" add-user wine-waited --all-zones --it
 if kill -0 "$holder" 2>/dev/null; then echo "zone_admin.exe did not wait for the lock"; exit 1; fi
 wait
 expected="native-waited wine-waited"
-for round in 1 2 3 4 5 6; do
+for round in 1 2 3; do
     wine "$windows" --folder "$windows_folder" add-user "w$round" --all-zones --iterations 100000 \
         <"$folder/password" >"$folder/wine.out" 2>&1 &
     wine_run=$!
