@@ -74,12 +74,11 @@ class Install : public ::testing::Test {
         Write(site + "/zones/es.csv", ZoneFile(Today() - 3, 10));
         Write(site + "/zones/old.csv", ZoneFile(Today() - 370, 5));
         Write(Scratch() + "/password.txt", "s3cret/pw\n");
-        const ProgramRun added = RunProgram({BRK_ZONE_ADMIN,
-                                             {"--folder", standins::SystemPath(site), "add-user",
-                                              "ann", "--all-zones", "--iterations", "1000"},
-                                             standins::SystemPath(Scratch()),
-                                             Scratch() + "/password.txt",
-                                             {}});
+        const ProgramRun added = RunProgram(
+            {BRK_ZONE_ADMIN,
+             {"--folder", standins::SystemPath(site), "add-user", "ann", "--all-zones",
+              "--iterations", "100000"},
+             standins::SystemPath(Scratch()), Scratch() + "/password.txt", {}});
         ASSERT_EQ(added.exit_code, 0) << added.err;
         Login("good", "ann/s3cret/pw/es");
         Login("wrong", "ann/guess/es");
@@ -99,8 +98,8 @@ class Install : public ::testing::Test {
     ProgramRun Check(const Drive& drive, const std::string& study, std::vector<std::string> args,
                      const std::string& input = "") {
         args.insert(args.begin(), {"install", drive.Path(study)});
-        return RunProgram(
-            {BRK_CHECK, args, drive.Path(""), input, {{"BRACKMOOR_DRIVE_ROOT", drive.folder}}});
+        return RunProgram({BRK_CHECK, args, drive.Path(""), input,
+                           {{"BRACKMOOR_DRIVE_ROOT", drive.folder}}});
     }
 
     const Drive kSite{'r', std::string(BRK_SCRATCH) + "/drives/drive-r"};
@@ -213,25 +212,23 @@ TEST_F(Install, MalformedReaderFilesAreNamedWhereTheyAreWrong) {
     Write(kSite.folder + "/Brackmoor/users.txt", "ann:es:pbkdf2-sha256:zero:00:00\n");
     const ProgramRun run = Check(kSite, "study/" + StudyFile(), {});
     EXPECT_EQ(run.exit_code, 1) << run.out;
-    EXPECT_NE(run.out.find("FAIL  users-file: not usable:\n        "), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find("FAIL  users-file: not usable:\n        "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("users.txt:1:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("FAIL  zone-files: not all usable:\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("bad.csv:2:"), std::string::npos) << run.out;
 }
 
 TEST_F(Install, TheDriveCanBeNamed) {
-    const ProgramRun run = RunProgram({BRK_CHECK,
-                                       {"install", kOther.Path("study/" + StudyFile()), "--drive",
+    const ProgramRun run = RunProgram(
+        {BRK_CHECK,
+         {"install", kOther.Path("study/" + StudyFile()), "--drive",
 #if defined(_WIN32)
-                                        "R:",
+          "R:",
 #else
-                                        kSite.folder,
+          kSite.folder,
 #endif
-                                        "--login-file", Scratch() + "/good.login"},
-                                       kOther.Path(""),
-                                       "",
-                                       {}});
+          "--login-file", Scratch() + "/good.login"},
+         kOther.Path(""), "", {}});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
 }
 
