@@ -39,14 +39,10 @@ struct Line {
 
 const char* StatusName(Status status) {
     switch (status) {
-        case Status::kPass:
-            return "PASS";
-        case Status::kFail:
-            return "FAIL";
-        case Status::kWarn:
-            return "WARN";
-        case Status::kSkip:
-            return "SKIP";
+        case Status::kPass: return "PASS";
+        case Status::kFail: return "FAIL";
+        case Status::kWarn: return "WARN";
+        case Status::kSkip: return "SKIP";
     }
     return "?";
 }
@@ -113,8 +109,7 @@ std::optional<Site> FindSite(const std::string& given, std::string& error) {
         }
     }
     if (drive.size() == 3 && (drive[2] == '\\' || drive[2] == '/')) drive.resize(2);
-    if (drive.size() != 2 || drive[1] != ':' ||
-        !std::isalpha(static_cast<unsigned char>(drive[0]))) {
+    if (drive.size() != 2 || drive[1] != ':' || !std::isalpha(static_cast<unsigned char>(drive[0]))) {
         error = "--drive " + given + ": not a drive letter such as D:";
         return std::nullopt;
     }
@@ -166,9 +161,7 @@ bool CheckLibraryFile(Report& report, const std::string& check, const std::strin
     std::ifstream file(path, std::ios::binary);
     char magic[4] = {};
     file.read(magic, 4);
-    if (std::string(magic, 4) !=
-        "\x7f"
-        "ELF") {
+    if (std::string(magic, 4) != "\x7f" "ELF") {
         report.Fail(check, path + ": not a shared object of this build's kind",
                     "use the library of the same build");
         return false;
@@ -218,8 +211,8 @@ bool CheckStudyLoads(Report& report, const std::string& path) {
                     "use the release's BrackmoorZones.dll");
         return false;
     }
-    report.Pass("study-loads",
-                "loads; \"" + library.name + "\" version " + std::to_string(library.version));
+    report.Pass("study-loads", "loads; \"" + library.name + "\" version " +
+                                   std::to_string(library.version));
     return true;
 }
 
@@ -244,8 +237,8 @@ std::string AdminMessages(const std::string& text) {
 
 void CheckUsersFile(Report& report, const Site& site) {
     std::ostringstream out, err;
-    const int status = zone_reader::RunAdmin(
-        {"--folder", site.folder, "list-users"}, [] { return std::nullopt; }, out, err);
+    const int status = zone_reader::RunAdmin({"--folder", site.folder, "list-users"},
+                                             [] { return std::nullopt; }, out, err);
     if (status != zone_reader::kExitOk) {
         report.Fail("users-file", "not usable:" + AdminMessages(err.str()),
                     "write it with zone_admin add-user in " + site.folder);
@@ -271,15 +264,13 @@ void CheckZoneFiles(Report& report, const Site& site) {
     std::vector<std::string> args = {"check"};
     args.insert(args.end(), files.begin(), files.end());
     std::ostringstream out, err;
-    if (zone_reader::RunAdmin(
-            args, [] { return std::nullopt; }, out, err) != zone_reader::kExitOk) {
+    if (zone_reader::RunAdmin(args, [] { return std::nullopt; }, out, err) != zone_reader::kExitOk) {
         report.Fail("zone-files", "not all usable:" + AdminMessages(err.str()),
                     "correct the lines named (zone_admin check FILE)");
         return;
     }
-    report.Pass("zone-files", files.size() == 1
-                                  ? std::string("1 zone file, usable")
-                                  : std::to_string(files.size()) + " zone files, all usable");
+    report.Pass("zone-files", files.size() == 1 ? std::string("1 zone file, usable")
+                                                : std::to_string(files.size()) + " zone files, all usable");
 }
 
 std::optional<std::string> ReadLogin(const std::string& source, std::string& error) {
@@ -299,8 +290,7 @@ std::optional<std::string> ReadLogin(const std::string& source, std::string& err
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) {
-        error =
-            (source == "-" ? std::string("standard input") : source) + ": the first line is empty";
+        error = (source == "-" ? std::string("standard input") : source) + ": the first line is empty";
         return std::nullopt;
     }
     return line;
@@ -319,8 +309,7 @@ int Today() {
 
 // The zone set the login opens: its counts, the first and last day it covers (each date on the
 // day the study draws it), and whether that last day is past.
-void CheckLogin(Report& report, const zone_reader::ReaderLibrary& reader,
-                const std::string& source) {
+void CheckLogin(Report& report, const zone_reader::ReaderLibrary& reader, const std::string& source) {
     std::string error;
     const std::optional<std::string> login = ReadLogin(source, error);
     if (!login) {
@@ -386,8 +375,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
                          {"QLXNewSlash", "QLXDel", "QLXZoneCount", "QLXDateCount", "QLXDate",
                           "QLXZoneBot", "QLXZoneTop"},
                          "put BRKZoneReader.dll in \\Brackmoor\\ on the drive the charting "
-                         "application runs from (" +
-                             site->drive + ")")) {
+                         "application runs from (" + site->drive + ")")) {
         reader = CheckReaderLoads(report, *site);
     }
     CheckUsersFile(report, *site);

@@ -96,8 +96,7 @@ void ReadVersionResource(const Bytes& bytes, const std::vector<Section>& section
     // the fixed file information, aligned to 32 bits.
     const std::uint64_t fixed = (data + 6 + 32 + 3) & ~std::uint64_t{3};
     if (bytes.Read<std::uint32_t>(fixed) != kFixedFileInfoSignature) return;
-    const auto high = bytes.Read<std::uint32_t>(fixed + 8),
-               low = bytes.Read<std::uint32_t>(fixed + 12);
+    const auto high = bytes.Read<std::uint32_t>(fixed + 8), low = bytes.Read<std::uint32_t>(fixed + 12);
     image.file_version = std::array<std::uint16_t, 4>{
         static_cast<std::uint16_t>(high >> 16), static_cast<std::uint16_t>(high & 0xffff),
         static_cast<std::uint16_t>(low >> 16), static_cast<std::uint16_t>(low & 0xffff)};
@@ -136,8 +135,7 @@ std::optional<PeImage> ReadPeImage(const std::string& path, std::string& error) 
     for (std::uint32_t i = 0; i < section_count; ++i) {
         const std::uint64_t at = optional + optional_size + 40 * i;
         sections.push_back({bytes.Read<std::uint32_t>(at + 12), bytes.Read<std::uint32_t>(at + 8),
-                            bytes.Read<std::uint32_t>(at + 20),
-                            bytes.Read<std::uint32_t>(at + 16)});
+                            bytes.Read<std::uint32_t>(at + 20), bytes.Read<std::uint32_t>(at + 16)});
     }
     const std::uint32_t directories = bytes.Read<std::uint32_t>(optional + 92);
     if (directories > 0)
