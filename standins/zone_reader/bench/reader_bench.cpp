@@ -95,7 +95,13 @@ void BM_ReadLargeFileAndFindLineEnds(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
 }
-BENCHMARK(BM_ReadLargeFileAndFindLineEnds)->Unit(benchmark::kMillisecond);
+// The open and the bare read are repeated and their medians compared: on a shared machine a
+// single run of either moves by more than the figure's margin.
+constexpr int kRepetitions = 21;
+BENCHMARK(BM_ReadLargeFileAndFindLineEnds)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly();
 
 // A known login opening the large file after it changed: read, parsed, laid out, closed.
 void BM_OpenLargeFileChanged(benchmark::State& state) {
@@ -115,7 +121,10 @@ void BM_OpenLargeFileChanged(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
 }
-BENCHMARK(BM_OpenLargeFileChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLargeFileChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly();
 
 // The same open by a reader that parses on one thread (in this process, not the library's).
 void BM_OpenLargeFileChangedOneThread(benchmark::State& state) {
@@ -135,7 +144,10 @@ void BM_OpenLargeFileChangedOneThread(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
 }
-BENCHMARK(BM_OpenLargeFileChangedOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLargeFileChangedOneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly();
 
 // The open a study makes on every calculation: known login, unchanged file.
 void BM_RepeatOpenOfCachedLargeFile(benchmark::State& state) {
@@ -225,9 +237,17 @@ BENCHMARK(BM_FirstLoginAtDefaultCost)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    // Keeps each benchmark's time (in its unit): the median when it ran repeatedly.
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();  // in the run's unit
+        for (const Run& run : runs) {
+            const std::string name =
+                run.run_name.function_name +
+                (run.run_name.args.empty() ? "" : "/" + run.run_name.args) +
+                (run.run_name.iterations.empty() ? "" : "/" + run.run_name.iterations);
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median") {
+                seconds_[name] = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -238,9 +258,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (open != seconds_.end() && one_thread != seconds_.end() && read != seconds_.end() &&
             read->second > 0) {
             std::printf(
-                "open of %d dates x %d zones / read and find line ends: %.2f with up to %d "
-                "threads (goal: at most 3), %.2f on one thread\n",
-                kDates, kZones, open->second / read->second, kMaxParseThreads,
+                "open of %d dates x %d zones / read and find line ends, medians of %d runs: %.2f "
+                "with up to %d threads (goal: at most 3), %.2f on one thread\n",
+                kDates, kZones, kRepetitions, open->second / read->second, kMaxParseThreads,
                 one_thread->second / read->second);
         }
         const auto early = seconds_.find("BM_OpenAfterOpens/1/iterations:20000");
