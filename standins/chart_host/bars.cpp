@@ -16,6 +16,7 @@
 #include "standins/chart_host/date_time_text.h"
 #include "standins/chart_host/line_blocks.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/huge_pages.h"
 #include "standins/common/number_text.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -311,7 +312,10 @@ void ReserveForFile(std::string_view first_lines, std::uintmax_t file_size, Bars
         static_cast<double>(first_lines.size()) / static_cast<double>(lines + 1);
     const auto rows =
         static_cast<std::size_t>(static_cast<double>(file_size) / per_line * 1.02) + 16;
-    for (std::vector<double>* column : Columns(bars)) column->reserve(rows);
+    for (std::vector<double>* column : Columns(bars)) {
+        column->reserve(rows);
+        standins::AdviseHugePages(column->data(), column->capacity() * sizeof(double));
+    }
 }
 
 // Reads the plain rows of the whole lines [from, to) into the rows from `first_row` on of the
