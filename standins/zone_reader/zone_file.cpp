@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "standins/common/day_serial.h"
-#include "standins/common/huge_pages.h"
 #include "standins/common/number_text.h"
 #include "standins/common/text_lines.h"
 #include "standins/zone_reader/ascii.h"
@@ -317,9 +316,14 @@ class RegularFile {
 
     // Lines from `p` to `end`: each '\n' ends one, and a last line without one counts.
     static std::size_t CountRows(const char* p, const char* end) {
-        std::size_t rows = static_cast<std::size_t>(std::count(p, end, '\n'));
-        if (p != end && end[-1] != '\n') ++rows;
-        return rows;
+        const bool unended = p != end && end[-1] != '\n';
+        std::size_t rows = 0;
+        // memchr from line end to line end: a few times quicker than a count byte by byte.
+        while (const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            ++rows;
+            p = static_cast<const char*>(newline) + 1;
+        }
+        return rows + (unended ? 1 : 0);
     }
 
     // A date field and its comma: a plain number of days, or YYYY-MM-DD.
