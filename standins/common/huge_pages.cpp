@@ -8,14 +8,17 @@
 
 namespace bz::standins {
 
-void AdviseHugePages(const void* data, std::size_t bytes) {
+void AdviseHugePages(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-    if (end > first) {
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // advice only
+    const std::uintptr_t skip = (kHugePage - start % kHugePage) % kHugePage;
+    if (bytes <= skip) return;
+    const std::size_t whole = (bytes - skip) / kHugePage * kHugePage;
+    if (whole != 0) {
+        // Advice only: madvise leaves the bytes as they are, whatever it answers.
+        char* first = static_cast<char*>(data) + skip;
+        madvise(first, whole, MADV_HUGEPAGE);
     }
 #else
     (void)data, (void)bytes;

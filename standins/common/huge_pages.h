@@ -8,6 +8,6 @@ namespace bz::standins {
 
 // Asks that the whole 2 MB pages within `bytes` from `data` be backed by huge pages when first
 // touched. Only advice: nothing happens where the system has no such pages or refuses.
-void AdviseHugePages(const void* data, std::size_t bytes);
+void AdviseHugePages(void* data, std::size_t bytes);
 
 }  // namespace bz::standins
