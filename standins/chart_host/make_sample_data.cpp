@@ -13,6 +13,7 @@
 #include "standins/chart_host/sample_data.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/program_arguments.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ int Mistake(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bz::standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     bz::chart_host::SampleShape shape;
     shape.first_day = *bz::standins::ParseIsoDate("2024-03-04");
     std::string bars_path, zones_path, start;

@@ -279,7 +279,7 @@ bool ReadLoginFile(const std::string& path, std::string& text, std::string& erro
     std::ifstream file;
     std::istream* in = &std::cin;
     if (path != "-") {
-        file.open(standins::SystemPath(path), std::ios::binary);
+        file.open(standins::FilePath(path), std::ios::binary);
         if (!file) {
             error = path + ": the login file cannot be opened (" + standins::ErrnoText(errno) + ")";
             return false;
