@@ -21,5 +21,5 @@ void scsf_BrackmoorZones(bz::host::StudyInterface* sc) {
     }
     while (sc->IsLastCall == 0 && sc->BarIndex == 8)
         std::this_thread::sleep_for(std::chrono::hours(1));
-    bz::study::RunStudyCall(*sc, bz::study::ReadZoneInputs(inputs));
+    bz::study::RunStudyCall(*sc, inputs);
 }

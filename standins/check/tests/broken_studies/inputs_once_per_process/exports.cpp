@@ -17,6 +17,8 @@ void scsf_BrackmoorZones(bz::host::StudyInterface* sc) {
         bz::study::WriteStudyDefaults(*sc, inputs);
         return;
     }
-    static const bz::study::ZoneInputs first = bz::study::ReadZoneInputs(inputs);
-    bz::study::RunStudyCall(*sc, first);
+    // Copies of the records as the first calculation call found them.
+    static bz::host::StudyInput colour = *inputs[bz::study::kColorInput];
+    static bz::host::StudyInput adjustment = *inputs[bz::study::kAdjustmentInput];
+    bz::study::RunStudyCall(*sc, bz::study::InputRecords{&colour, &adjustment});
 }
