@@ -22,6 +22,7 @@
 #include "standins/chart_host/svg_chart.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/login_file.h"
 #include "standins/common/number_text.h"
 #include "standins/common/system_path.h"
 #include "standins/common/worker_pool.h"
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
         for (InstanceOptions& instance : chart.instances) {
             if (!instance.login_file) continue;
             std::string text;
-            if (!ReadLoginFile(*instance.login_file, text, error)) return Fail(error);
+            if (!bz::standins::ReadLoginFile(*instance.login_file, text, error)) return Fail(error);
             instance.settings.text_input = text;
         }
     }

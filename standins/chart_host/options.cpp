@@ -1,18 +1,13 @@
 #include "standins/chart_host/options.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iostream>
 #include <limits>
 #include <set>
 #include <string_view>
 
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
-#include "standins/common/system_error.h"
-#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 namespace {
@@ -272,27 +267,6 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         error = "--to is before --from";
         return false;
     }
-    return true;
-}
-
-bool ReadLoginFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (path != "-") {
-        file.open(standins::SystemPath(path), std::ios::binary);
-        if (!file) {
-            error = path + ": the login file cannot be opened (" + standins::ErrnoText(errno) + ")";
-            return false;
-        }
-        in = &file;
-    }
-    text.clear();
-    std::getline(*in, text);
-    if (in->bad()) {
-        error = path + ": the login file cannot be read";
-        return false;
-    }
-    if (!text.empty() && text.back() == '\r') text.pop_back();
     return true;
 }
 

@@ -42,7 +42,4 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 
 std::string HelpText();
 
-// The text of a login file: its first line, without the line end. "-" reads standard input.
-bool ReadLoginFile(const std::string& path, std::string& text, std::string& error);
-
 }  // namespace bz::chart_host

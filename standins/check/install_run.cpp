@@ -4,12 +4,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "standins/chart_host/study_library.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/login_file.h"
 #include "standins/common/system_path.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
@@ -275,20 +275,7 @@ void CheckZoneFiles(Report& report, const Site& site) {
 
 std::optional<std::string> ReadLogin(const std::string& source, std::string& error) {
     std::string line;
-    if (source == "-") {
-        if (!std::getline(std::cin, line)) {
-            error = "no login on standard input";
-            return std::nullopt;
-        }
-    } else {
-        std::ifstream file(standins::SystemPath(source));
-        if (!file) {
-            error = source + ": cannot be read";
-            return std::nullopt;
-        }
-        std::getline(file, line);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!standins::ReadLoginFile(source, line, error)) return std::nullopt;
     if (line.empty()) {
         error = (source == "-" ? std::string("standard input") : source) + ": the first line is empty";
         return std::nullopt;

@@ -187,19 +187,5 @@ TEST(ParseOptions, HelpNamesEveryOption) {
     }
 }
 
-TEST(ReadLoginFile, TakesTheFirstLineWithoutItsEnd) {
-    const std::string folder = std::string(BRK_SCRATCH) + "/login_file";
-    std::filesystem::create_directories(standins::SystemPath(folder));
-    const std::string path = folder + "/login.txt";
-    std::ofstream(standins::SystemPath(path), std::ios::binary)
-        << "user/pass word/zones\r\nsecond line\n";
-    std::string text, error;
-    ASSERT_TRUE(ReadLoginFile(path, text, error)) << error;
-    EXPECT_EQ(text, "user/pass word/zones");
-    EXPECT_FALSE(ReadLoginFile(folder + "/none.txt", text, error));
-    EXPECT_EQ(error, folder + "/none.txt: the login file cannot be opened (" +
-                         standins::ErrnoText(ENOENT) + ")");
-}
-
 }  // namespace
 }  // namespace bz::chart_host

@@ -291,6 +291,23 @@ TEST_F(AdminTest, ChecksZoneFilesReportingEveryErrorWithFileLineAndColumn) {
     EXPECT_THAT(err.str(), HasSubstr("only files named NAME.csv"));
     EXPECT_EQ(Run({"check", zones + "missing.csv"}), kExitFailed);
     EXPECT_THAT(err.str(), HasSubstr("missing.csv: no such file"));
+
+    // What no chart holds: days outside the years 1900 to 9999, prices beyond 1e15.
+    folder.WriteZoneFile("far", "date,top1,bottom1\n1,1,2\n1899-12-31,1,2\n"
+                                "12345678901234567890,1,2\n2026-12-22,1e41,2\n"
+                                "2026-12-23,1" + std::string(41, '0') + ",2\n");
+    EXPECT_EQ(Run({"check", zones + "far.csv"}), kExitFailed);
+    EXPECT_EQ(err.str(),
+              zones + "far.csv:2:1: date \"1\" is outside the years 1900 to 9999 (day serials 2 "
+                      "to 2958465)\n" +
+                  zones + "far.csv:3:1: date \"1899-12-31\" is outside the years 1900 to 9999 "
+                          "(day serials 2 to 2958465)\n" +
+                  zones + "far.csv:4:1: date \"12345678901234567890\" is outside the years 1900 "
+                          "to 9999 (day serials 2 to 2958465)\n" +
+                  zones + "far.csv:5:12: top of zone 1 \"1e41\" is not a decimal number\n" +
+                  zones + "far.csv:6:12: top of zone 1 \"1" + std::string(41, '0') +
+                  "\" is beyond the prices a chart draws (-1e15 to 1e15)\n" + zones +
+                  "far.csv: not usable (5 errors)\n");
 }
 
 TEST_F(AdminTest, ShowsTheDatesAndZonesOfAFile) {
@@ -381,7 +398,22 @@ TEST(ReadPassword, TakesTheFirstLineOfAnInputThatIsNoTerminal) {
     EXPECT_EQ(ReadPassword(crlf, prompts, false), "pa/ss word");
     std::istringstream empty("");
     EXPECT_EQ(ReadPassword(empty, prompts, false), std::nullopt);
+    std::istringstream marked("\xEF\xBB\xBFpw\n");
+    EXPECT_EQ(ReadPassword(marked, prompts, false), "pw");
     EXPECT_EQ(prompts.str(), "");
+}
+
+// A password longer than any login text is not read on to its end, and add-user says the most.
+TEST_F(AdminTest, ReadsNoPasswordLongerThanALoginTextAndSaysTheMost) {
+    std::ostringstream prompts;
+    std::istringstream endless(std::string(50'000'000, '\0'));
+    const std::optional<std::string> password = ReadPassword(endless, prompts, false);
+    ASSERT_TRUE(password.has_value());
+    EXPECT_GT(password->size(), kMaxLoginTextLength);
+    EXPECT_LE(static_cast<std::size_t>(endless.tellg()), kMaxLoginTextLength + 8);
+    ASSERT_EQ(AddUser("bob", *password, "es"), kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("the password is longer than a login text can carry (at most "
+                                     "1017 characters"));
 }
 
 }  // namespace

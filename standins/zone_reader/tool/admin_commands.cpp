@@ -218,10 +218,6 @@ class Admin {
             err_ << "zone_admin: the password is empty\n";
             return kExitFailed;
         }
-        if (password->find('\0') != std::string::npos) {
-            err_ << "zone_admin: the password holds a NUL character, which no login text carries\n";
-            return kExitFailed;
-        }
         // The login text "user/password/zonefile" with this user's shortest zone file name.
         std::size_t shortest_zone = kMaxNameLength;
         for (const std::string& zone : user.zones)
@@ -232,6 +228,10 @@ class Admin {
             err_ << "zone_admin: the password is longer than a login text can carry (at most "
                  << longest << " characters for this user; a study's text input takes 255 in "
                  << "all)\n";
+            return kExitFailed;
+        }
+        if (password->find('\0') != std::string::npos) {
+            err_ << "zone_admin: the password holds a NUL character, which no login text carries\n";
             return kExitFailed;
         }
         const auto hash = HashPassword(*password, options_.iterations.value_or(kDefaultIterations));

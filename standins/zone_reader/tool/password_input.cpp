@@ -3,30 +3,42 @@
 #include <istream>
 #include <ostream>
 
+#include "standins/common/login_text.h"
+#include "standins/common/text_lines.h"
 #include "standins/zone_reader/tool/terminal_echo.h"
 
 namespace bz::zone_reader {
 namespace {
 
-std::optional<std::string> ReadLine(std::istream& in) {
+using standins::kMaxLoginTextLength;
+
+// A line of no more than a login text can carry; a longer one comes back with enough of it to
+// say so.
+std::optional<std::string> ReadLine(std::istream& in, bool first) {
     std::string line;
-    if (!std::getline(in, line)) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const standins::LineRead read = standins::ReadLine(in, kMaxLoginTextLength, first, line);
+    if (read == standins::LineRead::kEnd || read == standins::LineRead::kFailed) {
+        return std::nullopt;
+    }
     return line;
 }
 
 }  // namespace
 
 std::optional<std::string> ReadPassword(std::istream& in, std::ostream& prompts, bool terminal) {
-    if (!terminal) return ReadLine(in);
+    if (!terminal) return ReadLine(in, true);
     std::optional<std::string> first, second;
     {
         const EchoOff quiet;
         prompts << "Password: " << std::flush;
-        first = ReadLine(in);
-        prompts << "\nPassword again: " << std::flush;
-        if (first) second = ReadLine(in);
+        first = ReadLine(in, true);
+        const bool too_long = first && first->size() > kMaxLoginTextLength;
+        if (first && !too_long) {
+            prompts << "\nPassword again: " << std::flush;
+            second = ReadLine(in, false);
+        }
         prompts << "\n" << std::flush;
+        if (too_long) return first;
     }
     if (!first || !second || *first != *second) return std::nullopt;
     return first;
