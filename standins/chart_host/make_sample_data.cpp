@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "standins/chart_host/sample_data.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/same_file.h"
 
 namespace {
 
@@ -102,8 +104,23 @@ int main(int argc, char** argv) {
         shape.first_day = *day;
     }
     if (bars_path.empty()) return Mistake("--bars is missing");
+    if (!zones_path.empty() && bz::standins::SameFile(bars_path, zones_path)) {
+        return Mistake("--bars and --zones name the same file (" + zones_path + ")");
+    }
+    if (const std::string problem = bz::chart_host::SampleShapeProblem(shape); !problem.empty()) {
+        return Mistake(problem);
+    }
 
-    const bz::chart_host::SampleData data = bz::chart_host::MakeSampleData(shape);
+    bz::chart_host::SampleData data;
+    try {
+        data = bz::chart_host::MakeSampleData(shape);
+    } catch (const std::exception&) {  // std::bad_alloc, std::length_error
+        std::fprintf(stderr,
+                     "make_sample_data: %lld bars do not fit in this process's memory: give fewer "
+                     "--days or --bars-per-day, or --max-bars\n",
+                     static_cast<long long>(bz::chart_host::SampleBarCount(shape)));
+        return 1;
+    }
     std::string error;
     std::vector<std::pair<std::string, std::string_view>> files{{bars_path, data.bars_csv}};
     if (!zones_path.empty()) files.emplace_back(zones_path, data.zone_file);

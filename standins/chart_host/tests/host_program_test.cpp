@@ -348,5 +348,56 @@ TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
     }
 }
 
+// make_sample_data writes only what the chart host reads as it was meant (days of the years 1900
+// to 9999, a sample that fits), and never one output over the other.
+TEST(MakeSampleData, RefusesDaysPastTheCalendarTooManyBarsAndOneFileForBoth) {
+    const std::string folder = std::string(BRK_SCRATCH) + "/sample_mistakes";
+    fs::remove_all(standins::SystemPath(folder));
+    fs::create_directories(standins::SystemPath(folder + "/sub"));
+    const auto run = [&](std::vector<std::string> args) {
+        return RunProgram({BRK_MAKE_SAMPLE_DATA, std::move(args), standins::SystemPath(folder), "", {}});
+    };
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } refused[] = {
+        {{"--bars", "b.csv", "--days", "100000000"},
+         "100000000 trading days from 2024-03-04 run past 9999-12-31 (there are "},
+        {{"--bars", "b.csv", "--start", "9999-12-30", "--days", "5"},
+         "5 trading days from 9999-12-30 run past 9999-12-31 (there are 2)"},
+        {{"--bars", "b.csv", "--start", "1899-12-30"}, "--start: 1899-12-30 is outside the years"},
+        {{"--bars", "b.csv", "--start", "1900-01-01", "--days", "2000000", "--bars-per-day", "1440"},
+         "2880000000 bars are more than a sample holds (100000000)"},
+        {{"--bars", "x.csv", "--zones", "x.csv"}, "--bars and --zones name the same file (x.csv)"},
+        {{"--bars", "x.csv", "--zones", "./sub/../x.csv"}, "name the same file"},
+        {{"--bars", "x.csv", "--zones", folder + "/x.csv"}, "name the same file"},
+        {{"--bars", "sub/x.csv", "--zones", "sub//x.csv"}, "name the same file"},
+    };
+    for (const auto& c : refused) {
+        const ProgramRun refusal = run(c.args);
+        EXPECT_EQ(refusal.exit_code, 2) << c.says;
+        EXPECT_NE(refusal.err.find(c.says), std::string::npos) << refusal.err;
+        EXPECT_TRUE(refusal.err.ends_with("\ntry make_sample_data --help\n")) << refusal.err;
+    }
+    EXPECT_TRUE(fs::is_empty(standins::SystemPath(folder + "/sub")));
+    EXPECT_FALSE(fs::exists(standins::SystemPath(folder + "/b.csv")));
+    EXPECT_FALSE(fs::exists(standins::SystemPath(folder + "/x.csv")));
+
+    // Once the file is there, a name of it in another case is the same file where names are
+    // compared so.
+    ASSERT_EQ(run({"--bars", "x.csv"}).exit_code, 0);
+#if defined(_WIN32)
+    EXPECT_EQ(run({"--bars", "x.csv", "--zones", "X.CSV"}).exit_code, 2);
+#endif
+    // The last days of the calendar, to the last.
+    const ProgramRun last = run({"--bars", "b.csv", "--zones", "z.csv", "--start", "9999-12-27",
+                                 "--days", "5", "--bars-per-day", "2"});
+    ASSERT_EQ(last.exit_code, 0) << last.err;
+    std::ifstream bars(standins::SystemPath(folder + "/b.csv"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(bars)), {});
+    EXPECT_EQ(text.find('?'), std::string::npos);
+    EXPECT_NE(text.find("\n9999-12-31T09:31,"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace bz::chart_host
