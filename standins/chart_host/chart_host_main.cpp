@@ -24,6 +24,7 @@
 #include "standins/common/day_serial.h"
 #include "standins/common/login_file.h"
 #include "standins/common/number_text.h"
+#include "standins/common/shown_text.h"
 #include "standins/common/system_path.h"
 #include "standins/common/worker_pool.h"
 
@@ -37,7 +38,7 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 }
 
 int Fail(const std::string& error) {
-    std::fprintf(stderr, "chart_host: %s\n", error.c_str());
+    std::fprintf(stderr, "chart_host: %s\n", bz::standins::ShownMessage(error).c_str());
     return 1;
 }
 
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "chart_host: %s\ntry chart_host --help\n", error.c_str());
+        std::fprintf(stderr, "chart_host: %s\ntry chart_host --help\n",
+                     bz::standins::ShownMessage(error).c_str());
         return 2;
     }
     if (options.help) {

@@ -15,6 +15,7 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/same_file.h"
+#include "standins/common/shown_text.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ CLI::Validator WholeNumber(long long low, long long high) {
 }
 
 int Mistake(const std::string& what) {
-    std::fprintf(stderr, "make_sample_data: %s\ntry make_sample_data --help\n", what.c_str());
+    std::fprintf(stderr, "make_sample_data: %s\ntry make_sample_data --help\n",
+                 bz::standins::ShownMessage(what).c_str());
     return 2;
 }
 
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string_view>> files{{bars_path, data.bars_csv}};
     if (!zones_path.empty()) files.emplace_back(zones_path, data.zone_file);
     if (!bz::standins::ReplaceFilesAtomically(files, error)) {
-        std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+        std::fprintf(stderr, "make_sample_data: %s\n", bz::standins::ShownMessage(error).c_str());
         return 1;
     }
     std::printf("make_sample_data: %lld bars on %d days\n", static_cast<long long>(data.bars),

@@ -11,6 +11,7 @@
 #include "host/study_interface.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/study_library.h"
+#include "standins/common/shown_text.h"
 #include "study/inputs.h"
 
 namespace {
@@ -71,13 +72,14 @@ int main(int argc, char** argv) {
     if (argc != 2 || (first.starts_with("-") && first != "-")) {
         const std::string mistake =
             argc != 2 ? "give one study library, and nothing else" : "unknown option " + first;
-        std::fprintf(stderr, "show_defaults: %s\ntry show_defaults --help\n", mistake.c_str());
+        std::fprintf(stderr, "show_defaults: %s\ntry show_defaults --help\n",
+                     standins::ShownMessage(mistake).c_str());
         return 2;
     }
     chart_host::StudyLibrary library;
     std::string error;
     if (!chart_host::LoadStudyLibrary(argv[1], "BrackmoorZones", library, error)) {
-        std::fprintf(stderr, "show_defaults: %s\n", error.c_str());
+        std::fprintf(stderr, "show_defaults: %s\n", standins::ShownMessage(error).c_str());
         return 1;
     }
 

@@ -7,6 +7,7 @@
 
 #include "standins/check/contract_run.h"
 #include "standins/check/install_run.h"
+#include "standins/common/shown_text.h"
 
 int main(int argc, char** argv) {
     using namespace bz::check;
@@ -59,14 +60,17 @@ int main(int argc, char** argv) {
         std::cout << bz::VersionLine("brackmoor_check");
         return 0;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "brackmoor_check: " << e.what() << "\ntry brackmoor_check --help\n";
+        std::cerr << "brackmoor_check: " << bz::standins::ShownMessage(e.what())
+                  << "\ntry brackmoor_check --help\n";
         return 2;
     }
     if (case_command->parsed()) return RunOneCase(case_name, case_study, case_result);
-    if (install_command->parsed()) return RunInstall(install, std::cout, std::cerr);
+    // The reports quote what they found (names, file contents): shown safe for a terminal.
+    bz::standins::ShownOutput out(std::cout), err(std::cerr);
+    if (install_command->parsed()) return RunInstall(install, out, err);
     if (list) {
-        ListCases(std::cout);
+        ListCases(out);
         return 0;
     }
-    return RunContract(contract, std::cout, std::cerr);
+    return RunContract(contract, out, err);
 }

@@ -348,6 +348,67 @@ TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
     }
 }
 
+// An input with no line end (a device, a binary) ends the run at once with the limit it broke,
+// and the logins of a BOM-starting file read as written.
+TEST_F(HostProgram, ReadsNoEndlessLineAndTakesAByteOrderMark) {
+    for (const char* endless : {"/dev/zero", "zeros.bin"}) {
+        if (std::string(endless) == "zeros.bin") Write(endless, std::string(6 << 20, '\0'));
+        ProgramRun run = Host({"--chart", "bars.csv", "--login-file", endless});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, std::string("chart_host: ") + endless +
+                               ":1: the login is longer than 1024 bytes, the most the reader "
+                               "takes\n");
+        run = Host({"--chart", endless});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, std::string("chart_host: ") + endless +
+                               ":1: the line is longer than 4 MiB (4194304 bytes)\n");
+    }
+    Write("login.txt", "\xEF\xBB\xBFtrader/s3cret/zones\r\n");
+    Write("marked.csv", "\xEF\xBB\xBF" + Read("bars.csv"));
+    const ProgramRun run = Host({"--chart", "marked.csv", "--login-file", "login.txt"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto json = nlohmann::json::parse(Read("drawings.json"));
+    EXPECT_NE(json.dump().find("trader/********/zones"), std::string::npos) << json.dump();
+    EXPECT_EQ(json.dump().find("\\ufeff"), std::string::npos);
+}
+
+// What a program quotes of its input in a message shows the input's control characters escaped:
+// a terminal acts on none of them.
+TEST(EveryProgram, ShowsTheControlCharactersOfItsInputEscaped) {
+    const std::string folder = std::string(BRK_SCRATCH) + "/program/controls";
+    fs::remove_all(standins::SystemPath(folder));
+    fs::create_directories(standins::SystemPath(folder + "/zones"));
+    const std::string raw = "\x1b]0;owned\x07\x1b[2J\x9b" "6n\xc2\x9b" "6n\x7f";
+    const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J\\x9b6n\\u009b6n\\x7f";
+    std::ofstream(standins::SystemPath(folder + "/bars.csv"), std::ios::binary)
+        << "2024-03-04T09:30,1,2,0," << raw << std::string("\0", 1) << "\n";
+    std::ofstream(standins::SystemPath(folder + "/zones/es.csv"), std::ios::binary)
+        << "date,top1,bottom1\n2026-12-22,1," << raw << "\n";
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        std::string says;
+    } runs[] = {
+        {BRK_CHART_HOST,
+         {"--study", standins::SystemPath(BRK_FIXTURE_STUDY), "--chart", "bars.csv"},
+         "field 5 (close) \"" + shown + "\\x00\" is not a number"},
+        {BRK_CHART_HOST, {"--study", "x.dll", "--chart", "b.csv", "--width", raw}, shown},
+        {BRK_ZONE_ADMIN, {"check", "zones/es.csv"}, "bottom of zone 1 \"" + shown + "\""},
+        {BRK_ZONE_ADMIN, {raw}, shown},
+        {BRK_MAKE_SAMPLE_DATA, {"--bars", "b.csv", "--start", raw}, shown},
+        {BRK_SHOW_DEFAULTS, {"--" + raw}, shown},
+    };
+    for (const auto& r : runs) {
+        const ProgramRun run =
+            RunProgram({r.program, r.args, standins::SystemPath(folder), "", {}});
+        EXPECT_NE(run.exit_code, 0) << r.says;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+        for (const char control : {'\x1b', '\x07', '\0', '\x7f', '\x9b'}) {
+            EXPECT_EQ(run.err.find(control), std::string::npos) << run.err;
+        }
+    }
+}
+
 // make_sample_data writes only what the chart host reads as it was meant (days of the years 1900
 // to 9999, a sample that fits), and never one output over the other.
 TEST(MakeSampleData, RefusesDaysPastTheCalendarTooManyBarsAndOneFileForBoth) {

@@ -195,6 +195,29 @@ TEST_F(Install, MalformedReaderFilesAreNamedWhereTheyAreWrong) {
     EXPECT_NE(run.out.find("bad.csv:2:"), std::string::npos) << run.out;
 }
 
+// A login line past what the reader takes ends the check at once; what the report quotes of a
+// file shows its control characters escaped.
+TEST_F(Install, BoundsTheLoginAndShowsControlsOfTheFilesItQuotesEscaped) {
+    for (const std::string& endless : {std::string("/dev/zero"), Scratch() + "/zeros.login"}) {
+        if (endless != "/dev/zero") Write(endless, std::string(3 << 20, 'x'));
+        const ProgramRun run = Check(kSite, "study/" + StudyFile(), {"--login-file", endless});
+        EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+        EXPECT_NE(run.out.find("FAIL  login: " + endless +
+                               ":1: the login is longer than 1024 bytes, the most the reader takes"),
+                  std::string::npos)
+            << run.out;
+    }
+    Write(kSite.folder + "/Brackmoor/zones/bad.csv", "date,top1,bottom1\n2026-12-22,\x1b[2J\x9b,2\n");
+    Login("marked", "\xEF\xBB\xBF" "ann/s3cret/pw/es");
+    const ProgramRun run =
+        Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/marked.login"});
+    EXPECT_NE(run.out.find("bad.csv:2:12: top of zone 1 \"\\x1b[2J\\x9b\" is not a decimal"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("PASS  login: the zone set opens"), std::string::npos) << run.out;
+}
+
 TEST_F(Install, TheDriveCanBeNamed) {
     const ProgramRun run = RunProgram(
         {BRK_CHECK,

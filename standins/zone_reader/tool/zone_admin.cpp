@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "standins/common/shown_text.h"
 #include "standins/zone_reader/tool/admin_commands.h"
 #include "standins/zone_reader/tool/password_input.h"
 
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
     const bz::zone_reader::PasswordSource password = [terminal] {
         return bz::zone_reader::ReadPassword(std::cin, std::cerr, terminal);
     };
-    return bz::zone_reader::RunAdmin(args, password, std::cout, std::cerr);
+    // Its messages quote what they found (names, file contents): shown safe for a terminal.
+    bz::standins::ShownOutput err(std::cerr);
+    return bz::zone_reader::RunAdmin(args, password, std::cout, err);
 }
