@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "brk/product_version.h"
-
 #include "standins/check/contract_run.h"
 #include "standins/check/install_run.h"
 #include "standins/common/shown_text.h"

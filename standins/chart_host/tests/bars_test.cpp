@@ -453,12 +453,11 @@ TEST(LoadBarsFile, SkipsAByteOrderMarkAndRefusesALineLongerThanTheMost) {
     const std::string row = MinuteRow(40, "");
     const std::string longest = row + std::string(kMaxBarsLineBytes - row.size(), ' ');
     const std::vector<BlockReading> readings = {{1000, 1}, {1 << 20, 1}, {2 << 20, 4}};
-    EXPECT_EQ(ExpectLoadsAsParsed(rows + longest + "\r\n" + MinuteRow(41), "the longest line",
-                                  readings),
-              "");
-    for (const std::string& text :
-         {rows + longest + " \n" + MinuteRow(41), rows + longest + "x",
-          rows + std::string(3 * kMaxBarsLineBytes, '\0')}) {
+    EXPECT_EQ(
+        ExpectLoadsAsParsed(rows + longest + "\r\n" + MinuteRow(41), "the longest line", readings),
+        "");
+    for (const std::string& text : {rows + longest + " \n" + MinuteRow(41), rows + longest + "x",
+                                    rows + std::string(3 * kMaxBarsLineBytes, '\0')}) {
         const std::string error = ExpectLoadsAsParsed(text, "a long line", readings);
         EXPECT_NE(error.find(".csv:41: the line is longer than 4 MiB (4194304 bytes)"),
                   std::string::npos)

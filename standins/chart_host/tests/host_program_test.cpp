@@ -378,7 +378,10 @@ TEST(EveryProgram, ShowsTheControlCharactersOfItsInputEscaped) {
     const std::string folder = std::string(BRK_SCRATCH) + "/program/controls";
     fs::remove_all(standins::SystemPath(folder));
     fs::create_directories(standins::SystemPath(folder + "/zones"));
-    const std::string raw = "\x1b]0;owned\x07\x1b[2J\x9b" "6n\xc2\x9b" "6n\x7f";
+    const std::string raw =
+        "\x1b]0;owned\x07\x1b[2J\x9b"
+        "6n\xc2\x9b"
+        "6n\x7f";
     const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J\\x9b6n\\u009b6n\\x7f";
     std::ofstream(standins::SystemPath(folder + "/bars.csv"), std::ios::binary)
         << "2024-03-04T09:30,1,2,0," << raw << std::string("\0", 1) << "\n";
@@ -416,7 +419,8 @@ TEST(MakeSampleData, RefusesDaysPastTheCalendarTooManyBarsAndOneFileForBoth) {
     fs::remove_all(standins::SystemPath(folder));
     fs::create_directories(standins::SystemPath(folder + "/sub"));
     const auto run = [&](std::vector<std::string> args) {
-        return RunProgram({BRK_MAKE_SAMPLE_DATA, std::move(args), standins::SystemPath(folder), "", {}});
+        return RunProgram(
+            {BRK_MAKE_SAMPLE_DATA, std::move(args), standins::SystemPath(folder), "", {}});
     };
     const struct {
         std::vector<std::string> args;
@@ -427,7 +431,8 @@ TEST(MakeSampleData, RefusesDaysPastTheCalendarTooManyBarsAndOneFileForBoth) {
         {{"--bars", "b.csv", "--start", "9999-12-30", "--days", "5"},
          "5 trading days from 9999-12-30 run past 9999-12-31 (there are 2)"},
         {{"--bars", "b.csv", "--start", "1899-12-30"}, "--start: 1899-12-30 is outside the years"},
-        {{"--bars", "b.csv", "--start", "1900-01-01", "--days", "2000000", "--bars-per-day", "1440"},
+        {{"--bars", "b.csv", "--start", "1900-01-01", "--days", "2000000", "--bars-per-day",
+          "1440"},
          "2880000000 bars are more than a sample holds (100000000)"},
         {{"--bars", "x.csv", "--zones", "x.csv"}, "--bars and --zones name the same file (x.csv)"},
         {{"--bars", "x.csv", "--zones", "./sub/../x.csv"}, "name the same file"},

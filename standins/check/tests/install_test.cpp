@@ -202,13 +202,17 @@ TEST_F(Install, BoundsTheLoginAndShowsControlsOfTheFilesItQuotesEscaped) {
         if (endless != "/dev/zero") Write(endless, std::string(3 << 20, 'x'));
         const ProgramRun run = Check(kSite, "study/" + StudyFile(), {"--login-file", endless});
         EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
-        EXPECT_NE(run.out.find("FAIL  login: " + endless +
-                               ":1: the login is longer than 1024 bytes, the most the reader takes"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.out.find("FAIL  login: " + endless +
+                         ":1: the login is longer than 1024 bytes, the most the reader takes"),
+            std::string::npos)
             << run.out;
     }
-    Write(kSite.folder + "/Brackmoor/zones/bad.csv", "date,top1,bottom1\n2026-12-22,\x1b[2J\x9b,2\n");
-    Login("marked", "\xEF\xBB\xBF" "ann/s3cret/pw/es");
+    Write(kSite.folder + "/Brackmoor/zones/bad.csv",
+          "date,top1,bottom1\n2026-12-22,\x1b[2J\x9b,2\n");
+    Login("marked",
+          "\xEF\xBB\xBF"
+          "ann/s3cret/pw/es");
     const ProgramRun run =
         Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/marked.login"});
     EXPECT_NE(run.out.find("bad.csv:2:12: top of zone 1 \"\\x1b[2J\\x9b\" is not a decimal"),

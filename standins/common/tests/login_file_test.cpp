@@ -29,8 +29,8 @@ class LoginFile : public ::testing::Test {
 
 TEST_F(LoginFile, TakesTheFirstLineWithoutItsEndOrAByteOrderMark) {
     std::string text, error;
-    ASSERT_TRUE(ReadLoginFile(Write("login.txt", "user/pass word/zones\r\nsecond line\n"), text,
-                              error))
+    ASSERT_TRUE(
+        ReadLoginFile(Write("login.txt", "user/pass word/zones\r\nsecond line\n"), text, error))
         << error;
     EXPECT_EQ(text, "user/pass word/zones");
     ASSERT_TRUE(ReadLoginFile(Write("marked.txt", "\xEF\xBB\xBFuser/pw/zones\n"), text, error))

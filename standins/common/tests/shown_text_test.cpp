@@ -19,9 +19,14 @@ TEST(ShownText, ShowsEveryControlAndIllFormedByteAsAnEscapeAndTheRestAsItIs) {
         {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
         {"a\0b"s, "a\\x00b"},
         {"\t\r\n\x07\x08\x7f", "\\t\\r\\n\\x07\\x08\\x7f"},
-        {"\xC2\x9B" "2J \xC2\x85 \xC2\x80 \xC2\x9F", "\\u009b2J \\u0085 \\u0080 \\u009f"},
-        {"\x9B" "2J", "\\x9b2J"},
-        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0"},
+        {"\xC2\x9B"
+         "2J \xC2\x85 \xC2\x80 \xC2\x9F",
+         "\\u009b2J \\u0085 \\u0080 \\u009f"},
+        {"\x9B"
+         "2J",
+         "\\x9b2J"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0",
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0"},
         {"\xC3 \xE2\x82 \xFF \xC0\xAF", "\\xc3 \\xe2\\x82 \\xff \\xc0\\xaf"},
     };
     for (const auto& c : cases) EXPECT_EQ(ShownText(c.text), c.shown) << c.shown;

@@ -62,13 +62,17 @@ TEST(ReadLine, TakesALineOfUpToTheLimitWithoutItsEndOrAByteOrderMark) {
         {"\n", 8, LineRead::kLine, ""},
         {"abc", 8, LineRead::kLine, "abc"},
         {"abc\r\nnext", 8, LineRead::kLine, "abc"},
-        {"\xEF\xBB\xBF" "abc\n", 3, LineRead::kLine, "abc"},
+        {"\xEF\xBB\xBF"
+         "abc\n",
+         3, LineRead::kLine, "abc"},
         {"\xEF\xBB\xBF\r\n", 3, LineRead::kLine, ""},
         {"12345678\r\n", 8, LineRead::kLine, "12345678"},
         {"12345678", 8, LineRead::kLine, "12345678"},
         {"123456789\n", 8, LineRead::kTooLong, ""},
         {"123456789", 8, LineRead::kTooLong, ""},
-        {"\xEF\xBB\xBF" "123456789\n", 8, LineRead::kTooLong, ""},
+        {"\xEF\xBB\xBF"
+         "123456789\n",
+         8, LineRead::kTooLong, ""},
         {std::string(10, '\0') + "\n", 8, LineRead::kTooLong, ""},
     };
     for (const Case& c : cases) {
@@ -87,10 +91,14 @@ TEST(ReadLine, ReadsNoMoreOfALongLineThanShowsItIsTooLongAndAMarkOnlyFirst) {
     EXPECT_EQ(ReadLine(in, 1024, true, line), LineRead::kTooLong);
     EXPECT_LE(static_cast<std::size_t>(in.tellg()), 1024u + 8);
 
-    std::istringstream two("a\n\xEF\xBB\xBF" "b\n");
+    std::istringstream two(
+        "a\n\xEF\xBB\xBF"
+        "b\n");
     ASSERT_EQ(ReadLine(two, 8, true, line), LineRead::kLine);
     ASSERT_EQ(ReadLine(two, 8, false, line), LineRead::kLine);
-    EXPECT_EQ(line, "\xEF\xBB\xBF" "b");
+    EXPECT_EQ(line,
+              "\xEF\xBB\xBF"
+              "b");
     EXPECT_EQ(ReadLine(two, 8, false, line), LineRead::kEnd);
 }
 

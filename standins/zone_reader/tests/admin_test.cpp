@@ -293,19 +293,24 @@ TEST_F(AdminTest, ChecksZoneFilesReportingEveryErrorWithFileLineAndColumn) {
     EXPECT_THAT(err.str(), HasSubstr("missing.csv: no such file"));
 
     // What no chart holds: days outside the years 1900 to 9999, prices beyond 1e15.
-    folder.WriteZoneFile("far", "date,top1,bottom1\n1,1,2\n1899-12-31,1,2\n"
-                                "12345678901234567890,1,2\n2026-12-22,1e41,2\n"
-                                "2026-12-23,1" + std::string(41, '0') + ",2\n");
+    folder.WriteZoneFile("far",
+                         "date,top1,bottom1\n1,1,2\n1899-12-31,1,2\n"
+                         "12345678901234567890,1,2\n2026-12-22,1e41,2\n"
+                         "2026-12-23,1" +
+                             std::string(41, '0') + ",2\n");
     EXPECT_EQ(Run({"check", zones + "far.csv"}), kExitFailed);
     EXPECT_EQ(err.str(),
-              zones + "far.csv:2:1: date \"1\" is outside the years 1900 to 9999 (day serials 2 "
-                      "to 2958465)\n" +
-                  zones + "far.csv:3:1: date \"1899-12-31\" is outside the years 1900 to 9999 "
-                          "(day serials 2 to 2958465)\n" +
-                  zones + "far.csv:4:1: date \"12345678901234567890\" is outside the years 1900 "
-                          "to 9999 (day serials 2 to 2958465)\n" +
-                  zones + "far.csv:5:12: top of zone 1 \"1e41\" is not a decimal number\n" +
-                  zones + "far.csv:6:12: top of zone 1 \"1" + std::string(41, '0') +
+              zones +
+                  "far.csv:2:1: date \"1\" is outside the years 1900 to 9999 (day serials 2 "
+                  "to 2958465)\n" +
+                  zones +
+                  "far.csv:3:1: date \"1899-12-31\" is outside the years 1900 to 9999 "
+                  "(day serials 2 to 2958465)\n" +
+                  zones +
+                  "far.csv:4:1: date \"12345678901234567890\" is outside the years 1900 "
+                  "to 9999 (day serials 2 to 2958465)\n" +
+                  zones + "far.csv:5:12: top of zone 1 \"1e41\" is not a decimal number\n" + zones +
+                  "far.csv:6:12: top of zone 1 \"1" + std::string(41, '0') +
                   "\" is beyond the prices a chart draws (-1e15 to 1e15)\n" + zones +
                   "far.csv: not usable (5 errors)\n");
 }

@@ -103,8 +103,7 @@ TEST(ZoneFile, HoldsDatesAndPricesToWhatAChartCanHold) {
         {"46377,1" + big + ",2,3,4", 7,
          "top of zone 1 \"1" + big + "\" is beyond the prices a chart draws (-1e15 to 1e15)"},
         {"46377,1,-1000000000000001,3,4", 9, "bottom of zone 1 \"-1000000000000001\" is beyond"},
-        {"46377,1,2,3,1000000000000000.5", 13,
-         "bottom of zone 2 \"1000000000000000.5\" is beyond"},
+        {"46377,1,2,3,1000000000000000.5", 13, "bottom of zone 2 \"1000000000000000.5\" is beyond"},
     };
     for (const auto& c : refused) {
         for (const std::string& row : {c.row, " " + c.row + " "}) {
