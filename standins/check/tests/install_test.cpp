@@ -12,6 +12,7 @@
 #include "standins/chart_host/tests/run_program.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/system_path.h"
+#include "standins/common/testing/drive_mapping_check.h"
 
 namespace bz::check {
 namespace {
@@ -58,6 +59,9 @@ class Install : public ::testing::Test {
     // Drive r holds the study and the reader's folder; drive s the study alone.
     void SetUp() override {
         for (const Drive* drive : {&kSite, &kOther}) {
+            const std::string problem =
+                standins::testing::DriveMappingProblem(drive->letter, drive->folder);
+            ASSERT_EQ(problem, "");
             fs::remove_all(standins::SystemPath(drive->folder));
             fs::create_directories(standins::SystemPath(drive->folder + "/study"));
             fs::copy_file(standins::SystemPath(BRK_STUDY_LIBRARY),

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "standins/common/command_line.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 #if defined(_WIN32)
@@ -14,6 +15,10 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #endif
 
 namespace bz::standins::testing {
@@ -60,6 +65,7 @@ HANDLE Inheritable(const std::string& path, bool write) {
 struct ChildProcess::Running {
     PROCESS_INFORMATION process{};
     bool started = false;
+    std::string start_error;  // why it did not start, for the run's errors
 };
 #else
 struct ChildProcess::Running {
@@ -91,6 +97,11 @@ ChildProcess::ChildProcess(const ProgramCall& call)
     const char* directory = call.directory.empty() ? nullptr : call.directory.c_str();
     running_->started = CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
                                        nullptr, directory, &startup, &running_->process) != 0;
+    if (!running_->started) {
+        running_->start_error = "cannot start " + path +
+                                (directory != nullptr ? " in " + call.directory : "") + ": " +
+                                LastSystemErrorText() + "\n";
+    }
     for (const auto& [name, value] : call.environment)
         SetEnvironmentVariableA(name.c_str(), nullptr);
     CloseHandle(in);
@@ -103,7 +114,12 @@ ChildProcess::ChildProcess(const ProgramCall& call)
         const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || (!call.directory.empty() && chdir(call.directory.c_str()) != 0)) {
+            dup2(err, 2) < 0) {
+            _exit(127);
+        }
+        if (!call.directory.empty() && chdir(call.directory.c_str()) != 0) {
+            dprintf(2, "cannot start %s in %s: %s\n", call.program.c_str(), call.directory.c_str(),
+                    std::strerror(errno));
             _exit(127);
         }
         for (const auto& [name, value] : call.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -112,6 +128,7 @@ ChildProcess::ChildProcess(const ProgramCall& call)
         for (const std::string& arg : call.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         execv(call.program.c_str(), argv.data());
+        dprintf(2, "cannot start %s: %s\n", call.program.c_str(), std::strerror(errno));
         _exit(127);
     }
 #endif
@@ -140,6 +157,9 @@ const ProgramRun& ChildProcess::Wait() {
 #endif
     run_.out = ReadAll(out_path_);
     run_.err = ReadAll(err_path_);
+#if defined(_WIN32)
+    run_.err += running_->start_error;
+#endif
     std::error_code ignored;
     std::filesystem::remove(out_path_, ignored);
     std::filesystem::remove(err_path_, ignored);
