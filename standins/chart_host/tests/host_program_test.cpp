@@ -363,6 +363,21 @@ TEST_F(HostProgram, ReadsNoEndlessLineAndTakesAByteOrderMark) {
         EXPECT_EQ(run.err, std::string("chart_host: ") + endless +
                                ":1: the line is longer than 4 MiB (4194304 bytes)\n");
     }
+    // zone_admin's password on standard input, which no login text could carry.
+    for (const std::string& endless : {std::string("/dev/zero"), folder_ + "/zeros.bin"}) {
+        const ProgramRun run =
+            RunProgram({BRK_ZONE_ADMIN,
+                        {"--folder", standins::SystemPath(folder_), "add-user", "ann", "--zones",
+                         "es", "--iterations", "1000"},
+                        standins::SystemPath(folder_),
+                        endless,
+                        {}});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.err.find("the password is longer than a login text can carry (at most 1017"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(Exists("users.txt"));
+    }
     Write("login.txt", "\xEF\xBB\xBFtrader/s3cret/zones\r\n");
     Write("marked.csv", "\xEF\xBB\xBF" + Read("bars.csv"));
     const ProgramRun run = Host({"--chart", "marked.csv", "--login-file", "login.txt"});
