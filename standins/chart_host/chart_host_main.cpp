@@ -24,6 +24,7 @@
 #include "standins/common/day_serial.h"
 #include "standins/common/login_file.h"
 #include "standins/common/number_text.h"
+#include "standins/common/program_arguments.h"
 #include "standins/common/shown_text.h"
 #include "standins/common/system_path.h"
 #include "standins/common/worker_pool.h"
@@ -100,6 +101,9 @@ class BesideThread {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bz::standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
@@ -162,7 +166,7 @@ int main(int argc, char** argv) {
         svg_ranges.push_back(range);
     }
     std::error_code made;
-    std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
+    std::filesystem::create_directories(bz::standins::FilePath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
     const std::string folder = options.output_dir + "/";
 

@@ -14,6 +14,7 @@
 #include "standins/chart_host/sample_data.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/program_arguments.h"
 #include "standins/common/same_file.h"
 #include "standins/common/shown_text.h"
 
@@ -63,6 +64,9 @@ int Mistake(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bz::standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     bz::chart_host::SampleShape shape;
     shape.first_day = *bz::standins::ParseIsoDate("2024-03-04");
     std::string bars_path, zones_path, start;

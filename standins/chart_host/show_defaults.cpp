@@ -11,6 +11,7 @@
 #include "host/study_interface.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/study_library.h"
+#include "standins/common/program_arguments.h"
 #include "standins/common/shown_text.h"
 #include "study/inputs.h"
 
@@ -55,6 +56,9 @@ void ShowSetting(std::size_t position, std::int32_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     const std::string first = argc > 1 ? argv[1] : "";
     if (argc == 2 && (first == "--help" || first == "-h")) {
         std::fputs(

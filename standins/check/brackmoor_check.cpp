@@ -6,9 +6,13 @@
 #include "brk/product_version.h"
 #include "standins/check/contract_run.h"
 #include "standins/check/install_run.h"
+#include "standins/common/program_arguments.h"
 #include "standins/common/shown_text.h"
 
 int main(int argc, char** argv) {
+    bz::standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     using namespace bz::check;
     CLI::App app{"Checks a BrackmoorZones installation and the host contract of a study build.",
                  "brackmoor_check"};

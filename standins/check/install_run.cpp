@@ -134,7 +134,7 @@ std::optional<Site> FindSite(const std::string& given, std::string& error) {
 bool CheckLibraryFile(Report& report, const std::string& check, const std::string& path,
                       const std::vector<std::string>& exports, const std::string& to_do_missing) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
+    if (!fs::is_regular_file(standins::FilePath(path), error)) {
         report.Fail(check, path + ": not found", to_do_missing);
         return false;
     }
@@ -250,14 +250,14 @@ void CheckUsersFile(Report& report, const Site& site) {
 }
 
 void CheckZoneFiles(Report& report, const Site& site) {
-    const fs::path zones = fs::path(site.folder) / "zones";
+    const fs::path zones = standins::FilePath(site.folder) / "zones";
     std::error_code error;
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(zones, error))
-        if (entry.path().extension() == ".csv") files.push_back(entry.path().string());
+        if (entry.path().extension() == ".csv") files.push_back(standins::PathText(entry.path()));
     if (error || files.empty()) {
-        report.Fail("zone-files", zones.string() + ": no zone files (*.csv)",
-                    "put the zone files in " + zones.string());
+        report.Fail("zone-files", standins::PathText(zones) + ": no zone files (*.csv)",
+                    "put the zone files in " + standins::PathText(zones));
         return;
     }
     std::sort(files.begin(), files.end());
@@ -349,7 +349,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
     // Loaded by its full path: a relative one would go through the loader's search of folders.
     std::error_code absolute_error;
     const std::string study =
-        fs::absolute(standins::SystemPath(options.study), absolute_error).string();
+        standins::PathText(fs::absolute(standins::FilePath(options.study), absolute_error));
     if (CheckLibraryFile(report, "study-file", study,
                          {"scdll_DLLName", "scdll_DLLVersion", "scsf_BrackmoorZones"},
                          "put BrackmoorZones.dll in the charting application's study folder and "

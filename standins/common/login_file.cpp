@@ -15,7 +15,7 @@ bool ReadLoginFile(const std::string& path, std::string& text, std::string& erro
     std::ifstream file;
     std::istream* in = &std::cin;
     if (path != "-") {
-        file.open(SystemPath(path), std::ios::binary);
+        file.open(FilePath(path), std::ios::binary);
         if (!file) {
             error = path + ": the login file cannot be opened (" + ErrnoText(errno) + ")";
             return false;

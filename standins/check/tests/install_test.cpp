@@ -130,6 +130,25 @@ TEST_F(Install, ACorrectLayoutPasses) {
         << run.out;
 }
 
+// A study folder and a login file named outside the Windows code page (Greek, CJK) and in
+// Windows-1252 letters: found, loaded and read, and named as they are.
+TEST_F(Install, TakesAStudyAndALoginFileOfAnyName) {
+    const std::string folder = "\xC3\xA9tudes \xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC";  // études Ω 日本
+    fs::create_directories(standins::FilePath(kSite.folder + "/" + folder));
+    fs::copy_file(standins::FilePath(BRK_STUDY_LIBRARY),
+                  standins::FilePath(kSite.folder + "/" + folder + "/" + StudyFile()));
+    const std::string login = Scratch() + "/\xE3\x83\xAD\xE3\x82\xB0.login";  // ログ.login
+    std::ofstream(standins::FilePath(login), std::ios::binary) << "ann/s3cret/pw/es\n";
+    const ProgramRun run = Check(kSite, folder + "/" + StudyFile(), {"--login-file", login});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(Problems(run.out), std::vector<std::string>{}) << run.out;
+    EXPECT_NE(run.out.find("PASS  study-file: " + kSite.Path(folder + "/" + StudyFile())),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("PASS  study-loads: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("PASS  login: the zone set opens"), std::string::npos) << run.out;
+}
+
 TEST_F(Install, TheLoginComesFromStandardInputToo) {
     const ProgramRun run =
         Check(kSite, "study/" + StudyFile(), {"--login-file", "-"}, Scratch() + "/good.login");
