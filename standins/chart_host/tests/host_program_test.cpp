@@ -398,6 +398,12 @@ TEST(EveryProgram, ShowsTheControlCharactersOfItsInputEscaped) {
         "6n\xc2\x9b"
         "6n\x7f";
     const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J\\x9b6n\\u009b6n\\x7f";
+    // An argument reaches a Windows program as UTF-8 from its wide command line, where ill-formed
+    // bytes cannot be: there, controls alone.
+    const std::string argument =
+        "\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+        "6n\x7f";
+    const std::string argument_shown = "\\x1b]0;owned\\x07\\x1b[2J\\u009b6n\\x7f";
     std::ofstream(standins::SystemPath(folder + "/bars.csv"), std::ios::binary)
         << "2024-03-04T09:30,1,2,0," << raw << std::string("\0", 1) << "\n";
     std::ofstream(standins::SystemPath(folder + "/zones/es.csv"), std::ios::binary)
@@ -410,11 +416,13 @@ TEST(EveryProgram, ShowsTheControlCharactersOfItsInputEscaped) {
         {BRK_CHART_HOST,
          {"--study", standins::SystemPath(BRK_FIXTURE_STUDY), "--chart", "bars.csv"},
          "field 5 (close) \"" + shown + "\\x00\" is not a number"},
-        {BRK_CHART_HOST, {"--study", "x.dll", "--chart", "b.csv", "--width", raw}, shown},
+        {BRK_CHART_HOST,
+         {"--study", "x.dll", "--chart", "b.csv", "--width", argument},
+         argument_shown},
         {BRK_ZONE_ADMIN, {"check", "zones/es.csv"}, "bottom of zone 1 \"" + shown + "\""},
-        {BRK_ZONE_ADMIN, {raw}, shown},
-        {BRK_MAKE_SAMPLE_DATA, {"--bars", "b.csv", "--start", raw}, shown},
-        {BRK_SHOW_DEFAULTS, {"--" + raw}, shown},
+        {BRK_ZONE_ADMIN, {argument}, argument_shown},
+        {BRK_MAKE_SAMPLE_DATA, {"--bars", "b.csv", "--start", argument}, argument_shown},
+        {BRK_SHOW_DEFAULTS, {"--" + argument}, argument_shown},
     };
     for (const auto& r : runs) {
         const ProgramRun run =
