@@ -126,14 +126,17 @@ TEST_F(ChartPageTest, HoldsEveryZoneAsTheRequestCarriedItWithTheBarsItSpans) {
                                              std::string("Zones #7: User/Password/ZoneFile "
                                                          "\\u003c/script\\u003e\\u003cimg src=x "
                                                          "onerror=alert(1)\\u003e") +
-                                             "\"}]"));
+                                             "\", \"zones_drawn\": 2}]"));
     EXPECT_EQ(data["instances"][0]["label"], legend_);
     EXPECT_NE(page.find("150 bars, 3 days, 2 zones drawn (5 drawing requests, 1 refused)"),
               std::string::npos);
 
     const PageBars bars = EncodePageBars(chart_.bars);
     EXPECT_EQ(data["bars"], json::parse(bars.layout_json));
-    EXPECT_EQ(ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars\">"), Base64(bars.bytes));
+    PageBarsEncoder encoder(chart_.bars);
+    std::string blocks;
+    encoder.WriteDeflatedBlocks([&](std::string_view piece) { blocks += piece; });
+    EXPECT_EQ(ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars\">"), blocks);
 }
 
 TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {
