@@ -156,8 +156,13 @@ std::int32_t ChartSession::DrawingExistsCall(std::int32_t chart_number,
 std::int32_t ChartSession::AddDrawingCall(host::DrawingRequest* request) {
     if (current_ == nullptr || request == nullptr) return 0;
     CallInProgress& call = *current_;
-    DrawingRequestEntry entry{call.instance->id,  call.calculation, call.bar, Refusal::kNone,
-                              false,               request->RecordSize, {}};
+    DrawingRequestEntry entry{call.instance->id,
+                              call.calculation,
+                              call.bar,
+                              Refusal::kNone,
+                              false,
+                              request->RecordSize,
+                              {}};
     // The drawing goes to the chart that is calculating; the chart checks the request first.
     entry.refusal = call.chart->drawings.Check(*request);
     entry.readable = request->RecordSize == static_cast<std::int32_t>(sizeof *request);

@@ -14,6 +14,7 @@
 #include "standins/chart_host/sample_data.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/interrupt_cleanup.h"
 #include "standins/common/program_arguments.h"
 #include "standins/common/same_file.h"
 #include "standins/common/shown_text.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
         return Mistake(problem);
     }
 
+    bz::standins::RemoveTemporariesOnInterrupt();
     bz::chart_host::SampleData data;
     try {
         data = bz::chart_host::MakeSampleData(shape);

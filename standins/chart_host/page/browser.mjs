@@ -63,7 +63,7 @@ export function makeSampleChart({ bin, folder, login, sampleArgs }) {
   run(p.makeSampleData, ['--bars', bars, '--zones', path.join(drive, 'Brackmoor', 'zones', `${zoneFile}.csv`),
     ...sampleArgs]);
   run(p.zoneAdmin, ['--folder', path.join(drive, 'Brackmoor'), 'add-user', user, '--zones', zoneFile,
-    '--iterations', '1000'], { input: `${password}\n` });
+    '--iterations', '100000'], { input: `${password}\n` });
   return { drive, bars };
 }
 

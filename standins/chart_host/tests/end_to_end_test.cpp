@@ -100,7 +100,7 @@ class EndToEnd : public ::testing::Test {
         const ProgramRun added =
             RunProgram({BRK_ZONE_ADMIN,
                         {"--folder", standins::SystemPath(folder), "add-user", login.user,
-                         "--zones", login.zone_file, "--iterations", "1000"},
+                         "--zones", login.zone_file, "--iterations", "100000"},
                         standins::SystemPath(scratch_),
                         scratch_ + "/password.txt",
                         {}});

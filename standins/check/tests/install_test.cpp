@@ -77,7 +77,7 @@ class Install : public ::testing::Test {
         const ProgramRun added = RunProgram(
             {BRK_ZONE_ADMIN,
              {"--folder", standins::SystemPath(site), "add-user", "ann", "--all-zones",
-              "--iterations", "1000"},
+              "--iterations", "100000"},
              standins::SystemPath(Scratch()), Scratch() + "/password.txt", {}});
         ASSERT_EQ(added.exit_code, 0) << added.err;
         Login("good", "ann/s3cret/pw/es");

@@ -78,10 +78,10 @@ bool ParseAdminCommandLine(const std::vector<std::string>& args, AdminCommandLin
         std::uint32_t value = 0;
         const std::string& text = *iterations;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc{} || end != text.data() + text.size() || value == 0 ||
+        if (ec != std::errc{} || end != text.data() + text.size() || value < kMinIterations ||
             value > kMaxIterations) {
-            err << "zone_admin: --iterations takes a whole number from 1 to " << kMaxIterations
-                << '\n';
+            err << "zone_admin: --iterations takes a whole number from " << kMinIterations << " to "
+                << kMaxIterations << " (default " << kDefaultIterations << ")\n";
             return false;
         }
         line.iterations = value;

@@ -36,7 +36,8 @@ constexpr const char* kUsage =
     "DIR/users.txt and its zone files DIR/zones/NAME.csv. LIST is comma-separated zone file\n"
     "names. add-user and open read the password from the terminal without echo, or else the\n"
     "first line of standard input; add-user replaces a user of the same name. open loads\n"
-    "DIR/BRKZoneReader.dll and shows what it serves to that login.\n";
+    "DIR/BRKZoneReader.dll and shows what it serves to that login. N, the cost of the new\n"
+    "password hash, is from 100000 to 1200000 (default 600000).\n";
 
 #if defined(_WIN32)
 constexpr const char* kSeparator = "\\";
@@ -99,19 +100,20 @@ class Admin {
   private:
     std::string UsersPath() const { return Join(options_.folder, kUsersFileName); }
 
-    // The users file as it stands (empty when there is none yet); nullopt after reporting why it
-    // cannot be used.
+    // The users file as it stands (empty when there is none yet: nothing at all at its path, not
+    // even a link); nullopt after reporting why it cannot be used.
     std::optional<UsersFile> LoadUsers(bool must_exist) {
         const std::string path = UsersPath();
-        const auto stamp = StampOf(path);
-        if (!stamp) {
-            if (!must_exist) return UsersFile{};
-            err_ << path << ": no users file\n";
+        const FileLookup found = LookUp(path);
+        if (!found.stamp) {
+            if (found.missing && !must_exist) return UsersFile{};
+            err_ << path << ": " << (found.missing ? "no users file" : found.problem) << '\n';
             return std::nullopt;
         }
-        const auto bytes = ReadFileBytes(path, stamp->size);
+        std::string failure;
+        const auto bytes = ReadFileBytes(path, found.stamp->size, &failure);
         if (!bytes) {
-            err_ << path << ": cannot be read\n";
+            err_ << path << ": cannot be read (" << failure << ")\n";
             return std::nullopt;
         }
         UsersFileParse parse = ParseUsersFile(bytes->view());
@@ -125,7 +127,8 @@ class Admin {
 
     bool SaveUsers(const UsersFile& users) {
         std::string error;
-        if (!standins::ReplaceFileAtomically(UsersPath(), users.Format(), error)) {
+        if (!standins::ReplaceFileAtomically(UsersPath(), users.Format(), error,
+                                             standins::NewFileAccess::kOwnerOnly)) {
             err_ << "zone_admin: " << error << '\n';
             return false;
         }
@@ -298,26 +301,32 @@ class Admin {
                     out_ << (i == 0 ? "" : ", ") << user->zones[i];
                 }
             }
-            out_ << " (" << user->password.iterations << " iterations)\n";
+            out_ << " (" << user->password.iterations << " iterations";
+            if (user->password.iterations < kDefaultIterations) {
+                out_ << ", below the default " << kDefaultIterations
+                     << ": add the user again to raise it";
+            }
+            out_ << ")\n";
         }
         return kExitOk;
     }
 
     // The file parsed with every error reported; nullopt when it cannot be read at all.
     std::optional<ZoneFileParse> ParseFile(const std::string& path) {
-        const auto stamp = StampOf(path);
-        if (!stamp) {
-            err_ << path << ": no such file\n";
+        const FileLookup found = LookUp(path);
+        if (!found.stamp) {
+            err_ << path << ": " << (found.missing ? "no such file" : found.problem) << '\n';
             return std::nullopt;
         }
-        if (stamp->size > kMaxZoneFileBytes) {
+        if (found.stamp->size > kMaxZoneFileBytes) {
             err_ << path << ": larger than the reader takes (" << (kMaxZoneFileBytes >> 20)
                  << " MiB)\n";
             return std::nullopt;
         }
-        const auto bytes = ReadFileBytes(path, stamp->size);
+        std::string failure;
+        const auto bytes = ReadFileBytes(path, found.stamp->size, &failure);
         if (!bytes) {
-            err_ << path << ": cannot be read\n";
+            err_ << path << ": cannot be read (" << failure << ")\n";
             return std::nullopt;
         }
         return ParseZoneFile(bytes->view(), ErrorLimit::kReportAll);
