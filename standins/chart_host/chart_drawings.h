@@ -62,7 +62,7 @@ class ChartDrawings {
 
   private:
     std::int32_t chart_number_;
-    std::deque<ChartDrawing> drawings_;  // grows without copies or spare room
+    std::deque<ChartDrawing> drawings_;                    // grows without copies or spare room
     std::unordered_map<std::int32_t, std::size_t> index_;  // drawing number -> position
 };
 

@@ -4,18 +4,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "brk/product_version.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_page.h"
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
+#include "standins/chart_host/no_zones_reason.h"
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/page_job.h"
 #include "standins/chart_host/study_library.h"
@@ -23,6 +24,7 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
+#include "standins/common/reader_site.h"
 #include "standins/common/system_path.h"
 #include "standins/common/worker_pool.h"
 
@@ -98,31 +100,29 @@ class BesideThread {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bz::standins::ProgramShell& shell = ChartHostShell();
+    const auto asked = bz::standins::AskedOfShell({argv + std::min(argc, 1), argv + argc});
+    if (asked != bz::standins::ShellRequest::kNone) return shell.Answer(asked, std::cout);
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "chart_host: %s\ntry chart_host --help\n", error.c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(HelpText().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::fputs(bz::VersionLine("chart_host").c_str(), stdout);
-        return 0;
-    }
-    const Clock::time_point start = Clock::now();
+    if (!ParseOptions(argc, argv, options, error)) return shell.Mistake(error, std::cerr);
 
-    // Every input is read and checked before anything is run or written.
+    // Every input is read and checked before anything is run or written. A login typed at the
+    // terminal is no part of the time taken.
+    int instance_number = 0;
     for (ChartOptions& chart : options.charts) {
+        if (chart.instances.empty()) ++instance_number;  // the study's defaults, no login file
         for (InstanceOptions& instance : chart.instances) {
+            ++instance_number;
             if (!instance.login_file) continue;
             std::string text;
-            if (!ReadLoginFile(*instance.login_file, text, error)) return Fail(error);
+            if (!ReadLoginFile(*instance.login_file, text, error, instance_number)) {
+                return Fail(error);
+            }
             instance.settings.text_input = text;
         }
     }
+    const Clock::time_point start = Clock::now();
     std::vector<Bars> bars(options.charts.size());
     for (std::size_t i = 0; i < options.charts.size(); ++i) {
         if (!LoadBarsFile(options.charts[i].bars_file, bars[i], error)) return Fail(error);
@@ -176,6 +176,26 @@ int main(int argc, char** argv) {
     }
     session.Run(options.recalculations);
     const Clock::time_point study_run = Clock::now();
+    std::string no_zones;
+    {
+        std::string site_error;
+        const auto site = bz::standins::FindReaderSite("", site_error);
+        const ReaderLookout reader = LookForReader(
+            site.value_or(bz::standins::ReaderSite{"?", "?", "?"}), argv[0], options.study_library);
+        for (std::size_t c = 0; c < session.charts().size(); ++c) {
+            Chart& chart = *session.charts()[c];
+            for (std::size_t i = 0; i < chart.instances.size(); ++i) {
+                StudyInstance& instance = *chart.instances[i];
+                if (instance.zones_drawn > 0) continue;
+                instance.no_zones_reason =
+                    NoZonesReason(chart, instance, session.requests(), reader,
+                                  options.charts[c].instances[i].login_file);
+                no_zones += "chart_host: chart " + std::to_string(chart.number) + ", instance " +
+                            std::to_string(instance.id) +
+                            ": no zones drawn: " + instance.no_zones_reason + "\n";
+            }
+        }
+    }
     for (std::size_t c = 0; c < pages.size(); ++c) {
         const Chart& chart = *session.charts()[c];
         PageCounts counts;
@@ -245,5 +265,7 @@ int main(int argc, char** argv) {
         Seconds(start, written), Seconds(start, bars_loaded), Seconds(bars_loaded, study_run),
         Seconds(study_run, svg_made), svg_seconds, Seconds(svg_made, page_made),
         Seconds(page_made, written));
+    std::fflush(stdout);
+    std::fputs(no_zones.c_str(), stderr);
     return 0;
 }

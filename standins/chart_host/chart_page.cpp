@@ -103,6 +103,12 @@ std::string InstancesJson(const Chart& chart, const std::vector<std::string>& le
         out += Int(chart.instances[i]->id);
         out += ", \"label\": ";
         out += ScriptString(i < legend.size() ? legend[i] : "");
+        out += ", \"zones_drawn\": ";
+        out += Int(static_cast<std::int64_t>(chart.instances[i]->zones_drawn));
+        if (chart.instances[i]->zones_drawn == 0) {
+            out += ", \"no_zones_reason\": ";
+            out += ScriptString(chart.instances[i]->no_zones_reason);
+        }
         out += '}';
     }
     return out + "]";
@@ -115,7 +121,13 @@ std::string LegendHtml(const Chart& chart, const std::vector<std::string>& legen
         out += Int(chart.instances[i]->id);
         out += "\"> ";
         out += HtmlText(i < legend.size() ? legend[i] : "");
-        out += "</label></li>\n";
+        out += "</label>";
+        if (chart.instances[i]->zones_drawn == 0) {
+            out += " <span class=\"no-zones\">no zones drawn: ";
+            out += HtmlText(chart.instances[i]->no_zones_reason);
+            out += "</span>";
+        }
+        out += "</li>\n";
     }
     return out + "</ul>\n";
 }

@@ -50,6 +50,7 @@ void ChartSession::DefaultsCall(Chart& chart, StudyInstance& instance) {
 void ChartSession::Calculate(Chart& chart, StudyInstance& instance, int calculation) {
     // A chart that calculates a study from the first bar again first clears what it drew.
     chart.drawings.DropDrawingsOf(instance.id);
+    instance.zones_drawn = 0;
     const auto bars = static_cast<std::int32_t>(chart.bars.size());
     for (std::int32_t bar = 0; bar < bars; ++bar) {
         Call(chart, instance, CallKind::kCalculation, bar, calculation);
@@ -156,13 +157,21 @@ std::int32_t ChartSession::DrawingExistsCall(std::int32_t chart_number,
 std::int32_t ChartSession::AddDrawingCall(host::DrawingRequest* request) {
     if (current_ == nullptr || request == nullptr) return 0;
     CallInProgress& call = *current_;
-    DrawingRequestEntry entry{call.instance->id,  call.calculation, call.bar, Refusal::kNone,
-                              false,               request->RecordSize, {}};
+    DrawingRequestEntry entry{call.instance->id,
+                              call.calculation,
+                              call.bar,
+                              Refusal::kNone,
+                              false,
+                              request->RecordSize,
+                              {}};
     // The drawing goes to the chart that is calculating; the chart checks the request first.
     entry.refusal = call.chart->drawings.Check(*request);
     entry.readable = request->RecordSize == static_cast<std::int32_t>(sizeof *request);
     if (entry.readable) entry.record = ReadDrawingRequest(*request);
-    if (entry.refusal == Refusal::kNone) call.chart->drawings.Keep(entry.record, call.instance->id);
+    if (entry.refusal == Refusal::kNone) {
+        call.chart->drawings.Keep(entry.record, call.instance->id);
+        ++call.instance->zones_drawn;
+    }
     call.session->requests_.push_back(std::move(entry));
     return call.session->requests_.back().refusal == Refusal::kNone ? 1 : 0;
 }

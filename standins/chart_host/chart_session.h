@@ -20,11 +20,11 @@ namespace bz::chart_host {
 
 // One AddDrawing call, added or not.
 struct DrawingRequestEntry {
-    int instance;       // the instance that was being called
-    int calculation;    // 1 for the first calculation from bar 0, 2 for the next...
-    std::int32_t bar;   // BarIndex of the call
-    Refusal refusal;    // kNone when the chart took the drawing
-    bool readable;      // RecordSize was the record's size, so the record below was read
+    int instance;      // the instance that was being called
+    int calculation;   // 1 for the first calculation from bar 0, 2 for the next...
+    std::int32_t bar;  // BarIndex of the call
+    Refusal refusal;   // kNone when the chart took the drawing
+    bool readable;     // RecordSize was the record's size, so the record below was read
     std::int32_t record_size;
     DrawingRecord record;
 

@@ -28,8 +28,9 @@ inline double DateTimeOfDay(int day, std::int64_t units, std::int64_t scale) {
     };
     const double date_time = day + real(units) / (86400.0 * real(scale));
     const double next_day = static_cast<double>(day) + 1.0;
-    return date_time < next_day ? date_time
-                                : std::nextafter(next_day, -std::numeric_limits<double>::infinity());
+    return date_time < next_day
+               ? date_time
+               : std::nextafter(next_day, -std::numeric_limits<double>::infinity());
 }
 
 }  // namespace bz::chart_host

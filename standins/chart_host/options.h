@@ -1,12 +1,14 @@
 // The chart host's command line.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "standins/chart_host/chart.h"
 #include "standins/chart_host/svg_chart.h"
+#include "standins/common/program_shell.h"
 
 namespace bz::chart_host {
 
@@ -40,9 +42,21 @@ struct Options {
 // Parses argv[1..]. On a mistake returns false and says which option and why in `error`.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
+// chart_host's help, version and mistakes.
+const standins::ProgramShell& ChartHostShell();
 std::string HelpText();
 
-// The text of a login file: its first line, without the line end. "-" reads standard input.
-bool ReadLoginFile(const std::string& path, std::string& text, std::string& error);
+// Where a login of "-" comes from: standard input, typed at a terminal or not.
+struct LoginInput {
+    std::istream& in;
+    std::ostream& prompts;
+    bool terminal;
+};
+LoginInput StandardLoginInput();
+
+// The text of a login file: its first line, without the line end. "-" reads `input`; typed at a
+// terminal, after a prompt for the login of instance `instance`, without echo.
+bool ReadLoginFile(const std::string& path, std::string& text, std::string& error, int instance = 1,
+                   const LoginInput& input = StandardLoginInput());
 
 }  // namespace bz::chart_host

@@ -1,8 +1,8 @@
 #include "standins/chart_host/page_text.h"
 
-#include "standins/common/utf8_text.h"
-
 #include <cstdio>
+
+#include "standins/common/utf8_text.h"
 
 namespace bz::chart_host {
 

@@ -13,7 +13,8 @@ namespace bz::chart_host {
 // valid UTF-8 as every output's text is (standins::ValidUtf8Text).
 std::string CleanPageText(std::string_view raw);
 
-// The clean text for HTML or XML element content or a quoted attribute: & < > " ' as character references.
+// The clean text for HTML or XML element content or a quoted attribute: & < > " ' as character
+// references.
 std::string HtmlText(std::string_view raw);
 
 // The clean text as a JSON string literal that is safe inside a <script> element: besides JSON's

@@ -96,8 +96,9 @@ inline const char* ReadSimpleDecimal(const char* begin, const char* end, double&
     if (integer_digits + fraction_digits > 15) return nullptr;
     // Digits that fit 31 bits convert as a 32-bit integer, which a 32-bit build does in one
     // instruction; the value is the same either way.
-    const double whole = digits <= 0x7FFFFFFFu ? static_cast<double>(static_cast<std::int32_t>(digits))
-                                               : static_cast<double>(digits);
+    const double whole = digits <= 0x7FFFFFFFu
+                             ? static_cast<double>(static_cast<std::int32_t>(digits))
+                             : static_cast<double>(digits);
     const double magnitude = whole / kPowersOfTen[fraction_digits];
     value = negative ? -magnitude : magnitude;
     return p;

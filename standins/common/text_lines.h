@@ -38,8 +38,8 @@ class LineReader {
     bool Next(std::string_view& line) {
         if (next_ == end_) return false;
         const char* const start = next_;
-        const auto* newline =
-            static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end_ - start)));
+        const auto* newline = static_cast<const char*>(
+            std::memchr(start, '\n', static_cast<std::size_t>(end_ - start)));
         const char* line_end = newline == nullptr ? end_ : newline;
         next_ = newline == nullptr ? end_ : newline + 1;
         if (line_end != start && line_end[-1] == '\r') --line_end;

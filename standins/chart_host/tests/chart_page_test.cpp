@@ -74,6 +74,7 @@ class ChartPageTest : public ::testing::Test {
         EXPECT_EQ(chart_.drawings.Add(Zone(3, 45356, 45357, 100.5f, 99.25f), 7), "");
         EXPECT_EQ(chart_.drawings.Add(Zone(4, 45400, 45401, 1, 2), 7), "");
         chart_.drawings.AddForeign(9);
+        chart_.instances.back()->zones_drawn = 2;
     }
 
     static Bars Minutes() {
@@ -126,7 +127,7 @@ TEST_F(ChartPageTest, HoldsEveryZoneAsTheRequestCarriedItWithTheBarsItSpans) {
                                              std::string("Zones #7: User/Password/ZoneFile "
                                                          "\\u003c/script\\u003e\\u003cimg src=x "
                                                          "onerror=alert(1)\\u003e") +
-                                             "\"}]"));
+                                             "\", \"zones_drawn\": 2}]"));
     EXPECT_EQ(data["instances"][0]["label"], legend_);
     EXPECT_NE(page.find("150 bars, 3 days, 2 zones drawn (5 drawing requests, 1 refused)"),
               std::string::npos);
@@ -145,6 +146,24 @@ TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {
                     "Zones #7: User/Password/ZoneFile &lt;/script&gt;&lt;img src=x "
                     "onerror=alert(1)&gt;</label>"),
               1u);
+}
+
+// An instance that drew nothing carries why, in the page's data and in its legend line.
+TEST_F(ChartPageTest, SaysWhyAnInstanceDrewNoZones) {
+    chart_.instances.push_back(std::make_unique<StudyInstance>(8, InstanceSettings{}));
+    chart_.instances.back()->no_zones_reason = "there is no zone reader at <D:>\\Brackmoor";
+    const std::string page = ChartPage(chart_, {legend_, "Zones #8"}, PageCounts{});
+    const json data =
+        json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
+    EXPECT_EQ(data["instances"][0].count("no_zones_reason"), 0u);
+    EXPECT_EQ(data["instances"][1]["zones_drawn"], 0);
+    EXPECT_EQ(data["instances"][1]["no_zones_reason"],
+              "there is no zone reader at <D:>\\Brackmoor");
+    EXPECT_EQ(Count(page,
+                    "Zones #8</label> <span class=\"no-zones\">no zones drawn: there is no "
+                    "zone reader at &lt;D:&gt;\\Brackmoor</span></li>"),
+              1u);
+    EXPECT_EQ(Count(page, "class=\"no-zones\""), 1u);
 }
 
 TEST_F(ChartPageTest, CarriesTheLibraryWithItsLicenceAndFetchesNothing) {

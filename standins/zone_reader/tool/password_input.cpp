@@ -3,32 +3,23 @@
 #include <istream>
 #include <ostream>
 
-#include "standins/zone_reader/tool/terminal_echo.h"
+#include "standins/common/terminal_input.h"
 
 namespace bz::zone_reader {
-namespace {
 
-std::optional<std::string> ReadLine(std::istream& in) {
-    std::string line;
-    if (!std::getline(in, line)) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-}  // namespace
-
-std::optional<std::string> ReadPassword(std::istream& in, std::ostream& prompts, bool terminal) {
-    if (!terminal) return ReadLine(in);
-    std::optional<std::string> first, second;
-    {
-        const EchoOff quiet;
-        prompts << "Password: " << std::flush;
-        first = ReadLine(in);
-        prompts << "\nPassword again: " << std::flush;
-        if (first) second = ReadLine(in);
-        prompts << "\n" << std::flush;
+std::optional<std::string> ReadPassword(std::istream& in, std::ostream& prompts, bool terminal,
+                                        PasswordAsk ask) {
+    if (!terminal) {
+        std::string line;
+        if (!std::getline(in, line)) return std::nullopt;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
     }
-    if (!first || !second || *first != *second) return std::nullopt;
+    const std::optional<std::string> first = standins::ReadHiddenLine(in, prompts, "Password: ");
+    if (!first || ask == PasswordAsk::kOnce) return first;
+    const std::optional<std::string> second =
+        standins::ReadHiddenLine(in, prompts, "Password again: ");
+    if (!second || *first != *second) return std::nullopt;
     return first;
 }
 

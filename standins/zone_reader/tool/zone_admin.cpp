@@ -3,14 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "standins/common/terminal_input.h"
 #include "standins/zone_reader/tool/admin_commands.h"
 #include "standins/zone_reader/tool/password_input.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const bool terminal = bz::zone_reader::StandardInputIsTerminal();
-    const bz::zone_reader::PasswordSource password = [terminal] {
-        return bz::zone_reader::ReadPassword(std::cin, std::cerr, terminal);
+    const bool terminal = bz::standins::StandardInputIsTerminal();
+    const bz::zone_reader::PasswordSource password = [terminal](bz::zone_reader::PasswordAsk ask) {
+        return bz::zone_reader::ReadPassword(std::cin, std::cerr, terminal, ask);
     };
     return bz::zone_reader::RunAdmin(args, password, std::cout, std::cerr);
 }

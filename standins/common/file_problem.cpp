@@ -1,0 +1,53 @@
+#include "standins/common/file_problem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "standins/common/system_error.h"
+
+namespace bz::standins {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The status of `path`; a problem when it cannot be told, nothing when there is nothing there.
+std::string Status(const std::string& path, fs::file_status& status, bool* missing) {
+    if (missing != nullptr) *missing = false;
+    std::error_code error;
+    status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found ||
+        error == std::errc::no_such_file_or_directory) {
+        if (missing != nullptr) *missing = true;
+        return "";
+    }
+    return error ? error.message() : "";
+}
+
+}  // namespace
+
+std::string FileProblem(const std::string& path, bool* missing) {
+    fs::file_status status;
+    if (std::string problem = Status(path, status, missing); !problem.empty()) return problem;
+    if (missing != nullptr && *missing) return "";
+    if (fs::is_directory(status)) return "it is a folder, not a file";
+    if (!fs::is_regular_file(status)) return "it is not a regular file";
+    errno = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               &std::fclose);
+    if (file == nullptr) return ErrnoText(errno != 0 ? errno : EACCES);
+    return "";
+}
+
+std::string FolderProblem(const std::string& path, bool* missing) {
+    fs::file_status status;
+    if (std::string problem = Status(path, status, missing); !problem.empty()) return problem;
+    if (missing != nullptr && *missing) return "";
+    if (!fs::is_directory(status)) return "it is a file, not a folder";
+    std::error_code error;
+    fs::directory_iterator entries(path, error);
+    return error ? error.message() : "";
+}
+
+}  // namespace bz::standins
