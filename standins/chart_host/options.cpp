@@ -87,8 +87,8 @@ const std::set<std::string> kValueOptions = {
 const standins::ProgramShell& ChartHostShell() {
     static const standins::ProgramShell shell(
         "chart_host",
-        {{"--study LIBRARY [options] --chart BARS [chart options]",
-          "   [--instance [instance options]]... [--chart BARS ...]..."},
+        {{"--study LIBRARY [options] --chart BARS [chart options] [--instance [instance "
+          "options]]... [--chart BARS ...]..."},
          "Runs a study library on charts as a charting host does: a defaults call for each study "
          "instance, then one calculation call per bar from the first bar, then the last call when "
          "the instance is removed or the chart closes. Writes each chart as an interactive HTML "

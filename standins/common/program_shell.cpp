@@ -1,5 +1,6 @@
 #include "standins/common/program_shell.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "brk/product_version.h"
@@ -85,21 +86,28 @@ ProgramShell::ProgramShell(std::string name, ProgramHelp help)
 
 std::string ProgramShell::HelpText() const {
     std::string out;
-    // A usage line that starts with a space goes on with the line before it.
+    // A usage line too long for one goes on below, indented past the program's name.
+    const std::size_t indent = 8 + name_.size();
     for (std::size_t i = 0; i < help_.usage.size(); ++i) {
-        const std::string& line = help_.usage[i];
-        if (line.starts_with(" ")) {
-            out += std::string(8 + name_.size(), ' ') + line.substr(line.find_first_not_of(' '));
-        } else {
-            out += (i == 0 ? "usage: " : "       ") + name_ + " " + line;
+        const std::string start = (i == 0 ? "usage: " : "       ") + name_ + " ";
+        // A bracketed part stays on one line.
+        std::string line = help_.usage[i];
+        int depth = 0;
+        for (char& c : line) {
+            depth += c == '[' || c == '(' ? 1 : c == ']' || c == ')' ? -1 : 0;
+            if (c == ' ' && depth > 0) c = '\x01';
         }
-        out += "\n";
+        std::string wrapped = Wrapped(line, indent, start.size());
+        std::replace(wrapped.begin(), wrapped.end(), '\x01', ' ');
+        out += start + wrapped + "\n";
     }
     out += "\n" + Paragraphs(help_.about);
     std::vector<HelpSection> sections = help_.sections;
-    if (sections.empty()) sections.push_back({"Options", {}});
-    sections.front().items.push_back({"-h, --help", "shows this text"});
-    sections.front().items.push_back({"--version", "shows the program's version"});
+    auto options = std::find_if(sections.begin(), sections.end(),
+                                [](const HelpSection& s) { return s.title == "Options"; });
+    if (options == sections.end()) options = sections.insert(sections.end(), {"Options", {}});
+    options->items.push_back({"-h, --help", "shows this text"});
+    options->items.push_back({"--version", "shows the program's version"});
     for (const HelpSection& section : sections) {
         out += "\n" + Wrapped(section.title + ":", 0, 0) + "\n";
         for (const HelpItem& item : section.items) AppendItem(out, item);

@@ -38,8 +38,9 @@ class ProgramShell {
     ProgramShell(std::string name, ProgramHelp help);
 
     const std::string& name() const { return name_; }
-    // The usage, what the program does, its sections (the first with -h, --help and --version),
-    // the notes and the exit status, wrapped to 80 columns.
+    // The usage, what the program does, its sections (the one titled "Options", made last when
+    // there is none, with -h, --help and --version), the notes and the exit status, wrapped to 80
+    // columns.
     std::string HelpText() const;
 
     // Each returns the exit status to end with.
