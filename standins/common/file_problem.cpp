@@ -13,24 +13,22 @@ namespace {
 namespace fs = std::filesystem;
 
 // The status of `path`; a problem when it cannot be told, nothing when there is nothing there.
-std::string Status(const std::string& path, fs::file_status& status, bool* missing) {
-    if (missing != nullptr) *missing = false;
+std::string Status(const std::string& path, fs::file_status& status, bool& missing) {
     std::error_code error;
     status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found ||
-        error == std::errc::no_such_file_or_directory) {
-        if (missing != nullptr) *missing = true;
-        return "";
-    }
-    return error ? error.message() : "";
+    missing =
+        status.type() == fs::file_type::not_found || error == std::errc::no_such_file_or_directory;
+    return error && !missing ? error.message() : "";
 }
 
 }  // namespace
 
 std::string FileProblem(const std::string& path, bool* missing) {
     fs::file_status status;
-    if (std::string problem = Status(path, status, missing); !problem.empty()) return problem;
-    if (missing != nullptr && *missing) return "";
+    bool none = false;
+    const std::string problem = Status(path, status, none);
+    if (missing != nullptr) *missing = none;
+    if (!problem.empty() || none) return problem;
     if (fs::is_directory(status)) return "it is a folder, not a file";
     if (!fs::is_regular_file(status)) return "it is not a regular file";
     errno = 0;
@@ -42,8 +40,10 @@ std::string FileProblem(const std::string& path, bool* missing) {
 
 std::string FolderProblem(const std::string& path, bool* missing) {
     fs::file_status status;
-    if (std::string problem = Status(path, status, missing); !problem.empty()) return problem;
-    if (missing != nullptr && *missing) return "";
+    bool none = false;
+    const std::string problem = Status(path, status, none);
+    if (missing != nullptr) *missing = none;
+    if (!problem.empty() || none) return problem;
     if (!fs::is_directory(status)) return "it is a file, not a folder";
     std::error_code error;
     fs::directory_iterator entries(path, error);

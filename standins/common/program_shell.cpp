@@ -60,7 +60,8 @@ std::string Paragraphs(std::string_view text, std::size_t indent = 0) {
 }
 
 void AppendItem(std::string& out, const HelpItem& item) {
-    out += "  " + item.names;
+    out += "  ";
+    out += item.names;
     std::size_t column = 2 + item.names.size();
     if (column + 2 > kMeaningColumn) {
         out += '\n';
@@ -101,7 +102,8 @@ std::string ProgramShell::HelpText() const {
         std::replace(wrapped.begin(), wrapped.end(), '\x01', ' ');
         out += start + wrapped + "\n";
     }
-    out += "\n" + Paragraphs(help_.about);
+    out += '\n';
+    out += Paragraphs(help_.about);
     std::vector<HelpSection> sections = help_.sections;
     auto options = std::find_if(sections.begin(), sections.end(),
                                 [](const HelpSection& s) { return s.title == "Options"; });
@@ -109,12 +111,18 @@ std::string ProgramShell::HelpText() const {
     options->items.push_back({"-h, --help", "shows this text"});
     options->items.push_back({"--version", "shows the program's version"});
     for (const HelpSection& section : sections) {
-        out += "\n" + Wrapped(section.title + ":", 0, 0) + "\n";
+        out += '\n';
+        out += Wrapped(section.title + ":", 0, 0);
+        out += '\n';
         for (const HelpItem& item : section.items) AppendItem(out, item);
     }
-    if (!help_.notes.empty()) out += "\n" + Paragraphs(help_.notes);
-    out += "\n" + Paragraphs("Exit status: " + help_.exit_status +
-                             ", 2 for a mistake on the command line.");
+    if (!help_.notes.empty()) {
+        out += '\n';
+        out += Paragraphs(help_.notes);
+    }
+    out += '\n';
+    out += Paragraphs(std::string("Exit status: ") + help_.exit_status +
+                      ", 2 for a mistake on the command line.");
     return out;
 }
 

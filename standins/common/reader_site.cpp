@@ -32,6 +32,9 @@ std::optional<ReaderSite> FindReaderSite(const std::string& given, std::string& 
             return std::nullopt;
         }
     }
+    if (drive.size() == 2 && drive[1] == ':') {
+        drive[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    }
     site.drive = drive;
     site.folder = drive + "\\Brackmoor";
     site.library = site.folder + "\\BRKZoneReader.dll";

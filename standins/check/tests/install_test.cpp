@@ -3,6 +3,7 @@
 // drive with the reader, a users file and zone files. Each misplacement has its own failure line.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,14 @@ struct Drive {
 #else
         return folder + "/" + inside;
 #endif
+    }
+    // The same path as the check names it: the drive letter as Windows writes it.
+    std::string Named(const std::string& inside) const {
+        std::string path = Path(inside);
+#if defined(_WIN32)
+        path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+#endif
+        return path;
     }
 };
 
@@ -182,6 +191,8 @@ TEST_P(Misplaced, GivesItsOwnFailureLine) {
     if (!m.other_drive) {
         EXPECT_EQ(problems.size(), 1u) << run.out;
     }
+    // What is not there is said to be missing, never unreadable.
+    EXPECT_EQ(run.out.find("cannot be read"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, Misplaced, ::testing::ValuesIn(kMisplacements),
@@ -213,13 +224,13 @@ TEST_F(Install, TheScriptedTestReaderInTheReadersPlaceIsNamed) {
     const ProgramRun real =
         Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/good.login"});
     EXPECT_EQ(LineOf(real.out, "reader-file").find("scripted"), std::string::npos) << real.out;
-    fs::copy_file(standins::SystemPath(BRK_CHECK_READER), standins::SystemPath(reader),
-                  fs::copy_options::overwrite_existing);
+    fs::remove(standins::SystemPath(reader));
+    fs::copy_file(standins::SystemPath(BRK_CHECK_READER), standins::SystemPath(reader));
     const ProgramRun run =
         Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/wrong.login"});
     EXPECT_EQ(run.exit_code, 1);
     const std::string line = LineOf(run.out, "reader-file");
-    EXPECT_EQ(line.rfind("FAIL  reader-file: " + kSite.Path("Brackmoor/BRKZoneReader.dll") +
+    EXPECT_EQ(line.rfind("FAIL  reader-file: " + kSite.Named("Brackmoor/BRKZoneReader.dll") +
                              ": brackmoor_check's scripted test reader (check_reader.dll; ",
                          0),
               0u)
@@ -246,7 +257,7 @@ TEST_F(Install, FilesThatCannotBeReadSayWhyAndAMalformedUsersFileWhichLine) {
     in.close();
     Write(site + "/users.txt", "# logins\n" + good + "bob:es:pbkdf2-sha256:zero:00:00\n");
     ProgramRun run = Check(kSite, "study/" + StudyFile(), {});
-    EXPECT_NE(run.out.find("      to do: mend line 3 of " + kSite.Path("Brackmoor/users.txt") +
+    EXPECT_NE(run.out.find("      to do: mend line 3 of " + kSite.Named("Brackmoor/users.txt") +
                            " as said above"),
               std::string::npos)
         << run.out;
@@ -284,7 +295,7 @@ TEST_F(Install, TheDriveCanBeNamed) {
 #if defined(_WIN32)
                                         "R:",
 #else
-                                         kSite.folder,
+                                        kSite.folder,
 #endif
                                         "--login-file", Scratch() + "/good.login"},
                                        kOther.Path(""),
