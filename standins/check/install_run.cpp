@@ -302,15 +302,15 @@ void CheckZoneFiles(Report& report, const Site& site) {
     const fs::path zones = fs::path(site.folder) / "zones";
     std::error_code error;
     std::vector<std::string> files;
-    if (const std::string problem = standins::FolderProblem(zones.string()); !problem.empty()) {
-        report.Fail("zone-files", zones.string() + ": cannot be read (" + problem + ")",
-                    "make " + zones.string() + " a folder this user can read");
-        return;
+    bool missing = false;
+    std::string problem = standins::FolderProblem(zones.string(), &missing);
+    for (fs::directory_iterator entry(zones, error), end;
+         !missing && problem.empty() && entry != end; entry.increment(error)) {
+        if (entry->path().extension() == ".csv") files.push_back(entry->path().string());
     }
-    for (const auto& entry : fs::directory_iterator(zones, error))
-        if (entry.path().extension() == ".csv") files.push_back(entry.path().string());
-    if (error) {
-        report.Fail("zone-files", zones.string() + ": cannot be read (" + error.message() + ")",
+    if (!missing && problem.empty() && error) problem = error.message();
+    if (!problem.empty()) {
+        report.Fail("zone-files", zones.string() + ": cannot be read (" + problem + ")",
                     "make " + zones.string() + " a folder this user can read");
         return;
     }
