@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "standins/common/day_serial.h"
+#include "standins/common/file_problem.h"
 #include "standins/common/number_text.h"
 #include "standins/common/program_shell.h"
 #include "standins/common/system_error.h"
@@ -305,6 +306,12 @@ bool ReadLoginFile(const std::string& path, std::string& text, std::string& erro
     std::ifstream file;
     std::istream* in = &input.in;
     if (path != "-") {
+        bool missing = false;
+        const std::string problem = standins::FileProblem(standins::SystemPath(path), &missing);
+        if (!problem.empty()) {
+            error = path + ": the login file cannot be read (" + problem + ")";
+            return false;
+        }
         file.open(standins::SystemPath(path), std::ios::binary);
         if (!file) {
             error = path + ": the login file cannot be opened (" + standins::ErrnoText(errno) + ")";

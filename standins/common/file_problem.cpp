@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "standins/common/system_error.h"
 
@@ -12,23 +13,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The status of `path`; a problem when it cannot be told, nothing when there is nothing there.
-std::string Status(const std::string& path, fs::file_status& status, bool& missing) {
+// What is at `path`: `status` set, or, when nothing is there (`missing` then set) or what is
+// there cannot be told, the answer (empty, or the system's reason).
+std::optional<std::string> Look(const std::string& path, fs::file_status& status, bool* missing) {
     std::error_code error;
     status = fs::status(path, error);
-    missing =
+    const bool none =
         status.type() == fs::file_type::not_found || error == std::errc::no_such_file_or_directory;
-    return error && !missing ? error.message() : "";
+    if (missing != nullptr) *missing = none;
+    if (none) return "";
+    if (error) return error.message();
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::string FileProblem(const std::string& path, bool* missing) {
     fs::file_status status;
-    bool none = false;
-    const std::string problem = Status(path, status, none);
-    if (missing != nullptr) *missing = none;
-    if (!problem.empty() || none) return problem;
+    if (auto answer = Look(path, status, missing)) return *answer;
     if (fs::is_directory(status)) return "it is a folder, not a file";
     if (!fs::is_regular_file(status)) return "it is not a regular file";
     errno = 0;
@@ -40,10 +42,7 @@ std::string FileProblem(const std::string& path, bool* missing) {
 
 std::string FolderProblem(const std::string& path, bool* missing) {
     fs::file_status status;
-    bool none = false;
-    const std::string problem = Status(path, status, none);
-    if (missing != nullptr) *missing = none;
-    if (!problem.empty() || none) return problem;
+    if (auto answer = Look(path, status, missing)) return *answer;
     if (!fs::is_directory(status)) return "it is a file, not a folder";
     std::error_code error;
     fs::directory_iterator entries(path, error);

@@ -288,6 +288,12 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "chart_host: none.txt: the login file cannot be opened (" +
                            standins::ErrnoText(ENOENT) + ")\n");
+    fs::create_directories(standins::SystemPath(folder_ + "/folder.txt"));
+    run = Host({"--chart", "bars.csv", "--login-file", "folder.txt"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(
+        run.err,
+        "chart_host: folder.txt: the login file cannot be read (it is a folder, not a file)\n");
     // A study library that does not load says the system's reason.
     run = RunProgram({BRK_CHART_HOST,
                       {"--study", "none.dll", "--chart", "bars.csv"},
