@@ -24,7 +24,6 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
-#include "standins/common/reader_site.h"
 #include "standins/common/system_path.h"
 #include "standins/common/worker_pool.h"
 
@@ -109,19 +108,7 @@ int main(int argc, char** argv) {
 
     // Every input is read and checked before anything is run or written. A login typed at the
     // terminal is no part of the time taken.
-    int instance_number = 0;
-    for (ChartOptions& chart : options.charts) {
-        if (chart.instances.empty()) ++instance_number;  // the study's defaults, no login file
-        for (InstanceOptions& instance : chart.instances) {
-            ++instance_number;
-            if (!instance.login_file) continue;
-            std::string text;
-            if (!ReadLoginFile(*instance.login_file, text, error, instance_number)) {
-                return Fail(error);
-            }
-            instance.settings.text_input = text;
-        }
-    }
+    if (!ReadLoginFiles(options, error)) return Fail(error);
     const Clock::time_point start = Clock::now();
     std::vector<Bars> bars(options.charts.size());
     for (std::size_t i = 0; i < options.charts.size(); ++i) {
@@ -176,26 +163,9 @@ int main(int argc, char** argv) {
     }
     session.Run(options.recalculations);
     const Clock::time_point study_run = Clock::now();
-    std::string no_zones;
-    {
-        std::string site_error;
-        const auto site = bz::standins::FindReaderSite("", site_error);
-        const ReaderLookout reader = LookForReader(
-            site.value_or(bz::standins::ReaderSite{"?", "?", "?"}), argv[0], options.study_library);
-        for (std::size_t c = 0; c < session.charts().size(); ++c) {
-            Chart& chart = *session.charts()[c];
-            for (std::size_t i = 0; i < chart.instances.size(); ++i) {
-                StudyInstance& instance = *chart.instances[i];
-                if (instance.zones_drawn > 0) continue;
-                instance.no_zones_reason =
-                    NoZonesReason(chart, instance, session.requests(), reader,
-                                  options.charts[c].instances[i].login_file);
-                no_zones += "chart_host: chart " + std::to_string(chart.number) + ", instance " +
-                            std::to_string(instance.id) +
-                            ": no zones drawn: " + instance.no_zones_reason + "\n";
-            }
-        }
-    }
+    // Said once the summary is out; in the report and the pages, which are made below.
+    const std::string no_zones =
+        ExplainInstancesWithoutZones(session, options.charts, argv[0], options.study_library);
     for (std::size_t c = 0; c < pages.size(); ++c) {
         const Chart& chart = *session.charts()[c];
         PageCounts counts;

@@ -7,11 +7,12 @@
 
 namespace bz::chart_host {
 
-ReaderLookout LookForReader(const standins::ReaderSite& site, const std::string& program,
-                            const std::string& study_library) {
-    ReaderLookout lookout{site, false, "", study_library};
+ReaderLookout LookForReader(const std::string& program, const std::string& study_library) {
+    ReaderLookout lookout;
+    lookout.study_library = study_library;
+    lookout.site = standins::FindReaderSite("", lookout.site_error);
     std::error_code error;
-    lookout.found = std::filesystem::is_regular_file(site.library, error);
+    lookout.found = lookout.site && std::filesystem::is_regular_file(lookout.site->library, error);
     const std::size_t separator = program.find_last_of("/\\");
     lookout.check_program =
         (separator == std::string::npos ? "" : program.substr(0, separator + 1)) +
@@ -39,7 +40,10 @@ std::string NoZonesReason(const Chart& chart, const StudyInstance& instance,
         return "the chart refused " + std::to_string(refused) + " of its " + std::to_string(made) +
                " drawing requests (the first: " + first_refused->RefusalText() + ")";
     }
-    const standins::ReaderSite& site = reader.site;
+    if (!reader.site) {
+        return "where the study looks for its reader cannot be told: " + reader.site_error;
+    }
+    const standins::ReaderSite& site = *reader.site;
     if (!reader.found) {
         return "there is no zone reader at " + site.library +
                ": the study looks for it in \\Brackmoor\\ on the drive of the current folder (" +
@@ -63,6 +67,29 @@ std::string NoZonesReason(const Chart& chart, const StudyInstance& instance,
                        : "; the instance has no --login-file, so it ran with the "
                          "study's default login") +
            "; this tells which: " + command;
+}
+
+std::string ExplainInstancesWithoutZones(ChartSession& session,
+                                         const std::vector<ChartOptions>& charts,
+                                         const std::string& program,
+                                         const std::string& study_library) {
+    const ReaderLookout reader = LookForReader(program, study_library);
+    std::string lines;
+    for (std::size_t c = 0; c < session.charts().size() && c < charts.size(); ++c) {
+        Chart& chart = *session.charts()[c];
+        for (std::size_t i = 0; i < chart.instances.size(); ++i) {
+            StudyInstance& instance = *chart.instances[i];
+            if (instance.zones_drawn > 0) continue;
+            const auto& given = charts[c].instances;
+            instance.no_zones_reason =
+                NoZonesReason(chart, instance, session.requests(), reader,
+                              i < given.size() ? given[i].login_file : std::nullopt);
+            lines += "chart_host: chart " + std::to_string(chart.number) + ", instance " +
+                     std::to_string(instance.id) + ": no zones drawn: " + instance.no_zones_reason +
+                     "\n";
+        }
+    }
+    return lines;
 }
 
 }  // namespace bz::chart_host

@@ -331,4 +331,19 @@ bool ReadLoginFile(const std::string& path, std::string& text, std::string& erro
     return true;
 }
 
+bool ReadLoginFiles(Options& options, std::string& error) {
+    int number = 0;
+    for (ChartOptions& chart : options.charts) {
+        if (chart.instances.empty()) ++number;  // the study's defaults, no login file
+        for (InstanceOptions& instance : chart.instances) {
+            ++number;
+            if (!instance.login_file) continue;
+            std::string text;
+            if (!ReadLoginFile(*instance.login_file, text, error, number)) return false;
+            instance.settings.text_input = text;
+        }
+    }
+    return true;
+}
+
 }  // namespace bz::chart_host

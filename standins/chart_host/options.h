@@ -58,5 +58,8 @@ LoginInput StandardLoginInput();
 // terminal, after a prompt for the login of instance `instance`, without echo.
 bool ReadLoginFile(const std::string& path, std::string& text, std::string& error, int instance = 1,
                    const LoginInput& input = StandardLoginInput());
+// Every instance's login file, read into its text input; instances numbered as the host numbers
+// them (a chart without --instance has one).
+bool ReadLoginFiles(Options& options, std::string& error);
 
 }  // namespace bz::chart_host

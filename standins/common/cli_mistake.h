@@ -9,7 +9,7 @@
 namespace bz::standins {
 
 inline std::string CliMistakeText(const CLI::ParseError& error) {
-    const std::string text = error.what();
+    std::string text = error.what();
     // "--days: 1 required INT missing": the option came last, without its value.
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
         const std::size_t colon = text.find(':');

@@ -15,7 +15,7 @@ std::optional<std::string> ReadPassword(std::istream& in, std::ostream& prompts,
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     }
-    const std::optional<std::string> first = standins::ReadHiddenLine(in, prompts, "Password: ");
+    std::optional<std::string> first = standins::ReadHiddenLine(in, prompts, "Password: ");
     if (!first || ask == PasswordAsk::kOnce) return first;
     const std::optional<std::string> second =
         standins::ReadHiddenLine(in, prompts, "Password again: ");
