@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -302,16 +303,33 @@ void ResizeColumns(Bars& bars, std::size_t rows) {
     for (std::vector<double>* column : Columns(bars)) column->resize(rows);
 }
 
+}  // namespace
+
+std::size_t RowsForFile(std::string_view first_lines, std::uintmax_t file_size) {
+    // "2,1,1,1,1\n": no line that holds a bar is shorter, however short the first lines are
+    // (empty lines are skipped).
+    constexpr double kShortestBarLine = 10;
+    const std::size_t lines = CountNewlines(first_lines);
+    const double per_line = std::max(
+        kShortestBarLine, static_cast<double>(first_lines.size()) / static_cast<double>(lines + 1));
+    const double rows = static_cast<double>(file_size) / per_line * 1.02 + 16;
+    // Reckoned in reals, as a file of more than 4 GB has more bytes than a 32-bit size_t counts.
+    const std::size_t most = std::vector<double>().max_size();
+    return rows < static_cast<double>(most) ? static_cast<std::size_t>(rows) : most;
+}
+
+namespace {
+
 // Room in the columns for the bars of a file of `file_size` bytes, reckoned from its first
 // block's lines, with a little to spare; a file of longer lines further on still reads, its
 // columns growing as they must.
 void ReserveForFile(std::string_view first_lines, std::uintmax_t file_size, Bars& bars) {
-    const std::size_t lines = CountNewlines(first_lines);
-    const double per_line =
-        static_cast<double>(first_lines.size()) / static_cast<double>(lines + 1);
-    const auto rows =
-        static_cast<std::size_t>(static_cast<double>(file_size) / per_line * 1.02) + 16;
-    for (std::vector<double>* column : Columns(bars)) column->reserve(rows);
+    const std::size_t rows = RowsForFile(first_lines, file_size);
+    try {
+        for (std::vector<double>* column : Columns(bars)) column->reserve(rows);
+    } catch (const std::bad_alloc&) {
+        // Room the system does not give beforehand: the columns grow as the bars come.
+    }
 }
 
 // Reads the plain rows of the whole lines [from, to) into the rows from `first_row` on of the
@@ -520,15 +538,14 @@ bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
 
 bool LoadBarsFile(const std::string& path, const BlockReading& reading, Bars& bars,
                   std::string& error) {
-    const std::string system_path = standins::SystemPath(path);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(system_path.c_str(), "rb"),
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(standins::OpenFile(path, "rb"),
                                                          &std::fclose);
     if (file == nullptr) {
         error = path + ": cannot be opened (" + standins::ErrnoText(errno) + ")";
         return false;
     }
     std::error_code size_error;
-    const std::uintmax_t size = std::filesystem::file_size(system_path, size_error);
+    const std::uintmax_t size = std::filesystem::file_size(standins::FilePath(path), size_error);
     const std::optional<std::uintmax_t> file_size =
         size_error == std::error_code{} ? std::optional(size) : std::nullopt;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,10 @@ struct BlockReading {
 };
 bool LoadBarsFile(const std::string& path, const BlockReading& reading, Bars& bars,
                   std::string& error);
+
+// The bars to make room for, beforehand, when a file of `file_size` bytes begins with
+// `first_lines`: about its size over their bytes a line, never more than its lines can hold nor
+// than a column of a size_t's count of values can take.
+std::size_t RowsForFile(std::string_view first_lines, std::uintmax_t file_size);
 
 }  // namespace bz::chart_host

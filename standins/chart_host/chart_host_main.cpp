@@ -24,6 +24,7 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
+#include "standins/common/program_arguments.h"
 #include "standins/common/system_path.h"
 #include "standins/common/worker_pool.h"
 
@@ -99,6 +100,9 @@ class BesideThread {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bz::standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     const bz::standins::ProgramShell& shell = ChartHostShell();
     const auto asked = bz::standins::AskedOfShell({argv + std::min(argc, 1), argv + argc});
     if (asked != bz::standins::ShellRequest::kNone) return shell.Answer(asked, std::cout);
@@ -146,7 +150,7 @@ int main(int argc, char** argv) {
         svg_ranges.push_back(range);
     }
     std::error_code made;
-    std::filesystem::create_directories(bz::standins::SystemPath(options.output_dir), made);
+    std::filesystem::create_directories(bz::standins::FilePath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
     const std::string folder = options.output_dir + "/";
 

@@ -1,8 +1,13 @@
 #include "standins/chart_host/columns.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace bz::chart_host {
+
+std::size_t ColumnStart(std::size_t k, std::size_t size, std::size_t count) {
+    return static_cast<std::size_t>(std::uint64_t{k} * size / count);
+}
 
 std::vector<Column> GatherColumns(const Bars& bars, std::size_t max_columns) {
     return GatherColumns(bars, 0, bars.size(), max_columns);
@@ -15,8 +20,8 @@ std::vector<Column> GatherColumns(const Bars& bars, std::size_t from, std::size_
     std::vector<Column> columns;
     columns.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t first = from + k * size / count;
-        const std::size_t end = from + (k + 1) * size / count;
+        const std::size_t first = from + ColumnStart(k, size, count);
+        const std::size_t end = from + ColumnStart(k + 1, size, count);
         Column column{
             first, end, bars.open[first], bars.high[first], bars.low[first], bars.close[end - 1]};
         for (std::size_t i = first + 1; i < end; ++i) {

@@ -15,6 +15,7 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/cli_mistake.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/program_arguments.h"
 #include "standins/common/program_shell.h"
 
 namespace {
@@ -62,6 +63,9 @@ int Mistake(const std::string& what) { return Shell().Mistake(what, std::cerr); 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bz::standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     bz::chart_host::SampleShape shape;
     shape.first_day = *bz::standins::ParseIsoDate("2024-03-04");
     std::string bars_path, zones_path, start;

@@ -4,6 +4,7 @@
 
 #include "standins/common/command_line.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 
@@ -12,7 +13,8 @@ ReaderLookout LookForReader(const std::string& program, const std::string& study
     lookout.study_library = study_library;
     lookout.site = standins::FindReaderSite("", lookout.site_error);
     std::error_code error;
-    lookout.found = lookout.site && std::filesystem::is_regular_file(lookout.site->library, error);
+    lookout.found = lookout.site && std::filesystem::is_regular_file(
+                                        standins::FilePath(lookout.site->library), error);
     const std::size_t separator = program.find_last_of("/\\");
     lookout.check_program =
         (separator == std::string::npos ? "" : program.substr(0, separator + 1)) +

@@ -307,12 +307,12 @@ bool ReadLoginFile(const std::string& path, std::string& text, std::string& erro
     std::istream* in = &input.in;
     if (path != "-") {
         bool missing = false;
-        const std::string problem = standins::FileProblem(standins::SystemPath(path), &missing);
+        const std::string problem = standins::FileProblem(path, &missing);
         if (!problem.empty()) {
             error = path + ": the login file cannot be read (" + problem + ")";
             return false;
         }
-        file.open(standins::SystemPath(path), std::ios::binary);
+        file.open(standins::FilePath(path), std::ios::binary);
         if (!file) {
             error = path + ": the login file cannot be opened (" + standins::ErrnoText(errno) + ")";
             return false;

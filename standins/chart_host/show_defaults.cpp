@@ -13,6 +13,7 @@
 #include "host/study_interface.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/study_library.h"
+#include "standins/common/program_arguments.h"
 #include "standins/common/program_shell.h"
 #include "study/inputs.h"
 
@@ -70,6 +71,9 @@ const standins::ProgramShell& Shell() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     if (const auto asked = standins::AskedOfShell(args); asked != standins::ShellRequest::kNone) {
         return Shell().Answer(asked, std::cout);

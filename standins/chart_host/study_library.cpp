@@ -1,17 +1,26 @@
 #include "standins/chart_host/study_library.h"
 
+#include <optional>
+
 #include "platform/platform.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
 
-std::string LoaderPath(const std::string& path) { return standins::SystemPath(path); }
+std::string LoaderPath(const std::string& path) {
+    return standins::LoaderPath(path).value_or(standins::SystemPath(path));
+}
 
 bool LoadStudyLibrary(const std::string& path, const std::string& study_name, StudyLibrary& library,
                       std::string& error) {
     const platform::Calls& calls = platform::SystemCalls();
-    platform::ModuleHandle module = calls.LoadLibraryA(LoaderPath(path).c_str());
+    const std::optional<std::string> loader_path = standins::LoaderPath(path);
+    if (!loader_path) {
+        error = path + ": cannot be loaded as a study library (" + standins::kNoLoaderName + ")";
+        return false;
+    }
+    platform::ModuleHandle module = calls.LoadLibraryA(loader_path->c_str());
     if (module == nullptr) {
         error =
             path + ": cannot be loaded as a study library (" + standins::LastLoadErrorText() + ")";

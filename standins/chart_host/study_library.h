@@ -23,7 +23,8 @@ bool LoadStudyLibrary(const std::string& path, const std::string& study_name, St
                       std::string& error);
 
 // A path given on the command line, as the platform loader wants it: in the Windows build a Linux
-// absolute path is reached through Wine's drive Z:.
+// absolute path is reached through Wine's drive Z:, and the name is in the ANSI code page (or the
+// file's short name).
 std::string LoaderPath(const std::string& path);
 
 }  // namespace bz::chart_host

@@ -9,6 +9,7 @@
 #include "standins/chart_host/columns.h"
 #include "standins/chart_host/date_time_text.h"
 #include "standins/chart_host/page_text.h"
+#include "standins/chart_host/svg_text_fit.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
 
@@ -248,6 +249,43 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
     out += "</g>\n";
 }
 
+// The title, the days shown and the legend as they fit the picture's width: a legend line that
+// is too long wraps at its blanks, a title too long is shortened, and the days shown go below
+// the title when both do not fit beside each other.
+struct TextLayout {
+    std::string title, title_shown, range;
+    bool range_below_title = false;
+    std::vector<std::vector<std::string>> legend;  // each entry's lines
+    int lines_below_title = 0;                     // the days shown's line and the legend's
+};
+
+TextLayout LayOutText(const Chart& chart, const std::vector<std::string>& legend, SvgSize size,
+                      BarRange range) {
+    constexpr double kTitleSize = 14;
+    constexpr double kGap = 12;
+    const double room = size.width - 2 * kLeft;
+    TextLayout text;
+    text.title = "Chart " + std::to_string(chart.number) + ": " + chart.bars_name + ", " +
+                 std::to_string(chart.bars.size()) + " bars, " + std::to_string(chart.day_count) +
+                 " days, " + std::to_string(chart.drawings.CountOwnedByStudies()) + " zones";
+    text.title_shown = ShortenedText(text.title, kTitleSize, room);
+    if (range.end > range.first && (range.first > 0 || range.end < chart.bars.size())) {
+        text.range = standins::FlooredDayText(chart.bars.date_times[range.first]) + " to " +
+                     standins::FlooredDayText(chart.bars.date_times[range.end - 1]);
+        const double range_left = std::max(kLeft + 1.0, static_cast<double>(size.width - kRight)) -
+                                  TextWidth(text.range, 12);
+        text.range_below_title =
+            kLeft + TextWidth(text.title_shown, kTitleSize) + kGap > range_left;
+    }
+    text.lines_below_title = text.range_below_title ? 1 : 0;
+    for (const std::string& entry : legend) {
+        text.legend.push_back(TextWidth(entry, 12) <= room ? std::vector<std::string>{entry}
+                                                           : WrappedText(entry, 12, room));
+        text.lines_below_title += static_cast<int>(text.legend.back().size());
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string ColorText(std::uint32_t color) {
@@ -274,7 +312,8 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
                      BarRange range) {
     range.end = std::min(range.end, chart.bars.size());
     range.first = std::min(range.first, range.end);
-    const int top = kTop + kLegendLine * static_cast<int>(legend.size());
+    const TextLayout text = LayOutText(chart, legend, size, range);
+    const int top = kTop + kLegendLine * text.lines_below_title;
     Plot plot{kLeft,
               static_cast<double>(top),
               static_cast<double>(size.width - kLeft - kRight),
@@ -319,22 +358,37 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
            "height=\"%.1f\"/></clipPath></defs>\n",
            plot.left, plot.top, plot.width, plot.height);
     Append(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n");
-    Append(out,
-           "<text x=\"%d\" y=\"20\" font-size=\"14\" font-weight=\"bold\">Chart %d: %s, %zu "
-           "bars, %zu days, %zu zones</text>\n",
-           kLeft, chart.number, HtmlText(chart.bars_name).c_str(), chart.bars.size(),
-           chart.day_count, chart.drawings.CountOwnedByStudies());
-    if (range.end > range.first && (range.first > 0 || range.end < chart.bars.size())) {
+    if (text.title_shown == text.title) {
+        Append(out, "<text x=\"%d\" y=\"20\" font-size=\"14\" font-weight=\"bold\">%s</text>\n",
+               kLeft, HtmlText(text.title).c_str());
+    } else {
         Append(out,
-               "<text class=\"shown\" x=\"%.1f\" y=\"20\" font-size=\"12\" text-anchor=\"end\">"
-               "%s to %s</text>\n",
-               plot.left + plot.width,
-               standins::FlooredDayText(chart.bars.date_times[range.first]).c_str(),
-               standins::FlooredDayText(chart.bars.date_times[range.end - 1]).c_str());
+               "<text x=\"%d\" y=\"20\" font-size=\"14\" font-weight=\"bold\"><title>%s</title>%s"
+               "</text>\n",
+               kLeft, HtmlText(text.title).c_str(), HtmlText(text.title_shown).c_str());
     }
+    if (!text.range.empty()) {
+        Append(out,
+               "<text class=\"shown\" x=\"%.1f\" y=\"%d\" font-size=\"12\" text-anchor=\"end\">"
+               "%s</text>\n",
+               plot.left + plot.width, text.range_below_title ? 20 + kLegendLine : 20,
+               text.range.c_str());
+    }
+    int line = text.range_below_title ? 1 : 0;
     for (std::size_t i = 0; i < legend.size(); ++i) {
-        Append(out, "<text x=\"%d\" y=\"%d\" font-size=\"12\" fill=\"#333\">%s</text>\n", kLeft,
-               kTop + 4 + kLegendLine * static_cast<int>(i), HtmlText(legend[i]).c_str());
+        const std::vector<std::string>& lines = text.legend[i];
+        if (lines.size() == 1 && lines[0] == legend[i]) {
+            Append(out, "<text x=\"%d\" y=\"%d\" font-size=\"12\" fill=\"#333\">%s</text>\n", kLeft,
+                   kTop + 4 + kLegendLine * line++, HtmlText(legend[i]).c_str());
+            continue;
+        }
+        // What does not fit wraps (or is shortened); the whole text is the group's title.
+        Append(out, "<g class=\"legend\"><title>%s</title>\n", HtmlText(legend[i]).c_str());
+        for (const std::string& part : lines) {
+            Append(out, "<text x=\"%d\" y=\"%d\" font-size=\"12\" fill=\"#333\">%s</text>\n", kLeft,
+                   kTop + 4 + kLegendLine * line++, HtmlText(part).c_str());
+        }
+        out += "</g>\n";
     }
     Append(out,
            "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "

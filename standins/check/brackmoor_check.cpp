@@ -6,6 +6,7 @@
 #include "standins/check/contract_run.h"
 #include "standins/check/install_run.h"
 #include "standins/common/cli_mistake.h"
+#include "standins/common/program_arguments.h"
 #include "standins/common/program_shell.h"
 
 namespace {
@@ -44,6 +45,9 @@ const bz::standins::ProgramShell& Shell() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bz::standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     using namespace bz::check;
     const bz::standins::ProgramShell& shell = Shell();
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);

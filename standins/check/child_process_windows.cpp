@@ -4,6 +4,7 @@
 
 #include "standins/check/child_process.h"
 #include "standins/common/command_line.h"
+#include "standins/common/system_path.h"
 
 namespace bz::check {
 
@@ -25,14 +26,18 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
     std::string command = standins::CommandLineArgument(program);
     for (const std::string& arg : args) command += ' ' + standins::CommandLineArgument(arg);
     for (const auto& [name, value] : environment)
-        SetEnvironmentVariableA(name.c_str(), value.c_str());
-    STARTUPINFOA startup{};
+        SetEnvironmentVariableW(standins::WideText(name).c_str(),
+                                standins::WideText(value).c_str());
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, directory.c_str(), &startup, &process);
+    std::wstring wide_command = standins::WideText(command);
+    const BOOL started = CreateProcessW(standins::FilePath(program).c_str(), wide_command.data(),
+                                        nullptr, nullptr, FALSE, 0, nullptr,
+                                        standins::FilePath(directory).c_str(), &startup, &process);
     const DWORD start_error = GetLastError();
-    for (const auto& [name, value] : environment) SetEnvironmentVariableA(name.c_str(), nullptr);
+    for (const auto& [name, value] : environment)
+        SetEnvironmentVariableW(standins::WideText(name).c_str(), nullptr);
     if (!started) {
         end.error = program + ": cannot be started (error " + std::to_string(start_error) + ")";
         return end;
@@ -49,9 +54,9 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
 }
 
 std::string OwnProgramPath() {
-    char path[MAX_PATH * 4] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path - 1);
-    return path;
+    wchar_t path[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH * 4 - 1);
+    return standins::Utf8Text(path);
 }
 
 void EndOnUnhandledException() {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr char kScriptedReaderFile[] = "check_reader.dll";
 
 std::string ReadWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(standins::FilePath(path), std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -32,13 +32,14 @@ std::string ReadWhole(const std::string& path) {
 // Every case starts on a drive that holds the scripted reader and nothing else, whatever the case
 // before it left there (a case that crashed may have moved the reader away).
 bool PrepareDrive(const DriveMapping& drive, const fs::path& reader, std::string& error) {
-    const fs::path site = fs::path(drive.folder()) / "Brackmoor";
+    const fs::path site = standins::FilePath(drive.folder()) / "Brackmoor";
     std::error_code failure;
     fs::remove_all(site, failure);
-    if (!failure) fs::remove_all(site.string() + ".away", failure);
+    if (!failure) fs::remove_all(fs::path(site) += ".away", failure);
     if (!failure) fs::create_directories(site, failure);
     if (!failure) fs::copy_file(reader, site / "BRKZoneReader.dll", failure);
-    if (failure) error = "cannot put the scripted reader in " + site.string() + ": " + failure.message();
+    if (failure)
+        error = "cannot put the scripted reader in " + site.string() + ": " + failure.message();
     return !failure;
 }
 
@@ -46,8 +47,8 @@ Verdict RunInChild(const ContractCase& c, const std::string& study, const DriveM
                    const fs::path& reader, int index) {
     std::string error;
     if (!PrepareDrive(drive, reader, error)) return Failed("the scripted reader in place", error);
-    const std::string result =
-        (fs::path(drive.folder()) / ("verdict-" + std::to_string(index) + ".json")).string();
+    const std::string result = standins::PathText(standins::FilePath(drive.folder()) /
+                                                  ("verdict-" + std::to_string(index) + ".json"));
     const ChildEnd end = RunChild(OwnProgramPath(), {"run-case", c.name, study, result},
                                   drive.root(), drive.environment());
     if (!end.started) return Failed("the case's process to run", end.error);
@@ -96,14 +97,15 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
         for (const ContractCase& c : ContractCases()) chosen.push_back(&c);
 
     std::error_code error;
-    const fs::path study = fs::absolute(standins::SystemPath(options.study), error);
+    const fs::path study = fs::absolute(standins::FilePath(options.study), error);
     if (error || !fs::is_regular_file(study, error)) {
         err << "brackmoor_check: " << options.study << ": no such file\n";
         return 1;
     }
-    const fs::path reader = fs::path(OwnProgramPath()).parent_path() / kScriptedReaderFile;
+    const fs::path reader =
+        standins::FilePath(OwnProgramPath()).parent_path() / kScriptedReaderFile;
     if (!fs::is_regular_file(reader, error)) {
-        err << "brackmoor_check: the scripted reader " << reader.string()
+        err << "brackmoor_check: the scripted reader " << standins::PathText(reader)
             << " is missing; it ships beside this program\n";
         return 1;
     }
@@ -118,7 +120,7 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
     int counts[4] = {};
     int index = 0;
     for (const ContractCase* c : chosen) {
-        const Verdict verdict = RunInChild(*c, study.string(), *drive, reader, index++);
+        const Verdict verdict = RunInChild(*c, standins::PathText(study), *drive, reader, index++);
         ++counts[static_cast<int>(verdict.outcome)];
         PrintVerdict(out, *c, verdict);
         nlohmann::json entry = {{"name", c->name},
@@ -133,8 +135,9 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
         cases.push_back(entry);
     }
     drive.reset();
-    out << chosen.size() << (chosen.size() == 1 ? " case: " : " cases: ") << counts[0] << " passed, " << counts[1] << " failed, "
-        << counts[2] << " crashed, " << counts[3] << " skipped\n";
+    out << chosen.size() << (chosen.size() == 1 ? " case: " : " cases: ") << counts[0]
+        << " passed, " << counts[1] << " failed, " << counts[2] << " crashed, " << counts[3]
+        << " skipped\n";
     if (!options.json.empty()) {
         const nlohmann::json report = {{"study", options.study}, {"cases", cases}};
         std::string write_error;
@@ -160,7 +163,7 @@ int RunOneCase(const std::string& name, const std::string& study, const std::str
         CaseHost host(study, library);
         verdict = c->run(host);
     }
-    std::ofstream file(result, std::ios::binary | std::ios::trunc);
+    std::ofstream file(standins::FilePath(result), std::ios::binary | std::ios::trunc);
     file << VerdictText(verdict);
     file.close();
     return file ? 0 : 1;

@@ -9,6 +9,7 @@
 
 #include "standins/check/drive_mapping.h"
 #include "standins/common/command_line.h"
+#include "standins/common/system_path.h"
 
 namespace bz::check {
 namespace {
@@ -23,8 +24,7 @@ std::string UnixPath(const std::string& windows_path) {
     auto convert = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (convert == nullptr) return "";
-    const std::wstring wide(windows_path.begin(), windows_path.end());
-    char* unix_path = convert(wide.c_str());
+    char* unix_path = convert(standins::FilePath(windows_path).c_str());
     if (unix_path == nullptr) return "";
     std::string result = unix_path;
     HeapFree(GetProcessHeap(), 0, unix_path);
@@ -47,11 +47,12 @@ void StartUnix(const std::vector<std::string>& command) {
         line += line.empty() ? "" : " ";
         line += standins::CommandLineArgument(arg);
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
+    std::wstring wide_line = standins::WideText(line);
+    if (CreateProcessW(nullptr, wide_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process)) {
         WaitForSingleObject(process.hProcess, 5000);
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
@@ -61,7 +62,9 @@ void StartUnix(const std::vector<std::string>& command) {
 // Waits up to a second for `path` to be there (or, with `present` clear, to be gone).
 bool AwaitPath(const std::string& path, bool present) {
     for (int tries = 0; tries < 100; ++tries) {
-        if ((GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) == present) return true;
+        if ((GetFileAttributesW(standins::FilePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) ==
+            present)
+            return true;
         Sleep(10);
     }
     return false;
@@ -90,13 +93,13 @@ std::vector<char> FreeDrives() {
 }  // namespace
 
 std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
     const std::string folder =
-        std::string(temp) + "brackmoor-check-" + std::to_string(GetCurrentProcessId());
+        standins::Utf8Text(temp) + "brackmoor-check-" + std::to_string(GetCurrentProcessId());
     std::error_code made;
-    std::filesystem::remove_all(folder, made);
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+    std::filesystem::remove_all(standins::FilePath(folder), made);
+    if (!CreateDirectoryW(standins::FilePath(folder).c_str(), nullptr)) {
         error = "cannot make a temporary folder " + folder + " (error " +
                 std::to_string(GetLastError()) + ")";
         return nullptr;
@@ -104,8 +107,9 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
     std::unique_ptr<DriveMapping> mapping(new DriveMapping);
     mapping->folder_ = folder;
     // The drive shows this file once it is mapped to the folder.
-    const HANDLE marker = CreateFileA((folder + "\\" + MarkerFile()).c_str(), GENERIC_WRITE, 0,
-                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE marker =
+        CreateFileW(standins::FilePath(folder + "\\" + MarkerFile()).c_str(), GENERIC_WRITE, 0,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
     const bool wine = UnderWine();
     const std::string target = wine ? UnixPath(folder) : folder;
@@ -121,7 +125,10 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
             mapping->removal_ = link;
             mapping->how_ = drive + " linked to " + folder + " in Wine's " + WineDosDevices();
         } else {
-            if (!DefineDosDeviceA(0, drive.c_str(), folder.c_str())) continue;
+            if (!DefineDosDeviceW(0, standins::WideText(drive).c_str(),
+                                  standins::FilePath(folder).c_str())) {
+                continue;
+            }
             mapping->removal_ = folder;
             mapping->how_ = drive + " mapped to " + folder;
         }
@@ -135,7 +142,8 @@ std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
                           " (DefineDosDevice error " + std::to_string(GetLastError()) + ")";
         return nullptr;
     }
-    if (GetFileAttributesA((mapping->root_ + MarkerFile()).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(standins::FilePath(mapping->root_ + MarkerFile()).c_str()) ==
+        INVALID_FILE_ATTRIBUTES) {
         error = "drive " + mapping->root_ + " does not show the folder " + folder;
         return nullptr;
     }
@@ -149,12 +157,13 @@ DriveMapping::~DriveMapping() {
             StartUnix({"/bin/rm", "-f", removal_});
             AwaitPath(root_, false);
         } else {
-            DefineDosDeviceA(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(),
-                             removal_.c_str());
+            DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
+                             standins::WideText(drive).c_str(),
+                             standins::FilePath(removal_).c_str());
         }
     }
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove_all(standins::FilePath(folder_), ignored);
 }
 
 Environment DriveMapping::environment() const { return {}; }

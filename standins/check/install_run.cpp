@@ -111,7 +111,7 @@ using Site = standins::ReaderSite;
 bool CheckLibraryFile(Report& report, const std::string& check, const std::string& path,
                       const std::vector<std::string>& exports, const std::string& to_do_missing) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
+    if (!fs::is_regular_file(standins::FilePath(path), error)) {
         report.Fail(check, path + ": not found", to_do_missing);
         return false;
     }
@@ -256,7 +256,11 @@ std::string AdminMessages(const std::string& text) {
 // What to do about a users file that zone_admin list-users refuses, from its messages: the lines
 // to mend ("FILE:LINE:COLUMN: ..."), a file to make readable, or the first login to add.
 std::string UsersFileToDo(const std::string& messages, const Site& site) {
-    const std::string users = (fs::path(site.folder) / "users.txt").string();
+#if defined(_WIN32)
+    const std::string users = site.folder + "\\users.txt";
+#else
+    const std::string users = site.folder + "/users.txt";
+#endif
     std::string lines;
     std::istringstream in(messages);
     for (std::string message; std::getline(in, message);) {
@@ -299,24 +303,25 @@ void CheckUsersFile(Report& report, const Site& site) {
 }
 
 void CheckZoneFiles(Report& report, const Site& site) {
-    const fs::path zones = fs::path(site.folder) / "zones";
+    const fs::path zones = standins::FilePath(site.folder) / "zones";
     std::error_code error;
     std::vector<std::string> files;
+    const std::string zones_text = standins::PathText(zones);
     bool missing = false;
-    std::string problem = standins::FolderProblem(zones.string(), &missing);
+    std::string problem = standins::FolderProblem(zones_text, &missing);
     for (fs::directory_iterator entry(zones, error), end;
          !missing && problem.empty() && entry != end; entry.increment(error)) {
-        if (entry->path().extension() == ".csv") files.push_back(entry->path().string());
+        if (entry->path().extension() == ".csv") files.push_back(standins::PathText(entry->path()));
     }
     if (!missing && problem.empty() && error) problem = error.message();
     if (!problem.empty()) {
-        report.Fail("zone-files", zones.string() + ": cannot be read (" + problem + ")",
-                    "make " + zones.string() + " a folder this user can read");
+        report.Fail("zone-files", zones_text + ": cannot be read (" + problem + ")",
+                    "make " + zones_text + " a folder this user can read");
         return;
     }
     if (files.empty()) {
-        report.Fail("zone-files", zones.string() + ": no zone files (*.csv)",
-                    "put the zone files in " + zones.string());
+        report.Fail("zone-files", zones_text + ": no zone files (*.csv)",
+                    "put the zone files in " + zones_text);
         return;
     }
     std::sort(files.begin(), files.end());
@@ -353,15 +358,14 @@ std::optional<std::string> ReadLogin(const std::string& source, std::string& err
             return std::nullopt;
         }
     } else {
-        const std::string path = standins::SystemPath(source);
         bool missing = false;
-        const std::string problem = standins::FileProblem(path, &missing);
+        const std::string problem = standins::FileProblem(source, &missing);
         if (missing || !problem.empty()) {
             error = source + ": the login file cannot be read (" +
                     (missing ? standins::ErrnoText(ENOENT) : problem) + ")";
             return std::nullopt;
         }
-        std::ifstream file(path, std::ios::binary);
+        std::ifstream file(standins::FilePath(source), std::ios::binary);
         errno = 0;
         if (!file || (!std::getline(file, line) && file.bad())) {
             error = source + ": the login file cannot be read (" +
@@ -445,7 +449,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
     // Loaded by its full path: a relative one would go through the loader's search of folders.
     std::error_code absolute_error;
     const std::string study =
-        fs::absolute(standins::SystemPath(options.study), absolute_error).string();
+        standins::PathText(fs::absolute(standins::FilePath(options.study), absolute_error));
     if (CheckLibraryFile(report, "study-file", study,
                          {"scdll_DLLName", "scdll_DLLVersion", "scsf_BrackmoorZones"},
                          "put BrackmoorZones.dll in the charting application's study folder and "

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "standins/common/system_path.h"
+
 namespace bz::check {
 namespace {
 
@@ -130,7 +132,7 @@ void ReadVersionResource(const Bytes& bytes, const std::vector<Section>& section
 }  // namespace
 
 std::optional<PeImage> ReadPeImage(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(standins::FilePath(path), std::ios::binary);
     if (!file) {
         error = path + ": cannot be read";
         return std::nullopt;

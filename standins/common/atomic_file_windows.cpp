@@ -36,7 +36,7 @@ bool StagedFile::Stage(const std::string& path,
     Discard();
     path_ = path;
     target_ = SystemPath(path);
-    const DWORD attributes = GetFileAttributesA(target_.c_str());
+    const DWORD attributes = GetFileAttributesW(FilePath(target_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         error = path + ": cannot be written (a folder is in the way)";
@@ -50,8 +50,8 @@ bool StagedFile::Stage(const std::string& path,
     for (int tries = 0; tries < 1000 && file == INVALID_HANDLE_VALUE; ++tries) {
         temporary = TemporaryName(target_, counter++);
         // For its owner only, as mkstemp makes it natively (the users file holds password hashes).
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, OwnerOnlyAttributes(), CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileW(FilePath(temporary).c_str(), GENERIC_WRITE, 0, OwnerOnlyAttributes(),
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
             GetLastError() != ERROR_ALREADY_EXISTS) {
             break;
@@ -100,7 +100,7 @@ bool StagedFile::Stage(const std::string& path,
 }
 
 bool StagedFile::Commit(std::string& error) {
-    if (MoveFileExA(temporary_.c_str(), target_.c_str(),
+    if (MoveFileExW(FilePath(temporary_).c_str(), FilePath(target_).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         error = path_ + ": cannot be replaced (" + LastSystemErrorText() + ")";
         Discard();
@@ -111,7 +111,7 @@ bool StagedFile::Commit(std::string& error) {
 }
 
 void StagedFile::Discard() {
-    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+    if (!temporary_.empty()) DeleteFileW(FilePath(temporary_).c_str());
     temporary_.clear();
 }
 

@@ -6,7 +6,7 @@
 
 namespace bz::standins {
 
-// Empty when `path` (as the file calls want it) is a regular file that opens for reading, or
+// Empty when `path` (as the programs hold it: standins::FilePath reaches it) is a regular file that opens for reading, or
 // when there is nothing at all there (`missing` then says so); otherwise why not: the system's
 // reason, or that it is a folder or no regular file.
 std::string FileProblem(const std::string& path, bool* missing = nullptr);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "standins/common/system_path.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -16,9 +18,10 @@ std::optional<ReaderSite> FindReaderSite(const std::string& given, std::string& 
     std::string drive = given;
     if (drive.empty()) {
         // The loader's own resolution of the drive-rooted path, a share's root included.
-        char full[MAX_PATH] = {};
-        const DWORD length = GetFullPathNameA(kInFolder, sizeof full, full, nullptr);
-        const std::string path(full, length < sizeof full ? length : 0);
+        wchar_t full[MAX_PATH] = {};
+        const DWORD length =
+            GetFullPathNameW(L"\\Brackmoor\\BRKZoneReader.dll", MAX_PATH, full, nullptr);
+        const std::string path = Utf8Text(std::wstring(full, length < MAX_PATH ? length : 0));
         if (path.size() <= sizeof kInFolder - 1) {
             error = "the current folder's drive cannot be told; give the drive as X:";
             return std::nullopt;

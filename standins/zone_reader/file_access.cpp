@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "standins/common/system_path.h"
+
 namespace bz::zone_reader {
 
 std::optional<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t expected_size) {
     if (expected_size > SIZE_MAX - 1) return std::nullopt;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(standins::OpenFile(path, "rb"),
                                                          &std::fclose);
     if (file == nullptr) return std::nullopt;
     FileBytes bytes;

@@ -1,12 +1,13 @@
 #include <windows.h>
 
+#include "standins/common/system_path.h"
 #include "standins/zone_reader/file_access.h"
 
 namespace bz::zone_reader {
 
 std::optional<FileStamp> StampOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) == 0 ||
+    if (GetFileAttributesExW(standins::FilePath(path).c_str(), GetFileExInfoStandard, &data) == 0 ||
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         return std::nullopt;
     }

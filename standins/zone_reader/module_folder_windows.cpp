@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "standins/common/system_path.h"
 #include "standins/zone_reader/module_folder.h"
 
 namespace bz::zone_reader {
@@ -13,13 +14,13 @@ std::string ModuleFolder() {
             reinterpret_cast<LPCSTR>(&ModuleFolder), &module) == 0) {
         return {};
     }
-    std::vector<char> name(MAX_PATH);
+    std::vector<wchar_t> name(MAX_PATH);
     while (true) {
         const DWORD length =
-            GetModuleFileNameA(module, name.data(), static_cast<DWORD>(name.size()));
+            GetModuleFileNameW(module, name.data(), static_cast<DWORD>(name.size()));
         if (length == 0) return {};
         if (length < name.size()) {
-            const std::string file(name.data(), length);
+            const std::string file = standins::Utf8Text(std::wstring(name.data(), length));
             const auto separator = file.find_last_of("\\/");
             if (separator == std::string::npos) return {};
             return file.substr(0, separator + 1);

@@ -1,15 +1,22 @@
 #include "standins/zone_reader/reader_library.h"
 
+#include <optional>
 #include <type_traits>
 
 #include "platform/platform.h"
 #include "standins/common/system_error.h"
+#include "standins/common/system_path.h"
 
 namespace bz::zone_reader {
 
 bool LoadReaderLibrary(const std::string& path, ReaderLibrary& library, std::string& error) {
     const platform::Calls& system = platform::SystemCalls();
-    const platform::ModuleHandle module = system.LoadLibraryA(path.c_str());
+    const std::optional<std::string> loader_path = standins::LoaderPath(path);
+    if (!loader_path) {
+        error = path + ": cannot be loaded (" + standins::kNoLoaderName + ")";
+        return false;
+    }
+    const platform::ModuleHandle module = system.LoadLibraryA(loader_path->c_str());
     if (module == nullptr) {
         error = path + ": cannot be loaded (" + standins::LastLoadErrorText() + ")";
         return false;

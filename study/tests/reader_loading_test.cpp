@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 void PutReaderOnDrive(char drive) {
 #if defined(_WIN32)
     const std::string root = std::string(1, drive) + ":\\";
+    ASSERT_NE(GetDriveTypeA(root.c_str()), static_cast<UINT>(DRIVE_NO_ROOT_DIR))
+        << "drive " << drive << ": is not mapped: the test wine_drive_" << char(drive + 32)
+        << " of the fixture wine_drives has not run before this test";
     fs::create_directories(root + "Brackmoor");
     fs::copy_file(BRK_FAKE_READER, root + "Brackmoor\\BRKZoneReader.dll",
                   fs::copy_options::overwrite_existing);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include "standins/chart_host/date_time_text.h"
@@ -436,6 +437,29 @@ TEST(LoadBarsFile, NamesAFileThatCannotBeOpened) {
     std::string error;
     EXPECT_FALSE(LoadBarsFile("no/such/bars.csv", bars, error));
     EXPECT_EQ(error, "no/such/bars.csv: cannot be opened (" + standins::ErrnoText(ENOENT) + ")");
+}
+
+// The room made beforehand for a file's bars, at sizes past what a 32-bit size_t counts and
+// from first lines that say little (empty lines, which are skipped).
+TEST(RowsForFile, IsReckonedForFilesOfMoreThanFourGigabytesAndNeverPastAColumnsRoom) {
+    const std::string lines(3 * 40, 'x');
+    std::string bar_lines = lines;  // three lines of 40 bytes: 120 bytes over 3 + 1 lines
+    for (std::size_t at : {39, 79, 119}) bar_lines[at] = '\n';
+    const std::size_t most = std::vector<double>().max_size();
+    const struct {
+        std::string first_lines;
+        std::uintmax_t file_size;
+        std::size_t rows;
+    } cases[] = {
+        {bar_lines, 1'000'000, 34'016},
+        {bar_lines, std::uintmax_t{6} << 30, 219'043'348},                      // 6 GB
+        {"\n\n\n\n", 5'000'000'000, std::min<std::size_t>(510'000'016, most)},  // 10 bytes a bar
+        {"\n\n\n\n", 1'000, 118},
+        {"\n\n\n\n", std::numeric_limits<std::uintmax_t>::max(), most},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RowsForFile(c.first_lines, c.file_size), c.rows) << c.file_size;
+    }
 }
 
 }  // namespace

@@ -56,5 +56,23 @@ TEST(GatherColumns, GathersManyBarsIntoCandlesOfTheirRange) {
     }
 }
 
+// The bounds of a column at the counts where k * size passes 2^32: in a 32-bit build from about
+// 3.3 million bars on the default width's 1310 columns.
+TEST(ColumnStart, IsExactWhereTheProductOfColumnAndBarsPassesThirtyTwoBits) {
+    const struct {
+        std::size_t k, size, count, start;
+    } cases[] = {
+        {1309, 3'300'000, 1310, 3'297'480},
+        {1310, 3'300'000, 1310, 3'300'000},  // the last column's end: every bar
+        {655, 10'000'000, 1310, 5'000'000},
+        {1, 4'294'967'295, 1310, 3'278'600},
+        {1309, 4'294'967'295, 1310, 4'291'688'694},
+        {3000, 4'000'000'000, 4000, 3'000'000'000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColumnStart(c.k, c.size, c.count), c.start) << c.k << " of " << c.count;
+    }
+}
+
 }  // namespace
 }  // namespace bz::chart_host

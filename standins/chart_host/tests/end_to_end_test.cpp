@@ -14,6 +14,7 @@
 #include "standins/chart_host/tests/run_program.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/system_path.h"
+#include "standins/common/testing/drive_mapping_check.h"
 
 namespace bz::chart_host {
 namespace {
@@ -104,6 +105,9 @@ class EndToEnd : public ::testing::Test {
     void SetUp() override {
         scratch_ = std::string(BRK_SCRATCH) + "/end_to_end";
         for (const Drive& drive : {kWithReader, kOtherDrive, kNoReader}) {
+            const std::string problem =
+                standins::testing::DriveMappingProblem(drive.letter, drive.folder);
+            ASSERT_EQ(problem, "");
             fs::remove_all(standins::SystemPath(drive.folder + "/Brackmoor"));
             fs::create_directories(standins::SystemPath(drive.folder + "/work"));
         }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "standins/chart_host/svg_text_fit.h"
 #include "standins/common/utf8_text.h"
 
 namespace bz::chart_host {
@@ -199,6 +200,84 @@ TEST(ChartSvg, ShowsTheDaysOfARangeAloneWithTheirZones) {
         EXPECT_EQ(got.first, r.first);
         EXPECT_EQ(got.end, r.end);
     }
+}
+
+// The text of every <text> element (its <title> aside) with its x, y and font size.
+struct ShownText {
+    double x, y, size;
+    std::string text;
+    bool end_anchored;
+};
+std::vector<ShownText> ShownTexts(const std::string& svg) {
+    std::vector<ShownText> texts;
+    for (std::size_t at = svg.find("<text "); at != std::string::npos;
+         at = svg.find("<text ", at + 1)) {
+        const std::size_t open_end = svg.find('>', at);
+        const auto attributes = Elements(svg.substr(at, open_end + 1 - at), "<text ")[0];
+        std::string content = svg.substr(open_end + 1, svg.find("</text>", at) - open_end - 1);
+        if (content.starts_with("<title>")) content.erase(0, content.find("</title>") + 8);
+        texts.push_back(
+            {std::stod(attributes.at("x")), std::stod(attributes.at("y")),
+             attributes.contains("font-size") ? std::stod(attributes.at("font-size")) : 11, content,
+             attributes.contains("text-anchor")});
+    }
+    return texts;
+}
+
+TEST(ChartSvg, WrapsALegendTooLongForThePictureAndKeepsTheWholeLineAsItsTitle) {
+    const std::string user(64, 'u'), zone(64, 'z');
+    const std::string line = "BrackmoorZones #1: User/Password/ZoneFile " + user + "/********/" +
+                             zone + ", ZoneColor 255 (#ff0000), ZoneAdjustment 0";
+    for (const int width : {1400, 400}) {
+        Chart chart(1, "bars.csv", Minutes(2, 30));
+        const std::string svg = ChartSvg(chart, {line, "short"}, SvgSize{width, 700});
+        bool adjustment_shown = false;
+        double last_y = 0;
+        for (const ShownText& text : ShownTexts(svg)) {
+            if (text.x > width - 80) continue;  // the price axis' labels
+            EXPECT_LE(text.x + TextWidth(text.text, text.size), width - 10) << text.text;
+            adjustment_shown |= text.text.find("ZoneAdjustment 0") != std::string::npos;
+            if (text.y < 100) {
+                EXPECT_GT(text.y, last_y) << text.text;  // each on a line of its own
+                last_y = text.y;
+            }
+        }
+        EXPECT_TRUE(adjustment_shown) << width;
+        EXPECT_NE(svg.find("<title>" + line + "</title>"), std::string::npos) << width;
+        // The plot begins below the last line of the legend.
+        const auto frame = Elements(svg, "<rect x=\"10.0\" y=")[0];
+        EXPECT_GT(std::stod(frame.at("y")), last_y) << width;
+    }
+}
+
+TEST(ChartSvg, PutsTheDaysShownBelowATitleTheyWouldOverlapAndShortensATitleTooLong) {
+    Chart chart(1, "bars.csv", Minutes(5, 30));
+    const BarRange range = DaysRange(chart.bars, 45356, 45358);
+    for (const int width : {1400, 400, 200}) {
+        const std::string svg = ChartSvg(chart, {"legend"}, SvgSize{width, 700}, range);
+        const std::vector<ShownText> texts = ShownTexts(svg);
+        ASSERT_GE(texts.size(), 3u);
+        const ShownText& title = texts[0];
+        const ShownText& days = texts[1];
+        ASSERT_TRUE(days.end_anchored) << width;
+        EXPECT_EQ(days.text, "2024-03-05 to 2024-03-07");
+        const double title_end = title.x + TextWidth(title.text, title.size);
+        EXPECT_LE(title_end, width - 10) << width;
+        if (days.y == title.y) {
+            EXPECT_LT(title_end, days.x - TextWidth(days.text, days.size)) << width;
+        } else {
+            EXPECT_GE(days.y, title.y + 12) << width;
+            EXPECT_GE(texts[2].y, days.y + 12) << width;  // the legend below both
+        }
+        EXPECT_EQ(days.y == title.y, width == 1400);
+    }
+    // Only a title that does not fit is shortened, with the whole as its tooltip.
+    Chart named(1, std::string(300, 'n') + ".csv", Minutes(1, 30));
+    const std::string svg = ChartSvg(named, {}, SvgSize{1400, 700});
+    EXPECT_NE(svg.find("<title>Chart 1: " + std::string(300, 'n') + ".csv, 30 bars"),
+              std::string::npos);
+    EXPECT_EQ(ShownTexts(svg)[0].text.substr(ShownTexts(svg)[0].text.size() - 3), "\xE2\x80\xA6");
+    EXPECT_EQ(ChartSvg(chart, {"legend"}, SvgSize{1400, 700}).find("<title>"), std::string::npos);
 }
 
 TEST(ChartSvg, PricesBeyondTheScaleNeverWriteAnInfinityOrNaN) {

@@ -174,6 +174,26 @@ TEST(Contract, OnlyRunsTheCasesNamed) {
         << run.out;
 }
 
+// A study and a report named outside the Windows code page: the case's own process gets the
+// study's name as it is, and the report goes where it was asked to.
+TEST(Contract, TakesAStudyAndAReportOfAnyName) {
+    const std::string folder = Scratch() + "/\xCE\xA9mega caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
+    fs::remove_all(standins::FilePath(folder));
+    fs::create_directories(standins::FilePath(folder));
+    const std::string study = folder + "/\xE6\x97\xA5\xE6\x9C\xAC.dll";
+    fs::copy_file(standins::FilePath(BRK_STUDY_LIBRARY), standins::FilePath(study));
+    const std::string report = folder + "/verdicts \xCE\xA9.json";
+    const ProgramRun run = Check({"contract", standins::SystemPath(study), "--only", "day-gate",
+                                  "--json", standins::SystemPath(report)});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("passed  day-gate\n1 case: 1 passed"), std::string::npos) << run.out;
+    std::ifstream file(standins::FilePath(report));
+    const nlohmann::json json = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << report;
+    EXPECT_EQ(json["study"], standins::SystemPath(study));
+    EXPECT_EQ(json["cases"][0]["verdict"], "passed");
+}
+
 TEST(Contract, CommandLineMistakesExitWith2) {
     const std::vector<std::vector<std::string>> mistakes = {
         {"contract"},

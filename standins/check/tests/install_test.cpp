@@ -13,6 +13,7 @@
 #include "standins/chart_host/tests/run_program.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/system_path.h"
+#include "standins/common/testing/drive_mapping_check.h"
 
 namespace bz::check {
 namespace {
@@ -67,6 +68,9 @@ class Install : public ::testing::Test {
     // Drive r holds the study and the reader's folder; drive s the study alone.
     void SetUp() override {
         for (const Drive* drive : {&kSite, &kOther}) {
+            const std::string problem =
+                standins::testing::DriveMappingProblem(drive->letter, drive->folder);
+            ASSERT_EQ(problem, "");
             fs::remove_all(standins::SystemPath(drive->folder));
             fs::create_directories(standins::SystemPath(drive->folder + "/study"));
             fs::copy_file(standins::SystemPath(BRK_STUDY_LIBRARY),
@@ -143,6 +147,25 @@ TEST_F(Install, ACorrectLayoutPasses) {
                            IsoDate(Today() - 3) + " to " + IsoDate(Today() + 6)),
               std::string::npos)
         << run.out;
+}
+
+// A study folder and a login file named outside the Windows code page (Greek, CJK) and in
+// Windows-1252 letters: found, loaded and read, and named as they are.
+TEST_F(Install, TakesAStudyAndALoginFileOfAnyName) {
+    const std::string folder = "\xC3\xA9tudes \xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC";  // études Ω 日本
+    fs::create_directories(standins::FilePath(kSite.folder + "/" + folder));
+    fs::copy_file(standins::FilePath(BRK_STUDY_LIBRARY),
+                  standins::FilePath(kSite.folder + "/" + folder + "/" + StudyFile()));
+    const std::string login = Scratch() + "/\xE3\x83\xAD\xE3\x82\xB0.login";  // ログ.login
+    std::ofstream(standins::FilePath(login), std::ios::binary) << "ann/s3cret/pw/es\n";
+    const ProgramRun run = Check(kSite, folder + "/" + StudyFile(), {"--login-file", login});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(Problems(run.out), std::vector<std::string>{}) << run.out;
+    EXPECT_NE(run.out.find("PASS  study-file: " + kSite.Path(folder + "/" + StudyFile())),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("PASS  study-loads: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("PASS  login: the zone set opens"), std::string::npos) << run.out;
 }
 
 TEST_F(Install, TheLoginComesFromStandardInputToo) {

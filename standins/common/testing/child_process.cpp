@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "standins/common/command_line.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
 #if defined(_WIN32)
@@ -14,6 +15,10 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #endif
 
 namespace bz::standins::testing {
@@ -21,7 +26,7 @@ namespace {
 
 // What a program printed, with Windows' text-mode line ends read as plain ones.
 std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(FilePath(path), std::ios::binary);
     std::ostringstream stream;
     stream << file.rdbuf();
     std::string text = stream.str();
@@ -40,15 +45,15 @@ std::string CapturePath(const char* stream) {
 #else
     const unsigned long process = static_cast<unsigned long>(getpid());
 #endif
-    return (std::filesystem::temp_directory_path() /
-            ("brk_child_" + std::to_string(process) + "_" + std::to_string(runs++) + "_" + stream))
-        .string();
+    return PathText(
+        std::filesystem::temp_directory_path() /
+        ("brk_child_" + std::to_string(process) + "_" + std::to_string(runs++) + "_" + stream));
 }
 
 #if defined(_WIN32)
 HANDLE Inheritable(const std::string& path, bool write) {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
-    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+    return CreateFileW(FilePath(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -60,6 +65,7 @@ HANDLE Inheritable(const std::string& path, bool write) {
 struct ChildProcess::Running {
     PROCESS_INFORMATION process{};
     bool started = false;
+    std::string start_error;  // why it did not start, for the run's errors
 };
 #else
 struct ChildProcess::Running {
@@ -81,18 +87,26 @@ ChildProcess::ChildProcess(const ProgramCall& call)
     HANDLE out = Inheritable(out_path_, true), err = Inheritable(err_path_, true);
     HANDLE in = Inheritable(call.input.empty() ? "NUL" : SystemPath(call.input), false);
     for (const auto& [name, value] : call.environment)
-        SetEnvironmentVariableA(name.c_str(), value.c_str());
-    STARTUPINFOA startup{};
+        SetEnvironmentVariableW(WideText(name).c_str(), WideText(value).c_str());
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    const char* directory = call.directory.empty() ? nullptr : call.directory.c_str();
-    running_->started = CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                       nullptr, directory, &startup, &running_->process) != 0;
+    const std::filesystem::path directory = FilePath(call.directory);
+    std::wstring wide_command = WideText(command);
+    running_->started =
+        CreateProcessW(FilePath(path).c_str(), wide_command.data(), nullptr, nullptr, TRUE, 0,
+                       nullptr, call.directory.empty() ? nullptr : directory.c_str(), &startup,
+                       &running_->process) != 0;
+    if (!running_->started) {
+        running_->start_error = "cannot start " + path +
+                                (call.directory.empty() ? "" : " in " + call.directory) + ": " +
+                                LastSystemErrorText() + "\n";
+    }
     for (const auto& [name, value] : call.environment)
-        SetEnvironmentVariableA(name.c_str(), nullptr);
+        SetEnvironmentVariableW(WideText(name).c_str(), nullptr);
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
@@ -103,7 +117,12 @@ ChildProcess::ChildProcess(const ProgramCall& call)
         const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || (!call.directory.empty() && chdir(call.directory.c_str()) != 0)) {
+            dup2(err, 2) < 0) {
+            _exit(127);
+        }
+        if (!call.directory.empty() && chdir(call.directory.c_str()) != 0) {
+            dprintf(2, "cannot start %s in %s: %s\n", call.program.c_str(), call.directory.c_str(),
+                    std::strerror(errno));
             _exit(127);
         }
         for (const auto& [name, value] : call.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -112,6 +131,7 @@ ChildProcess::ChildProcess(const ProgramCall& call)
         for (const std::string& arg : call.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         execv(call.program.c_str(), argv.data());
+        dprintf(2, "cannot start %s: %s\n", call.program.c_str(), std::strerror(errno));
         _exit(127);
     }
 #endif
@@ -140,9 +160,12 @@ const ProgramRun& ChildProcess::Wait() {
 #endif
     run_.out = ReadAll(out_path_);
     run_.err = ReadAll(err_path_);
+#if defined(_WIN32)
+    run_.err += running_->start_error;
+#endif
     std::error_code ignored;
-    std::filesystem::remove(out_path_, ignored);
-    std::filesystem::remove(err_path_, ignored);
+    std::filesystem::remove(FilePath(out_path_), ignored);
+    std::filesystem::remove(FilePath(err_path_), ignored);
     return run_;
 }
 

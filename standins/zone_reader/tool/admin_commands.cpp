@@ -9,6 +9,7 @@
 #include "standins/common/day_serial.h"
 #include "standins/common/file_problem.h"
 #include "standins/common/program_shell.h"
+#include "standins/common/system_path.h"
 #include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/plain_name.h"
@@ -164,9 +165,10 @@ class Admin {
     void RemoveStaleTemporaries() {
         const std::string prefix = std::string(kUsersFileName) + ".tmp-";
         std::error_code error;
-        for (std::filesystem::directory_iterator entry(options_.folder, error), end;
+        for (std::filesystem::directory_iterator entry(standins::FilePath(options_.folder), error),
+             end;
              !error && entry != end; entry.increment(error)) {
-            const std::string name = entry->path().filename().string();
+            const std::string name = standins::PathText(entry->path().filename());
             if (!name.starts_with(prefix)) continue;
             std::error_code ignored;
             if (std::filesystem::remove(entry->path(), ignored)) {
@@ -204,9 +206,9 @@ class Admin {
         const std::string zones = Join(options_.folder, "zones");
         std::vector<std::string> names;
         std::error_code error;
-        for (std::filesystem::directory_iterator entry(zones, error), end; !error && entry != end;
-             entry.increment(error)) {
-            const std::string file = entry->path().filename().string();
+        for (std::filesystem::directory_iterator entry(standins::FilePath(zones), error), end;
+             !error && entry != end; entry.increment(error)) {
+            const std::string file = standins::PathText(entry->path().filename());
             if (file.size() > 4 && EqualsIgnoringCase(file.substr(file.size() - 4), ".csv")) {
                 names.push_back(file.substr(0, file.size() - 4));
             }
@@ -483,12 +485,13 @@ class Admin {
         // (beside the program, on its search path), and the reader finds its files beside itself.
         std::error_code absolute_error;
         const std::filesystem::path folder =
-            std::filesystem::absolute(options_.folder, absolute_error);
+            std::filesystem::absolute(standins::FilePath(options_.folder), absolute_error);
         if (absolute_error) {
             err_ << options_.folder << ": " << absolute_error.message() << '\n';
             return kExitFailed;
         }
-        const std::string library = (folder / "BRKZoneReader.dll").lexically_normal().string();
+        const std::string library =
+            standins::PathText((folder / "BRKZoneReader.dll").lexically_normal());
         ReaderLibrary reader;
         std::string error;
         if (!LoadReaderLibrary(library, reader, error)) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "standins/common/owner_only.h"
+#include "standins/common/system_path.h"
 #include "standins/zone_reader/tool/file_lock.h"
 
 namespace bz::zone_reader {
@@ -27,9 +28,9 @@ std::optional<FileLock> FileLock::Acquire(const std::string& path, std::chrono::
                                           std::string& error) {
     // Shared opens, so that every zone_admin can open the file; the byte lock is what excludes.
     const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    standins::OwnerOnlyAttributes(), OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        CreateFileW(standins::FilePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, standins::OwnerOnlyAttributes(),
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = "cannot open the lock file " + path + ": " + LastError();
         return std::nullopt;

@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "standins/common/program_arguments.h"
 #include "standins/common/terminal_input.h"
 #include "standins/zone_reader/tool/admin_commands.h"
 #include "standins/zone_reader/tool/password_input.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    bz::standins::ProgramArguments arguments(argc, argv);
+    const std::vector<std::string> args(arguments.values() + 1,
+                                        arguments.values() + arguments.count());
     const bool terminal = bz::standins::StandardInputIsTerminal();
     const bz::zone_reader::PasswordSource password = [terminal](bz::zone_reader::PasswordAsk ask) {
         return bz::zone_reader::ReadPassword(std::cin, std::cerr, terminal, ask);
