@@ -18,13 +18,16 @@
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/no_zones_reason.h"
 #include "standins/chart_host/options.h"
+#include "standins/chart_host/output_names.h"
 #include "standins/chart_host/page_job.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/chart_host/svg_chart.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/interrupt_cleanup.h"
 #include "standins/common/number_text.h"
 #include "standins/common/program_arguments.h"
+#include "standins/common/stale_temporaries.h"
 #include "standins/common/system_path.h"
 #include "standins/common/worker_pool.h"
 
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
     // terminal is no part of the time taken.
     if (!ReadLoginFiles(options, error)) return Fail(error);
     const Clock::time_point start = Clock::now();
+    bz::standins::RemoveTemporariesOnInterrupt();
     std::vector<Bars> bars(options.charts.size());
     for (std::size_t i = 0; i < options.charts.size(); ++i) {
         if (!LoadBarsFile(options.charts[i].bars_file, bars[i], error)) return Fail(error);
@@ -153,6 +157,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(bz::standins::FilePath(options.output_dir), made);
     if (made) return Fail(options.output_dir + ": cannot be made (" + made.message() + ")");
     const std::string folder = options.output_dir + "/";
+    for (const std::string& name :
+         bz::standins::SweepStaleTemporaries(options.output_dir, IsOutputName)) {
+        std::printf("chart_host: removed %s, left by a chart_host that was stopped\n",
+                    name.c_str());
+    }
 
     // Each page's head, the bars, is written while the studies run; its body once they have.
     std::vector<std::unique_ptr<PageJob>> pages;
@@ -185,9 +194,10 @@ int main(int argc, char** argv) {
         pages[c]->StudiesDone(Legend(chart), counts);
     }
 
-    // Every output goes to its temporary first, and only when all are written are they renamed.
-    // The SVGs are drawn and written beside the report; the pages and the report go out in
-    // pieces as they are made, however many bars and requests.
+    // Every output goes to its temporary first, and only when all are written are they renamed,
+    // the report last, which lists the others with their sizes and CRC-32s. The SVGs are drawn
+    // and written on a thread of their own; the pages and the report go out in pieces as they are
+    // made, however many bars and requests.
     std::vector<bz::standins::StagedFile> files(pages.size() + svg_ranges.size() + 1);
     double svg_seconds = 0;
     std::size_t svg_bytes = 0, page_bytes = 0;
@@ -203,11 +213,6 @@ int main(int argc, char** argv) {
         }
         svg_seconds = Seconds(from, Clock::now());
     });
-    const LibraryIdentity identity{library.name, library.version, options.study_name};
-    const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
-        WriteDrawingReportJson(identity, session, write);
-    };
-    if (!files.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
     svgs.Wait();
     const Clock::time_point svg_made = Clock::now();
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -217,6 +222,15 @@ int main(int argc, char** argv) {
     }
     const Clock::time_point page_made = Clock::now();
     if (!svg_error.empty()) return Fail(svg_error);
+    std::vector<SiblingOutput> siblings;
+    for (std::size_t f = 0; f + 1 < files.size(); ++f) {
+        siblings.push_back({BaseName(files[f].path()), files[f].size(), files[f].crc32()});
+    }
+    const LibraryIdentity identity{library.name, library.version, options.study_name};
+    const auto report = [&](const bz::standins::StagedFile::PieceWriter& write) {
+        WriteDrawingReportJson(identity, session, write, &siblings);
+    };
+    if (!files.back().Stage(folder + "drawings.json", report, error)) return Fail(error);
     for (bz::standins::StagedFile& file : files) {
         if (!file.Commit(error)) return Fail(error);
     }

@@ -121,13 +121,7 @@ std::string LegendHtml(const Chart& chart, const std::vector<std::string>& legen
         out += Int(chart.instances[i]->id);
         out += "\"> ";
         out += HtmlText(i < legend.size() ? legend[i] : "");
-        out += "</label>";
-        if (chart.instances[i]->zones_drawn == 0) {
-            out += " <span class=\"no-zones\">no zones drawn: ";
-            out += HtmlText(chart.instances[i]->no_zones_reason);
-            out += "</span>";
-        }
-        out += "</li>\n";
+        out += "</label></li>\n";
     }
     return out + "</ul>\n";
 }
@@ -180,7 +174,7 @@ void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sin
         << assets.page_style << "</style>\n";
     out << "<script type=\"text/plain\" id=\"brk-bars\">";
     out.Flush();
-    bars_.WriteBase64(sink);
+    bars_.WriteDeflatedBlocks(sink);
     bars_.ReleaseKeptLevel();
     out << "</script>\n</head>\n";
     out.Flush();
@@ -200,10 +194,16 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
            "<button id=\"whole\" title=\"The whole chart (Home)\">Whole chart</button>"
            "<label>Day <input type=\"date\" id=\"day\"></label>"
            "<button id=\"fit-day\">Fit day</button>"
+           "<span id=\"day-note\" role=\"status\"></span>"
+           "<button id=\"export\" title=\"The view as a PNG image\">Save PNG</button>"
            "<span id=\"status\"></span></div>\n"
-           "<div id=\"chart\"></div>\n<div id=\"tip\" hidden></div>\n"
-           "<p id=\"help\">Wheel or pinch: zoom. Drag or arrow keys: pan. + and &minus;: zoom. "
-           "Double-click a day: fit it. Hover a zone: its details.</p>\n";
+           "<div id=\"chart\"><div id=\"price-readout\" hidden></div>"
+           "<div id=\"time-readout\" hidden></div><div id=\"selection\" hidden></div></div>\n"
+           "<div id=\"tip\" hidden></div>\n"
+           "<p id=\"help\">Wheel or pinch: zoom. Drag, arrow keys, Page Up and Page Down: pan. "
+           "Shift-drag or drag the time axis: zoom to a range. + and &minus;: zoom. Home and End: "
+           "the whole chart, the latest bars. Double-click a day: fit it. Hover a zone: its "
+           "details.</p>\n";
     out << "<script type=\"application/json\" id=\"brk-data\">\n{\"chart\": " << Int(chart_.number)
         << ", \"title\": " << ScriptString(Title(chart_))
         << ",\n\"instances\": " << InstancesJson(chart_, legend) << ",\n\"days\": " << days_json_

@@ -130,7 +130,8 @@ std::string JsonString(const std::string& bytes) {
 }
 
 void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& session,
-                            const std::function<void(std::string_view)>& sink) {
+                            const std::function<void(std::string_view)>& sink,
+                            const std::vector<SiblingOutput>* siblings) {
     std::string out = "{\n  \"library\": {\"name\": " + JsonString(library.name) +
                       ", \"version\": " + Int(library.version) +
                       ", \"study\": " + JsonString(library.study) + "},\n";
@@ -151,7 +152,20 @@ void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& 
             out.clear();
         }
     }
-    out += "  ]\n}\n";
+    out += "  ]"sv;
+    if (siblings != nullptr) {
+        out += ",\n  \"outputs\": ["sv;
+        for (std::size_t i = 0; i < siblings->size(); ++i) {
+            const SiblingOutput& sibling = (*siblings)[i];
+            char crc[16];
+            std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(sibling.crc32));
+            out += (i == 0 ? "\n    " : ",\n    ") + ("{\"file\": " + JsonString(sibling.file)) +
+                   ", \"bytes\": " + Int(static_cast<std::int64_t>(sibling.bytes)) +
+                   ", \"crc32\": \"" + crc + "\"}";
+        }
+        out += siblings->empty() ? "]"sv : "\n  ]"sv;
+    }
+    out += "\n}\n"sv;
     sink(out);
 }
 

@@ -15,6 +15,7 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/cli_mistake.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/interrupt_cleanup.h"
 #include "standins/common/program_arguments.h"
 #include "standins/common/program_shell.h"
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     }
     if (bars_path.empty()) return Mistake("--bars is missing");
 
+    bz::standins::RemoveTemporariesOnInterrupt();
     const bz::chart_host::SampleData data = bz::chart_host::MakeSampleData(shape);
     std::string error;
     std::vector<std::pair<std::string, std::string_view>> files{{bars_path, data.bars_csv}};

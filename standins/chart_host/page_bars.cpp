@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "standins/chart_host/base64.h"
+#include "standins/chart_host/deflate_block.h"
 
 namespace bz::chart_host {
 namespace {
@@ -20,11 +21,17 @@ constexpr double kInt32Limit = 2147483647.0;
 // Values made and bytes written per part of a pass, and the values made at once.
 constexpr std::size_t kValuesPerPart = std::size_t{64} << 10;
 constexpr std::size_t kBatch = 2048;
-// The bytes of one piece of the second pass: a multiple of 3 (whole base64 groups) and of 8 (every
-// column starts at a multiple of 8, so that no value is cut by a piece's start).
+// The bytes of one piece of the second pass: a multiple of 8 (every column starts at a multiple of
+// 8, so that no value is cut by a piece's start).
 constexpr std::size_t kPieceBytes = 24 * 2048;
+// The bytes of one deflated block in the page (the last one may be shorter): small, so that the
+// blocks made at once on a pool's threads, with their deflated bytes and text, take little memory.
+constexpr std::size_t kBlockBytes = 2 * kPieceBytes;
 // The level kept for the levels above it: each of them then reads 1/16 of what the bars hold.
 constexpr int kKeptLevel = 4;
+// The levels below this one are not stored: the page merges their few bars a candle as it draws
+// them (they are drawn only where a view holds a few thousand bars at most).
+constexpr int kFirstStoredLevel = 6;
 
 double Scale(int decimals) { return std::pow(10.0, decimals); }
 
@@ -118,6 +125,14 @@ class ValueMaker {
   private:
     double Ticks(double price) const { return Round(price * scale_); }
 
+    // Whole seconds from the first bar's midnight, kept inside the bar's own day however the
+    // fraction rounds.
+    double Seconds(std::size_t i) const {
+        const double day_start = (Floor(bars_.date_times[i]) - day0_) * 86400;
+        return std::clamp(Round((bars_.date_times[i] - day0_) * 86400), day_start,
+                          day_start + 86399);
+    }
+
     void MakeBarValues(Field field, std::size_t from, std::size_t to, double* out) const {
         const Bars& b = bars_;
         switch (field) {
@@ -136,14 +151,13 @@ class ValueMaker {
                 }
                 return;
             case Field::kClose:
-                for (std::size_t i = from; i < to; ++i) *out++ = Ticks(b.close[i]);
+                for (std::size_t i = from; i < to; ++i) {
+                    *out++ = i == 0 ? 0 : Ticks(b.close[i]) - Ticks(b.close[i - 1]);
+                }
                 return;
             case Field::kTime:
                 for (std::size_t i = from; i < to; ++i) {
-                    // Whole seconds, kept inside the bar's own day however the fraction rounds.
-                    const double day_start = (Floor(b.date_times[i]) - day0_) * 86400;
-                    *out++ = std::clamp(Round((b.date_times[i] - day0_) * 86400), day_start,
-                                        day_start + 86399);
+                    *out++ = Seconds(i) - (i == 0 ? 0 : Seconds(i - 1));
                 }
                 return;
             case Field::kVolume:
@@ -166,6 +180,13 @@ class ValueMaker {
             const std::size_t first = j * ratio, end = std::min(first + ratio, source.count);
             const double open = bars_.open[j * span];
             switch (column.field) {
+                case Field::kOpen:
+                    *out++ = Ticks(open);
+                    break;
+                case Field::kClose:
+                    *out++ = Ticks(bars_.close[std::min((j + 1) * span, bars_.size()) - 1]) -
+                             Ticks(open);
+                    break;
                 case Field::kHigh:
                     *out++ = Ticks(Extreme<Most>(source.high, first, end)) - Ticks(open);
                     break;
@@ -275,12 +296,14 @@ std::string Description(const Column& column) {
 }
 
 // The layout's text: each level's columns in the order the page reads them.
-std::string LayoutJson(std::size_t n, int decimals, double day0,
-                       const std::vector<Column>& columns) {
-    std::string json = "{\"count\": " + std::to_string(n) +
-                       ", \"priceDecimals\": " + std::to_string(decimals) +
-                       ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0));
-    const int top = columns.empty() ? 0 : columns.back().level;
+std::string LayoutJson(std::size_t n, int decimals, double day0, double first_close,
+                       std::size_t bytes, int top, const std::vector<Column>& columns) {
+    std::string json =
+        "{\"count\": " + std::to_string(n) + ", \"bytes\": " + std::to_string(bytes) +
+        ", \"block\": " + std::to_string(kBlockBytes) +
+        ", \"firstClose\": " + std::to_string(static_cast<std::int64_t>(first_close)) +
+        ", \"priceDecimals\": " + std::to_string(decimals) +
+        ", \"day0\": " + std::to_string(static_cast<std::int64_t>(day0));
     for (int level = 0; level <= top; ++level) {
         if (level > 0) {
             json += level == 1 ? ",\n \"levels\": [" : "},";
@@ -353,25 +376,30 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
         std::any_of(bars.volume.begin(), bars.volume.end(), [](double v) { return v != 0; });
     volumes_add_exactly_ = VolumesAddExactly(bars.volume);
 
-    // The bytes hold each group's columns lows first: the order in which the first encoder
-    // happened to make them, kept so that every page stays as it was. The layout lists them in
-    // the reading order.
-    for (const Field field :
-         {Field::kLow, Field::kHigh, Field::kOpen, Field::kClose, Field::kTime, Field::kVolume}) {
-        if (field != Field::kVolume || has_volume_) columns_.push_back({0, field, n, 0, 0});
-    }
+    // The bytes hold the levels from the top down, the bars last: a page can draw the whole chart
+    // from its first blocks. The layout lists the columns in the reading order.
     int level = 0;
+    std::vector<std::size_t> counts;
     for (std::size_t count = n; count > top_level_candles;) {
         count = (count + 1) / 2;
         ++level;
-        for (const Field field : {Field::kLow, Field::kHigh, Field::kVolume}) {
+        counts.push_back(count);
+    }
+    top_level_ = level;
+    for (int l = level; l >= kFirstStoredLevel; --l) {
+        for (const Field field :
+             {Field::kOpen, Field::kClose, Field::kHigh, Field::kLow, Field::kVolume}) {
             if (field != Field::kVolume || has_volume_)
-                columns_.push_back({level, field, count, 0, 0});
+                columns_.push_back({l, field, counts[static_cast<std::size_t>(l - 1)], 0, 0});
         }
+    }
+    for (const Field field :
+         {Field::kTime, Field::kClose, Field::kOpen, Field::kHigh, Field::kLow, Field::kVolume}) {
+        if (field != Field::kVolume || has_volume_) columns_.push_back({0, field, n, 0, 0});
     }
 
     // The kept level, merged from the bars in parts.
-    if (level > kKeptLevel) {
+    if (level >= kFirstStoredLevel) {
         const ValueMaker from_bars(bars, decimals_, volumes_add_exactly_, kept_);
         const std::size_t span = std::size_t{1} << kKeptLevel;
         const std::size_t count = (n + span - 1) / span;
@@ -428,8 +456,9 @@ void PageBarsEncoder::FindForm(std::size_t c) {
     if (++found_ == columns_.size()) {
         byte_count_ = found_end_;
         const std::size_t n = bars_.size();
-        layout_json_ =
-            LayoutJson(n, decimals_, n == 0 ? 0 : std::floor(bars_.date_times[0]), columns_);
+        layout_json_ = LayoutJson(n, decimals_, n == 0 ? 0 : std::floor(bars_.date_times[0]),
+                                  n == 0 ? 0 : Round(bars_.close[0] * Scale(decimals_)),
+                                  byte_count_, top_level_, columns_);
     }
 }
 
@@ -463,27 +492,33 @@ void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) con
     }
 }
 
-void PageBarsEncoder::Write(const std::function<void(std::string_view)>& sink, bool base64) {
+void PageBarsEncoder::Write(const std::function<void(std::string_view)>& sink, bool deflated) {
     const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
-    std::vector<std::string> bytes(batch, std::string(kPieceBytes, '\0'));
-    std::vector<std::string> texts(base64 ? batch : 0, std::string(kPieceBytes / 3 * 4, '\0'));
+    const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
+    std::vector<std::string> bytes(batch, std::string(piece_bytes, '\0'));
+    std::vector<std::string> streams(deflated ? batch : 0), texts(deflated ? batch : 0);
     std::vector<std::size_t> lengths(batch);
     std::size_t next = 0;  // the first piece not yet handed out
     // Every piece that lies wholly within the first `end` bytes (all of them, `last`).
     const auto hand_out = [&](std::size_t end, bool last) {
-        const std::size_t ready = last ? (end + kPieceBytes - 1) / kPieceBytes : end / kPieceBytes;
+        const std::size_t ready = last ? (end + piece_bytes - 1) / piece_bytes : end / piece_bytes;
         for (; next < ready;) {
             const std::size_t count = std::min(batch, ready - next);
             standins::RunParts(pool_, count, [&](std::size_t k) {
-                const std::size_t from = (next + k) * kPieceBytes;
-                const std::size_t to = std::min(end, from + kPieceBytes);
+                const std::size_t from = (next + k) * piece_bytes;
+                const std::size_t to = std::min(end, from + piece_bytes);
                 FillBytes(from, to, bytes[k].data());
-                lengths[k] = base64 ? Base64Text(std::string_view(bytes[k].data(), to - from),
-                                                 texts[k].data())
-                                    : to - from;
+                lengths[k] = to - from;
+                if (!deflated) return;
+                DeflateBlock(std::string_view(bytes[k].data(), to - from), streams[k]);
+                texts[k].resize((streams[k].size() + 2) / 3 * 4 + 1);
+                // Blocks are told apart by the line break after each.
+                const std::size_t length = Base64Text(streams[k], texts[k].data());
+                texts[k][length] = '\n';
+                lengths[k] = length + 1;
             });
             for (std::size_t k = 0; k < count; ++k) {
-                sink(std::string_view(base64 ? texts[k].data() : bytes[k].data(), lengths[k]));
+                sink(std::string_view(deflated ? texts[k].data() : bytes[k].data(), lengths[k]));
             }
             next += count;
         }
@@ -502,7 +537,7 @@ void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& si
     Write(sink, false);
 }
 
-void PageBarsEncoder::WriteBase64(const std::function<void(std::string_view)>& sink) {
+void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink) {
     Write(sink, true);
 }
 

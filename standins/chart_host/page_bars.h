@@ -3,12 +3,16 @@
 // candle, so that the page hands its canvas a few thousand candles at any zoom. Prices are whole
 // ticks of 10^-decimals; each column is stored as little-endian int16, int32 or float64, the
 // smallest that holds it exactly:
-//   level 0: time (seconds from the first bar's midnight), close (ticks), open, high and low
-//            (ticks less the close), volume (when any bar has one);
-//   level k: high and low (ticks less the candle's open, which with its close the page reads from
-//            level 0 at the candle's first and last bar), volume (the sum, added pairwise up the
-//            levels).
-// Every column starts at a multiple of 8 bytes.
+//   level 0: time (whole seconds from the first bar's midnight, each less the bar's before),
+//            close (ticks, each less the bar's before; the first bar's is the layout's
+//            firstClose), open, high and low (ticks less the close),
+//            volume (when any bar has one);
+//   level k: open (ticks), close, high and low (ticks less the candle's open), volume (the sum,
+//            added pairwise up the levels); stored from level 6 (64 bars a candle) up, the layout
+//            listing the levels below with their span alone, for the page to merge from the bars.
+// The bytes hold the top level first and the bars last, so that the first blocks draw the whole
+// chart. Every column starts at a multiple of 8 bytes. In the page the bytes are cut into blocks of
+// `block` bytes (the layout's), each deflated on its own and written as one line of base64.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +43,8 @@ class PageBarsEncoder {
     const std::string& layout_json() const { return layout_json_; }
     std::size_t byte_count() const { return byte_count_; }
     void WriteBytes(const std::function<void(std::string_view)>& sink);
-    // The bytes as base64 (padded, no line breaks), in pieces.
-    void WriteBase64(const std::function<void(std::string_view)>& sink);
+    // The bytes as deflated blocks, each as a line of base64 (padded) ending in a line break.
+    void WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink);
     // Gives back the merged level kept for the passes; any later pass makes it from the bars.
     void ReleaseKeptLevel();
 
@@ -62,7 +66,7 @@ class PageBarsEncoder {
 
   private:
     void FindForm(std::size_t column);
-    void Write(const std::function<void(std::string_view)>& sink, bool base64);
+    void Write(const std::function<void(std::string_view)>& sink, bool deflated);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
 
     const Bars& bars_;
@@ -73,6 +77,7 @@ class PageBarsEncoder {
     std::vector<Column> columns_;       // in the bytes' order
     std::vector<double> kept_high_, kept_low_, kept_volume_;
     MergedLevel kept_;  // count 0: none kept
+    int top_level_ = 0;
     std::string layout_json_;
     std::size_t byte_count_ = 0;
     std::size_t found_ = 0;      // the columns whose form is found, from the first

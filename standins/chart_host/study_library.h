@@ -24,7 +24,8 @@ bool LoadStudyLibrary(const std::string& path, const std::string& study_name, St
 
 // A path given on the command line, as the platform loader wants it: in the Windows build a Linux
 // absolute path is reached through Wine's drive Z:, and the name is in the ANSI code page (or the
-// file's short name).
+// file's short name). A bare name is a file in the current folder, never one the loader finds on
+// its search path.
 std::string LoaderPath(const std::string& path);
 
 }  // namespace bz::chart_host

@@ -1,11 +1,15 @@
 // Replacing files so that a reader finds the old text or the whole new one, never a part: the
-// text goes to a private temporary file beside the target (for its owner only: mode 0600, or on
-// Windows a security descriptor with the owner's one entry), created exclusively (never through a
-// link planted there) and flushed to disk, which is then renamed over the target (MoveFileEx with
-// write-through on Windows; rename and a sync of the folder elsewhere). A link at the target is
-// replaced itself; what it points to is never written.
+// text goes to a private temporary file beside the target (for its owner only while it is
+// written: mode 0600, or on Windows a security descriptor with the owner's one entry), created
+// exclusively (never through a link planted there) and flushed to disk, which is then renamed over
+// the target (MoveFileEx with write-through on Windows; rename and a sync of the folder
+// elsewhere). Only a regular file is replaced, or a link, which is replaced itself (what it points
+// to is never written); a folder, FIFO, device or socket at the target is an error that names it.
+// The new file keeps the replaced one's mode, group and (where the process may) owner, or on
+// Windows its access list; a file that is new gets the access its writer asks for.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,11 +18,17 @@
 
 namespace bz::standins {
 
+// Who may open a file the writer makes new.
+enum class NewFileAccess {
+    kShared,     // as the umask lets it (natively; on Windows as the folder's entries give it)
+    kOwnerOnly,  // its owner alone, whatever the umask (a file of password hashes)
+};
+
 // One file written to its temporary and not yet renamed over its target. Destroying it, or
 // Discard, removes the temporary; Commit renames it over the target.
 class StagedFile {
   public:
-    StagedFile() = default;
+    explicit StagedFile(NewFileAccess access = NewFileAccess::kShared) : access_(access) {}
     StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
     StagedFile& operator=(StagedFile&& other) noexcept;
     StagedFile(const StagedFile&) = delete;
@@ -44,16 +54,33 @@ class StagedFile {
     bool Commit(std::string& error);
     void Discard();
 
+    const std::string& path() const { return path_; }
     const std::string& temporary() const { return temporary_; }
+    // The bytes staged: how many, and their CRC-32 (as zlib's crc32 and most tools reckon it).
+    std::uint64_t size() const { return size_; }
+    std::uint32_t crc32() const { return crc32_; }
 
   private:
+    // The platform's half: the temporary made, written through `produce` and flushed.
+    bool StageOnSystem(const std::function<void(const PieceWriter&, const Flusher&)>& produce,
+                       std::string& error);
+    void CloseTemporary();
+
+    NewFileAccess access_ = NewFileAccess::kShared;
     std::string path_;       // as given, for messages
     std::string target_;     // as the system's calls want it
     std::string temporary_;  // empty when there is none
+    // Natively the temporary stays open, under a lock, until it is renamed or removed: that lock
+    // tells a sweep of stale temporaries that a live run is writing it.
+    std::intptr_t handle_ = -1;
+    int interrupt_slot_ = -1;  // its entry among the temporaries removed on an interrupt
+    std::uint64_t size_ = 0;
+    std::uint32_t crc32_ = 0;
 };
 
 // Stage and Commit of one file.
-bool ReplaceFileAtomically(const std::string& path, std::string_view text, std::string& error);
+bool ReplaceFileAtomically(const std::string& path, std::string_view text, std::string& error,
+                           NewFileAccess access = NewFileAccess::kShared);
 
 // Every file to its temporary first, then every rename: a failure while writing any of them
 // removes all the temporaries and leaves every target as it was.

@@ -1,9 +1,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <vector>
 
 #include "standins/common/atomic_file.h"
 #include "standins/common/flush_behind.h"
+#include "standins/common/interrupt_cleanup.h"
 #include "standins/common/owner_only.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -28,20 +30,54 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
     return target + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
 }
 
+// Why what stands at `target` may not be replaced, or "": nothing, a file on disk (then
+// `access_list` gets its security descriptor's access list, for the new file) or a link (replaced
+// itself).
+std::string InTheWay(const std::string& target, std::vector<unsigned char>* access_list) {
+    const HANDLE file =
+        CreateFileW(FilePath(target).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    const DWORD type = GetFileType(file);
+    CloseHandle(file);
+    const DWORD attributes = known ? information.dwFileAttributes : 0;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return {};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "a folder is in the way";
+    if (type != FILE_TYPE_DISK) {
+        return std::string(type == FILE_TYPE_PIPE ? "a pipe" : "a device") +
+               " is in the way; only a regular file is replaced";
+    }
+    if (access_list != nullptr) {
+        DWORD size = 0;
+        const std::wstring name = FilePath(target).wstring();
+        GetFileSecurityW(name.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+        access_list->resize(size);
+        if (size == 0 || GetFileSecurityW(name.c_str(), DACL_SECURITY_INFORMATION,
+                                          access_list->data(), size, &size) == 0) {
+            access_list->clear();
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
-bool StagedFile::Stage(const std::string& path,
-                       const std::function<void(const PieceWriter&, const Flusher&)>& produce,
-                       std::string& error) {
-    Discard();
-    path_ = path;
-    target_ = SystemPath(path);
-    const DWORD attributes = GetFileAttributesW(FilePath(target_).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        error = path + ": cannot be written (a folder is in the way)";
+bool StagedFile::StageOnSystem(
+    const std::function<void(const PieceWriter&, const Flusher&)>& produce, std::string& error) {
+    std::vector<unsigned char> access_list;
+    if (const std::string problem = InTheWay(target_, &access_list); !problem.empty()) {
+        error = path_ + ": cannot be written (" + problem + ")";
         return false;
     }
+    // A replaced file's access list goes to the new one; a new file is for its owner alone or
+    // takes its folder's entries.
+    SECURITY_ATTRIBUTES kept{sizeof kept, access_list.data(), FALSE};
+    SECURITY_ATTRIBUTES* security = !access_list.empty()                   ? &kept
+                                    : access_ == NewFileAccess::kOwnerOnly ? OwnerOnlyAttributes()
+                                                                           : nullptr;
     // CREATE_NEW never opens what is there already, a planted link included: a name that is
     // taken is passed over for the next.
     static std::atomic<unsigned> counter{0};
@@ -49,8 +85,8 @@ bool StagedFile::Stage(const std::string& path,
     std::string temporary;
     for (int tries = 0; tries < 1000 && file == INVALID_HANDLE_VALUE; ++tries) {
         temporary = TemporaryName(target_, counter++);
-        // For its owner only, as mkstemp makes it natively (the users file holds password hashes).
-        file = CreateFileW(FilePath(temporary).c_str(), GENERIC_WRITE, 0, OwnerOnlyAttributes(),
+        // Shared for deletion alone, so that an interrupt can remove it while it is written.
+        file = CreateFileW(FilePath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, security,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
             GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -58,10 +94,11 @@ bool StagedFile::Stage(const std::string& path,
         }
     }
     if (file == INVALID_HANDLE_VALUE) {
-        error = path + ": cannot be written (" + LastSystemErrorText() + ")";
+        error = path_ + ": cannot be written (" + LastSystemErrorText() + ")";
         return false;
     }
     temporary_ = temporary;
+    interrupt_slot_ = RegisterTemporary(temporary_);
     bool pieces_written = true;
     std::string write_error;
     FlushBehind flushing(
@@ -92,7 +129,7 @@ bool StagedFile::Stage(const std::string& path,
     if (pieces_written && !written) write_error = LastSystemErrorText();
     CloseHandle(file);
     if (!written) {
-        error = path + ": cannot be written (" + write_error + ")";
+        error = path_ + ": cannot be written (" + write_error + ")";
         Discard();
         return false;
     }
@@ -100,6 +137,12 @@ bool StagedFile::Stage(const std::string& path,
 }
 
 bool StagedFile::Commit(std::string& error) {
+    // Looked at again: what stands at the target may have changed since the file was staged.
+    if (const std::string problem = InTheWay(target_, nullptr); !problem.empty()) {
+        error = path_ + ": cannot be replaced (" + problem + ")";
+        Discard();
+        return false;
+    }
     if (MoveFileExW(FilePath(temporary_).c_str(), FilePath(target_).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         error = path_ + ": cannot be replaced (" + LastSystemErrorText() + ")";
@@ -107,12 +150,17 @@ bool StagedFile::Commit(std::string& error) {
         return false;
     }
     temporary_.clear();
+    CloseTemporary();
     return true;
 }
+
+// The handle is closed once the file is staged; only the interrupt's entry remains.
+void StagedFile::CloseTemporary() { UnregisterTemporary(std::exchange(interrupt_slot_, -1)); }
 
 void StagedFile::Discard() {
     if (!temporary_.empty()) DeleteFileW(FilePath(temporary_).c_str());
     temporary_.clear();
+    CloseTemporary();
 }
 
 }  // namespace bz::standins

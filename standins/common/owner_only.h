@@ -18,5 +18,8 @@ SECURITY_ATTRIBUTES* OwnerOnlyAttributes();
 // most the system itself (which Wine always lists, and which reaches every file anyway).
 bool IsOwnerOnly(const std::string& path);
 
+// Whether the file's owner is the current user.
+bool IsOwnedByCurrentUser(const std::string& path);
+
 }  // namespace bz::standins
 #endif

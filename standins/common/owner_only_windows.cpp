@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "standins/common/owner_only.h"
+#include "standins/common/system_path.h"
 
 namespace bz::standins {
 namespace {
@@ -94,6 +95,23 @@ bool IsOwnerOnly(const std::string& path) {
     }
     FreeSid(system);
     return users_entry && !others;
+}
+
+bool IsOwnedByCurrentUser(const std::string& path) {
+    DWORD size = 0;
+    const std::wstring name = FilePath(path).wstring();
+    GetFileSecurityW(name.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || GetFileSecurityW(name.c_str(), OWNER_SECURITY_INFORMATION, buffer.data(), size,
+                                      &size) == 0) {
+        return false;
+    }
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    const PSID user = UserSid();
+    return GetSecurityDescriptorOwner(static_cast<PSECURITY_DESCRIPTOR>(buffer.data()), &owner,
+                                      &defaulted) != 0 &&
+           owner != nullptr && user != nullptr && EqualSid(owner, user) != 0;
 }
 
 }  // namespace bz::standins

@@ -20,18 +20,28 @@ struct FileStamp {
 // The stamp of a regular file; nullopt when there is none at `path`.
 std::optional<FileStamp> StampOf(const std::string& path);
 
+// What stands where a regular file is looked for, links followed.
+struct FileLookup {
+    std::optional<FileStamp> stamp;  // a regular file
+    bool missing = false;            // nothing at all, not even a link
+    std::string problem;             // else what is there instead ("a folder, not a file", "a link
+                                     // that leads nowhere", ...) or the system's reason
+};
+FileLookup LookUp(const std::string& path);
+
 class FileBytes {
   public:
     std::string_view view() const { return {data_.get(), size_}; }
 
   private:
-    friend std::optional<FileBytes> ReadFileBytes(const std::string&, std::uint64_t);
+    friend std::optional<FileBytes> ReadFileBytes(const std::string&, std::uint64_t, std::string*);
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
 };
 
 // The whole file, which must hold exactly `expected_size` bytes (the size of its stamp);
-// nullopt when it cannot be read or its size differs.
-std::optional<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t expected_size);
+// nullopt when it cannot be read or its size differs, with the reason in `failure` when given.
+std::optional<FileBytes> ReadFileBytes(const std::string& path, std::uint64_t expected_size,
+                                       std::string* failure = nullptr);
 
 }  // namespace bz::zone_reader

@@ -11,6 +11,9 @@ namespace bz::zone_reader {
 
 // The cost of a new hash: current guidance for PBKDF2-HMAC-SHA256.
 inline constexpr std::uint32_t kDefaultIterations = 600'000;
+// The least zone_admin gives a new hash (a users file may hold less, from before or by hand; the
+// tool's list says so).
+inline constexpr std::uint32_t kMinIterations = 100'000;
 // The most a users file may ask for: a first login must stay affordable (about twice the default:
 // under half a second natively, a few seconds on a slow machine).
 inline constexpr std::uint32_t kMaxIterations = 1'200'000;

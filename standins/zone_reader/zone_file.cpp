@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "standins/common/day_serial.h"
-#include "standins/zone_reader/ascii.h"
 #include "standins/common/number_text.h"
 #include "standins/common/text_lines.h"
+#include "standins/zone_reader/ascii.h"
 
 namespace bz::zone_reader {
 namespace {
@@ -219,8 +219,9 @@ class RegularFile {
         const char* const end = bytes_.data() + bytes_.size();
         const char* const header_end =
             static_cast<const char*>(std::memchr(bytes_.data(), '\n', bytes_.size()));
-        std::string_view header(bytes_.data(),
-                                static_cast<std::size_t>((header_end ? header_end : end) - bytes_.data()));
+        std::string_view header(
+            bytes_.data(),
+            static_cast<std::size_t>((header_end ? header_end : end) - bytes_.data()));
         if (header.ends_with('\r')) header.remove_suffix(1);
         if (!ReadHeader(header)) return false;
         const char* const body = header_end ? header_end + 1 : end;
@@ -230,8 +231,8 @@ class RegularFile {
         // places: a prefix sum of the counts, and no copy afterwards.
         int chunks = 1;
         if (max_threads > 1 && body_bytes >= 2 * kBytesPerParseThread) {
-            chunks = static_cast<int>(std::min<std::size_t>(
-                static_cast<std::size_t>(max_threads), body_bytes / kBytesPerParseThread));
+            chunks = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(max_threads),
+                                                            body_bytes / kBytesPerParseThread));
         }
         std::vector<const char*> starts(static_cast<std::size_t>(chunks) + 1, end);
         starts[0] = body;
@@ -248,7 +249,8 @@ class RegularFile {
         for (int c = 0; c < chunks; ++c) rows[c + 1] += rows[c];
         const std::size_t total = rows[chunks];
         const auto per_row = 2 * static_cast<std::size_t>(zone_count_);
-        if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+        if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            return false;
         table.zone_count = zone_count_;
         table.dates.resize(total);
         table.prices.resize(total * per_row);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "standins/zone_reader/file_error.h"

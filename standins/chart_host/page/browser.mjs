@@ -63,7 +63,7 @@ export function makeSampleChart({ bin, folder, login, sampleArgs }) {
   run(p.makeSampleData, ['--bars', bars, '--zones', path.join(drive, 'Brackmoor', 'zones', `${zoneFile}.csv`),
     ...sampleArgs]);
   run(p.zoneAdmin, ['--folder', path.join(drive, 'Brackmoor'), 'add-user', user, '--zones', zoneFile,
-    '--iterations', '1000'], { input: `${password}\n` });
+    '--iterations', '100000'], { input: `${password}\n` });
   return { drive, bars };
 }
 
@@ -76,8 +76,9 @@ export function runChartHost({ bin, drive, bars, output, extra = [] }) {
 
 // Opens `file` and collects what went wrong on the way: console errors, script errors, dialogs
 // and every request that is not for the file itself or inline data.
-// `before` runs in the page before any of its scripts.
-export async function openPage(browser, file, { viewport = { width: 1400, height: 900 }, before } = {}) {
+// `before` runs in the page before any of its scripts. Resolves once the page has drawn and (unless
+// `allBars` is false) every level of its bars is in.
+export async function openPage(browser, file, { viewport = { width: 1400, height: 900 }, before, allBars = true } = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   if (before) await page.evaluateOnNewDocument(before);
@@ -90,5 +91,6 @@ export async function openPage(browser, file, { viewport = { width: 1400, height
   });
   await page.goto('file://' + path.resolve(file), { waitUntil: 'load' });
   await page.waitForFunction('window.brkChart && window.brkChart.firstDrawMs !== null', { timeout: 30000 });
+  if (allBars) await page.waitForFunction('window.brkChart.allBarsMs !== null', { timeout: 60000 });
   return { page, trouble };
 }

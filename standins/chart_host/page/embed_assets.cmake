@@ -1,7 +1,10 @@
-# cmake -DOUTPUT=<file.cpp> -DLIBRARY_DIR=<node_modules/uplot> -DPAGE_DIR=<page> -P embed_assets.cmake
+# cmake -DOUTPUT=<file.cpp> -DLIBRARY_DIR=<node_modules/uplot> -DPAGE_DIR=<page>
+#       -DPAGE_MODULES=<a.js,b.js,...> -P embed_assets.cmake
 # Writes the C++ source of ChartPageAssets(): the charting library's script, style and licence
-# from its npm package, and the page's own script and style, each as a raw string literal.
-foreach(name OUTPUT LIBRARY_DIR PAGE_DIR)
+# from its npm package, and the page's own style and script, each as a raw string literal. The
+# script is the page's modules joined in the order given inside one strict async function, so that
+# they share its scope and the last one may wait for the bars' decoding.
+foreach(name OUTPUT LIBRARY_DIR PAGE_DIR PAGE_MODULES)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "embed_assets.cmake: ${name} is not set")
   endif()
@@ -15,11 +18,22 @@ foreach(pair
     "library_licence=${LIBRARY_DIR}/LICENSE"
     "library_script=${LIBRARY_DIR}/dist/uPlot.iife.min.js"
     "library_style=${LIBRARY_DIR}/dist/uPlot.min.css"
-    "page_script=${PAGE_DIR}/chart_page.js"
+    "page_script=${PAGE_MODULES}"
     "page_style=${PAGE_DIR}/chart_page.css")
   string(REGEX REPLACE "=.*" "" field "${pair}")
   string(REGEX REPLACE "^[^=]*=" "" path "${pair}")
-  file(READ "${path}" text)
+  if(field STREQUAL "page_script")
+    set(text "(async function () {\n'use strict';\n")
+    string(REPLACE "," ";" modules "${PAGE_MODULES}")
+    foreach(module ${modules})
+      file(READ "${PAGE_DIR}/${module}" module_text)
+      string(APPEND text "// --- ${module}\n${module_text}")
+    endforeach()
+    string(APPEND text "})();\n")
+    set(path "the page's modules")
+  else()
+    file(READ "${path}" text)
+  endif()
   # Inside the page a script ends at the first "</script"; the licence sits in a comment.
   string(TOLOWER "${text}" lower)
   string(FIND "${lower}" "</script" script_end)

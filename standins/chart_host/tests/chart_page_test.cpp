@@ -134,7 +134,10 @@ TEST_F(ChartPageTest, HoldsEveryZoneAsTheRequestCarriedItWithTheBarsItSpans) {
 
     const PageBars bars = EncodePageBars(chart_.bars);
     EXPECT_EQ(data["bars"], json::parse(bars.layout_json));
-    EXPECT_EQ(ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars\">"), Base64(bars.bytes));
+    PageBarsEncoder encoder(chart_.bars);
+    std::string blocks;
+    encoder.WriteDeflatedBlocks([&](std::string_view piece) { blocks += piece; });
+    EXPECT_EQ(ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars\">"), blocks);
 }
 
 TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {
@@ -148,22 +151,19 @@ TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {
               1u);
 }
 
-// An instance that drew nothing carries why, in the page's data and in its legend line.
+// An instance that drew nothing carries why in the page's data, as text, for its legend line.
 TEST_F(ChartPageTest, SaysWhyAnInstanceDrewNoZones) {
     chart_.instances.push_back(std::make_unique<StudyInstance>(8, InstanceSettings{}));
-    chart_.instances.back()->no_zones_reason = "there is no zone reader at <D:>\\Brackmoor";
+    chart_.instances.back()->no_zones_reason = "there is no zone reader at </script>\\Brackmoor";
     const std::string page = ChartPage(chart_, {legend_, "Zones #8"}, PageCounts{});
     const json data =
         json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
+    EXPECT_EQ(data["instances"][0]["zones_drawn"], 2);
     EXPECT_EQ(data["instances"][0].count("no_zones_reason"), 0u);
     EXPECT_EQ(data["instances"][1]["zones_drawn"], 0);
     EXPECT_EQ(data["instances"][1]["no_zones_reason"],
-              "there is no zone reader at <D:>\\Brackmoor");
-    EXPECT_EQ(Count(page,
-                    "Zones #8</label> <span class=\"no-zones\">no zones drawn: there is no "
-                    "zone reader at &lt;D:&gt;\\Brackmoor</span></li>"),
-              1u);
-    EXPECT_EQ(Count(page, "class=\"no-zones\""), 1u);
+              "there is no zone reader at </script>\\Brackmoor");
+    EXPECT_EQ(Count(page, "there is no zone reader at </script>"), 0u);
 }
 
 TEST_F(ChartPageTest, CarriesTheLibraryWithItsLicenceAndFetchesNothing) {

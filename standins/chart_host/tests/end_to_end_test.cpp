@@ -129,7 +129,7 @@ class EndToEnd : public ::testing::Test {
         const ProgramRun added =
             RunProgram({BRK_ZONE_ADMIN,
                         {"--folder", standins::SystemPath(folder), "add-user", login.user,
-                         "--zones", login.zone_file, "--iterations", "1000"},
+                         "--zones", login.zone_file, "--iterations", "100000"},
                         standins::SystemPath(scratch_),
                         scratch_ + "/password.txt",
                         {}});
@@ -268,9 +268,8 @@ TEST_F(EndToEnd, WithoutTheReaderNothingIsDrawnAndTheChartStillRenders) {
     EXPECT_EQ(instance["zones_drawn"], 0);
     EXPECT_EQ(instance["no_zones_reason"], reason);
     const std::string page = Read(kNoReader.folder + "/work/out/chart-1.html");
+    EXPECT_EQ(PageData(page)["instances"][0]["zones_drawn"], 0);
     EXPECT_EQ(PageData(page)["instances"][0]["no_zones_reason"], reason);
-    EXPECT_NE(page.find("<span class=\"no-zones\">no zones drawn: there is no zone reader at"),
-              std::string::npos);
 }
 
 TEST_F(EndToEnd, AWrongPasswordOpensNothingAndDrawsNothing) {

@@ -106,7 +106,7 @@ TEST_F(FileNames, MakeSampleDataAndZoneAdminReadAndWriteThem) {
     const std::string site = std::string(kCafe) + " " + kJapan;
     fs::create_directories(standins::FilePath(folder_ + "/" + site));
     run = Run(BRK_ZONE_ADMIN,
-              {"--folder", site, "add-user", "ann", "--all-zones", "--iterations", "1000"},
+              {"--folder", site, "add-user", "ann", "--all-zones", "--iterations", "100000"},
               standins::SystemPath(folder_ + "/password.txt"));
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(Exists(site + "/users.txt"));

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
@@ -260,6 +261,153 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenLeavesEveryOldOutputAndNoTemporar
         ASSERT_EQ(
             Host({"--chart", "bars.csv", "--chart", "other.csv", "--output", "out"}).exit_code, 0);
     }
+}
+
+// The CRC-32 of zlib and most tools, bit by bit.
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xffffffffu;
+    for (const unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Whether every output the report lists has the size and CRC-32 listed: the check a reader of the
+// outputs makes to know that they are one run's.
+bool OneRunsSet(const nlohmann::json& report, const std::function<std::string(std::string)>& read,
+                std::string& why) {
+    for (const auto& output : report.at("outputs")) {
+        const std::string bytes = read(output.at("file").get<std::string>());
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(Crc32(bytes)));
+        if (bytes.size() != output.at("bytes").get<std::size_t>() ||
+            output.at("crc32").get<std::string>() != crc) {
+            why = output.at("file").get<std::string>() + " is not the run's";
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(HostProgram, TheReportListsItsSiblingsSoThatAMixedSetShows) {
+    ASSERT_EQ(Host({"--chart", "bars.csv", "--chart", "other.csv", "--output", "out"}).exit_code,
+              0);
+    const auto read = [&](const std::string& name) { return Read("out/" + name); };
+    const nlohmann::json first = nlohmann::json::parse(Read("out/drawings.json"));
+    std::vector<std::string> listed;
+    for (const auto& output : first.at("outputs")) listed.push_back(output.at("file"));
+    EXPECT_EQ(listed, (std::vector<std::string>{"chart-1.html", "chart-2.html", "chart-1.svg",
+                                                "chart-2.svg"}));
+    std::string why;
+    EXPECT_TRUE(OneRunsSet(first, read, why)) << why;
+    const std::string old_page = Read("out/chart-1.html");
+
+    // A run stopped after its page was renamed into place, before the rest: the new page beside
+    // the old report is found out.
+    ASSERT_EQ(Host({"--chart", "bars.csv", "--color", "#00ff00", "--chart", "other.csv", "--output",
+                    "out"})
+                  .exit_code,
+              0);
+    const std::string new_page = Read("out/chart-1.html");
+    ASSERT_NE(new_page, old_page);
+    Write("out/chart-1.html", old_page);
+    EXPECT_FALSE(OneRunsSet(nlohmann::json::parse(Read("out/drawings.json")), read, why));
+    EXPECT_EQ(why, "chart-1.html is not the run's");
+
+    // Outputs not written by the run are not listed as its own.
+    ASSERT_EQ(Host({"--chart", "bars.csv", "--no-svg", "--output", "out"}).exit_code, 0);
+    const nlohmann::json pages_only = nlohmann::json::parse(Read("out/drawings.json"));
+    ASSERT_EQ(pages_only.at("outputs").size(), 1u);
+    EXPECT_EQ(pages_only.at("outputs")[0].at("file"), "chart-1.html");
+    EXPECT_TRUE(OneRunsSet(pages_only, read, why)) << why;
+}
+
+TEST_F(HostProgram, SweepsTheTemporariesOfAStoppedRunAndSaysSo) {
+    fs::create_directories(standins::SystemPath(folder_ + "/out"));
+    // The names this build's writer gives: mkstemp's six characters natively, the process and
+    // the attempt on Windows (a process id that no live process has).
+#if defined(_WIN32)
+    const std::string suffix = "4000000001-0";
+#else
+    const std::string suffix = "Q7x2Za";
+#endif
+    const std::vector<std::string> stale{"chart-1.svg.tmp-" + suffix, "drawings.json.tmp-" + suffix,
+                                         "chart-12.html.tmp-" + suffix};
+    const std::vector<std::string> kept{"notes.txt.tmp-" + suffix, "chart-1.svg.tmp-x",
+                                        "chart-x.svg.tmp-" + suffix};
+    for (const std::string& name : stale) Write("out/" + name, "left\n");
+    for (const std::string& name : kept) Write("out/" + name, "mine\n");
+    const ProgramRun run = Host({"--chart", "bars.csv", "--output", "out"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (const std::string& name : stale) {
+        EXPECT_NE(run.out.find("chart_host: removed " + name +
+                               ", left by a chart_host that was stopped\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_FALSE(Exists("out/" + name)) << name;
+    }
+    for (const std::string& name : kept) EXPECT_EQ(Read("out/" + name), "mine\n") << name;
+}
+
+#if !defined(_WIN32)
+// A file-size limit makes the write fail, with the system's reason, instead of killing the run;
+// nothing is replaced and no temporary is left.
+TEST_F(HostProgram, AFileSizeLimitIsAFailedWriteNotAKill) {
+    ASSERT_EQ(Host({"--chart", "bars.csv", "--output", "out"}).exit_code, 0);
+    const std::string report = Read("out/drawings.json");
+    std::vector<std::string> args{"-c",
+                                  "ulimit -f 16 && exec \"$0\" \"$@\"",
+                                  BRK_CHART_HOST,
+                                  "--study",
+                                  BRK_FIXTURE_STUDY,
+                                  "--study-name",
+                                  "DayMarks",
+                                  "--chart",
+                                  "bars.csv",
+                                  "--color",
+                                  "#00ff00",
+                                  "--output",
+                                  "out"};
+    const ProgramRun run = RunProgram({"/bin/sh", args, folder_, "", {}});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot be written (File too large)"), std::string::npos) << run.err;
+    EXPECT_EQ(Read("out/drawings.json"), report);
+    for (const auto& entry : fs::directory_iterator(folder_ + "/out")) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << entry.path();
+    }
+}
+#endif
+
+// A study named without a folder is a file in the current one, as every file the host is given;
+// a system library of that name on the loader's search path is never taken for it.
+TEST_F(HostProgram, AStudyNamedWithoutAFolderIsAFileInTheCurrentOne) {
+    const std::string name = fs::path(BRK_FIXTURE_STUDY).filename().string();
+    fs::copy_file(standins::SystemPath(BRK_FIXTURE_STUDY),
+                  standins::SystemPath(folder_ + "/" + name));
+    ProgramRun run =
+        RunProgram({BRK_CHART_HOST,
+                    {"--study", name, "--study-name", "DayMarks", "--chart", "bars.csv"},
+                    standins::SystemPath(folder_),
+                    "",
+                    {}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+#if defined(_WIN32)
+    const std::string system_library = "kernel32.dll";
+#else
+    const std::string system_library = "libc.so.6";
+#endif
+    run = RunProgram({BRK_CHART_HOST,
+                      {"--study", system_library, "--chart", "bars.csv"},
+                      standins::SystemPath(folder_),
+                      "",
+                      {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind(
+                  "chart_host: " + system_library + ": cannot be loaded as a study library (", 0),
+              0u)
+        << run.err;
 }
 
 TEST_F(HostProgram, ALongUserNameInALoginFileIsShownWholeInAWellFormedSvg) {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "standins/chart_host/base64.h"
+#include "standins/chart_host/deflate_block.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
@@ -107,22 +107,30 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
         ASSERT_EQ(layout.contains("volume"), c.volume_step != 0);
         const auto volume =
             c.volume_step != 0 ? Column(encoded, layout["volume"]) : std::vector<double>();
+        double seconds = 0, close_ticks = layout["firstClose"];
         for (std::size_t i = 0; i < c.count; ++i) {
-            EXPECT_EQ(time[i], std::round((bars.date_times[i] - day0) * 86400)) << i;
-            EXPECT_EQ(close[i] / scale, bars.close[i]) << i;
-            EXPECT_EQ((close[i] + open[i]) / scale, bars.open[i]) << i;
-            EXPECT_EQ((close[i] + high[i]) / scale, bars.high[i]) << i;
-            EXPECT_EQ((close[i] + low[i]) / scale, bars.low[i]) << i;
+            seconds += time[i];
+            close_ticks += close[i];
+            EXPECT_EQ(seconds, std::round((bars.date_times[i] - day0) * 86400)) << i;
+            EXPECT_EQ(close_ticks / scale, bars.close[i]) << i;
+            EXPECT_EQ((close_ticks + open[i]) / scale, bars.open[i]) << i;
+            EXPECT_EQ((close_ticks + high[i]) / scale, bars.high[i]) << i;
+            EXPECT_EQ((close_ticks + low[i]) / scale, bars.low[i]) << i;
             if (c.volume_step != 0) {
                 EXPECT_EQ(volume[i], bars.volume[i]) << i;
             }
         }
-        // Levels of 2, 4, 8, ... bars, up to the first of no more than 100 candles.
+        // Levels of 2, 4, 8, ... bars, up to the first of no more than 100 candles; those of
+        // 64 bars and more stored, the rest for the page to merge.
         std::size_t span = 1, candles = c.count;
         for (const json& level : layout["levels"]) {
             span *= 2;
             candles = (candles + 1) / 2;
             ASSERT_EQ(level["span"], span);
+            ASSERT_EQ(level.contains("high"), span >= 64) << span;
+            if (span < 64) continue;
+            const auto level_open = Column(encoded, level["open"]);
+            const auto level_close = Column(encoded, level["close"]);
             const auto level_high = Column(encoded, level["high"]);
             const auto level_low = Column(encoded, level["low"]);
             ASSERT_EQ(level_high.size(), candles);
@@ -137,6 +145,8 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
                     l = std::min(l, bars.low[i]);
                     v += bars.volume[i];
                 }
+                EXPECT_EQ(level_open[j], first_open) << span << " " << j;
+                EXPECT_EQ((first_open + level_close[j]) / scale, bars.close[end - 1]) << span;
                 EXPECT_EQ((first_open + level_high[j]) / scale, h) << span << " " << j;
                 EXPECT_EQ((first_open + level_low[j]) / scale, l) << span << " " << j;
                 if (c.volume_step != 0) {
@@ -151,13 +161,20 @@ TEST(EncodePageBars, KeepsEveryBarAndMergesEachLevelFromTheBarsItSpans) {
 
 TEST(EncodePageBars, StoresEachColumnInTheSmallestExactForm) {
     const Bars bars = Sample(2000, 390, 4, 0.5);
-    const json layout = json::parse(EncodePageBars(bars).layout_json);
-    EXPECT_EQ(layout["close"]["type"], "i32");   // 4700 / 0.25 ticks
+    const PageBars encoded = EncodePageBars(bars, 10);
+    const json layout = json::parse(encoded.layout_json);
+    EXPECT_EQ(layout["close"]["type"], "i16");   // small steps from the close before
     EXPECT_EQ(layout["open"]["type"], "i16");    // small differences from the close
-    EXPECT_EQ(layout["time"]["type"], "i32");    // seconds over days
+    EXPECT_EQ(layout["time"]["type"], "i32");    // seconds from the bar before, over nights
     EXPECT_EQ(layout["volume"]["type"], "f64");  // halves
-    // 2,000 bars: 4 x 2 + 4 + 8 bytes each at level 0 and 2 x 2 + 8 per candle above.
-    EXPECT_LT(EncodePageBars(bars).bytes.size(), 2000u * 20 + 2000u * 12 + 64);
+    const json& stored = layout["levels"][5];    // 64 bars a candle, the first level stored
+    ASSERT_EQ(stored["span"], 64);
+    EXPECT_EQ(stored["open"]["type"], "i32");  // 4700 / 0.25 ticks
+    EXPECT_EQ(stored["close"]["type"], "i16");
+    EXPECT_FALSE(layout["levels"][4].contains("open"));
+    // 2,000 bars: 4 x 2 + 4 + 8 bytes each at level 0, and 4 + 3 x 2 + 8 for each of the 56
+    // candles of the levels stored (32, 16 and 8 of them), each column from a multiple of 8.
+    EXPECT_LT(encoded.bytes.size(), 2000u * 20 + 56u * 18 + 15 * 8);
 }
 
 // Volumes that do not add exactly are added as each level merges the one below, pairwise, so that
@@ -172,6 +189,8 @@ TEST(EncodePageBars, AddsInexactVolumesPairwiseUpTheLevels) {
         for (std::size_t j = 0; j < merged.size(); ++j) {
             merged[j] = below[2 * j] + (2 * j + 1 < below.size() ? below[2 * j + 1] : 0);
         }
+        below = merged;
+        if (!level.contains("volume")) continue;
         const auto volume = Column(encoded, level["volume"]);
         ASSERT_EQ(volume.size(), merged.size());
         for (std::size_t j = 0; j < merged.size(); ++j) {
@@ -179,7 +198,6 @@ TEST(EncodePageBars, AddsInexactVolumesPairwiseUpTheLevels) {
                       std::bit_cast<std::uint64_t>(merged[j]))
                 << level["span"] << " " << j;
         }
-        below = merged;
     }
     // The bars' volumes are such that added in order, some candle's volume differs.
     const json& top = layout["levels"].back();
@@ -196,8 +214,26 @@ TEST(EncodePageBars, AddsInexactVolumesPairwiseUpTheLevels) {
     EXPECT_GT(differing, 0u);
 }
 
+// The bytes of base64 text (the standard alphabet, padded).
+std::string FromBase64(std::string_view text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (const char c : text) {
+        if (c == '=') break;
+        group = (group << 6) | static_cast<std::uint32_t>(alphabet.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((group >> bits) & 0xff);
+        }
+    }
+    return out;
+}
+
 // The passes in parts on a pool's threads, the bytes cut into many pieces, give what one thread
-// gives, and the base64 text is that of the bytes.
+// gives, and the deflated blocks, a line of base64 each, inflate to the bytes a block at a time.
 TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
     for (const double volume_step : {0.0, 0.5}) {
         SCOPED_TRACE(volume_step);
@@ -211,12 +247,25 @@ TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
             bytes += piece;
             ++pieces;
         });
-        encoder.WriteBase64([&](std::string_view piece) { text += piece; });
+        encoder.WriteDeflatedBlocks([&](std::string_view piece) { text += piece; });
         EXPECT_EQ(encoder.layout_json(), alone.layout_json);
+        const std::size_t block = json::parse(alone.layout_json)["block"];
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        std::size_t blocks = 0;
+        std::string inflated;
+        for (std::size_t at = 0; at < text.size(); ++blocks) {
+            const std::size_t end = text.find('\n', at);
+            const std::string part = InflateBlock(FromBase64(text.substr(at, end - at)));
+            EXPECT_EQ(part.size(), std::min(block, alone.bytes.size() - inflated.size()));
+            inflated += part;
+            at = end + 1;
+        }
+        EXPECT_EQ(blocks, (alone.bytes.size() + block - 1) / block);
+        EXPECT_TRUE(inflated == alone.bytes);
         EXPECT_GT(pieces, 4u);
         EXPECT_EQ(bytes.size(), encoder.byte_count());
         EXPECT_TRUE(bytes == alone.bytes);
-        EXPECT_EQ(text, Base64(alone.bytes));
         EXPECT_EQ(PriceDecimals(bars, &pool), PriceDecimals(bars));
     }
 }

@@ -85,7 +85,7 @@ class Install : public ::testing::Test {
         Write(Scratch() + "/password.txt", "s3cret/pw\n");
         const ProgramRun added = RunProgram({BRK_ZONE_ADMIN,
                                              {"--folder", standins::SystemPath(site), "add-user",
-                                              "ann", "--all-zones", "--iterations", "1000"},
+                                              "ann", "--all-zones", "--iterations", "100000"},
                                              standins::SystemPath(Scratch()),
                                              Scratch() + "/password.txt",
                                              {}});
@@ -297,9 +297,7 @@ TEST_F(Install, FilesThatCannotBeReadSayWhyAndAMalformedUsersFileWhichLine) {
     EXPECT_EQ(run.exit_code, 1);
     const std::string users_line = LineOf(run.out, "users-file");
     EXPECT_NE(users_line.find("not usable"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("users.txt: cannot be read (it is a folder, not a file)"),
-              std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find("users.txt: a folder, not a file"), std::string::npos) << run.out;
     EXPECT_NE(
         LineOf(run.out, "zone-files").find("zones: cannot be read (it is a file, not a folder)"),
         std::string::npos)

@@ -21,8 +21,8 @@ TEST(PeImage, ReadsTheStudysHeadersAndExports) {
     EXPECT_TRUE(image->pe32);
     EXPECT_TRUE(image->i386);
     EXPECT_TRUE(image->dll);
-    EXPECT_EQ(image->exports,
-              (std::vector<std::string>{"scdll_DLLName", "scdll_DLLVersion", "scsf_BrackmoorZones"}));
+    EXPECT_EQ(image->exports, (std::vector<std::string>{"scdll_DLLName", "scdll_DLLVersion",
+                                                        "scsf_BrackmoorZones"}));
 }
 
 TEST(PeImage, ReadsTheFileVersionOfAVersionResource) {

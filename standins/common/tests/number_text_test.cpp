@@ -129,8 +129,19 @@ TEST(RealText, WritesTheShortestTextThatReadsBack) {
 TEST(AppendFixed, WritesWhatPrintfWritesForTheSameDecimals) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> spread(-5000, 5000);
-    const double edges[] = {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.005, 1.005, 99.995, 1e15, -1e15,
-                            1e300, std::numeric_limits<double>::max(),
+    const double edges[] = {0.0,
+                            -0.0,
+                            0.5,
+                            1.5,
+                            2.5,
+                            0.125,
+                            0.005,
+                            1.005,
+                            99.995,
+                            1e15,
+                            -1e15,
+                            1e300,
+                            std::numeric_limits<double>::max(),
                             std::numeric_limits<double>::denorm_min()};
     for (int i = 0; i < 20000 + static_cast<int>(std::size(edges)); ++i) {
         const double value = i < static_cast<int>(std::size(edges)) ? edges[i] : spread(random);

@@ -24,7 +24,8 @@ TEST(LineReader, SplitsAtNewlinesAndDropsOneCarriageReturnBeforeThem) {
     EXPECT_EQ(Lines("a"), std::vector<std::string>{"a"});
     EXPECT_EQ(Lines("a\n"), std::vector<std::string>{"a"});
     EXPECT_EQ(Lines("a\r\n\nb\r\r\nc\r"), (std::vector<std::string>{"a", "", "b\r", "c"}));
-    EXPECT_EQ(Lines(std::string_view("a\0b\n", 4)), std::vector<std::string>{std::string("a\0b", 3)});
+    EXPECT_EQ(Lines(std::string_view("a\0b\n", 4)),
+              std::vector<std::string>{std::string("a\0b", 3)});
 }
 
 TEST(LineReader, NumbersOnFromAGivenLineAndTellsWhereTheRestStarts) {
@@ -45,7 +46,9 @@ TEST(TrimBlanks, TakesSpacesAndTabsFromBothEndsOnly) {
     EXPECT_EQ(TrimBlanks(" \t a b\t "), "a b");
     EXPECT_EQ(TrimBlanks("\ra\r"), "\ra\r");
     EXPECT_EQ(TrimBlanks("   "), "");
-    EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB\xBF" "date"), "date");
+    EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB\xBF"
+                                   "date"),
+              "date");
     EXPECT_EQ(WithoutByteOrderMark("date"), "date");
 }
 

@@ -36,9 +36,9 @@ class AdminConcurrency : public ::testing::Test {
         return std::make_unique<ChildProcess>(
             standins::testing::ProgramCall{BRK_ZONE_ADMIN, args, "", password_file.string(), {}});
     }
-    // A cost of some milliseconds, so that the two runs overlap as they would at the default.
+    // The least cost, some milliseconds, so that the two runs overlap as they would at the default.
     std::unique_ptr<ChildProcess> StartAddUser(const std::string& name) {
-        return Start({"add-user", name, "--zones", "es", "--iterations", "20000"});
+        return Start({"add-user", name, "--zones", "es", "--iterations", "100000"});
     }
     UsersFile Users() const {
         std::ifstream in(folder.path() / kUsersFileName, std::ios::binary);

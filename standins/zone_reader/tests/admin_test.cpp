@@ -5,11 +5,19 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "standins/common/atomic_file.h"
 #include "standins/common/owner_only.h"
+#include "standins/common/testing/unix_files.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/tests/reader_folder.h"
 #include "standins/zone_reader/tool/admin_commands.h"
@@ -44,7 +52,7 @@ class AdminTest : public ::testing::Test {
         };
         return RunAdmin(args, source, out, err);
     }
-    // add-user with the folder and a test-sized cost.
+    // add-user with the folder and the least cost it takes.
     int AddUser(const std::string& name, const std::string& password, const std::string& zones) {
         std::vector<std::string> args{"--folder", folder.Prefix(), "add-user", name};
         if (zones == "*") {
@@ -52,7 +60,7 @@ class AdminTest : public ::testing::Test {
         } else {
             args.insert(args.end(), {"--zones", zones});
         }
-        args.insert(args.end(), {"--iterations", std::to_string(testing::kTestIterations)});
+        args.insert(args.end(), {"--iterations", std::to_string(kMinIterations)});
         return Run(args, password);
     }
     std::string Users() const { return ReadText(folder.path() / kUsersFileName); }
@@ -70,7 +78,7 @@ TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
     EXPECT_THAT(out.str(), HasSubstr("added user ann"));
     EXPECT_EQ(passwords_asked, 1);
     EXPECT_THAT(Users(), Not(HasSubstr("pa/ss word")));
-    EXPECT_THAT(Users(), HasSubstr("ann:es:pbkdf2-sha256:1000:"));
+    EXPECT_THAT(Users(), HasSubstr("ann:es:pbkdf2-sha256:100000:"));
 
     Reader reader{folder.Prefix(), kMaxParseThreads, testing::kTestIterations};
     EXPECT_GE(reader.Open("ann/pa/ss word/es"), 1);
@@ -85,7 +93,11 @@ TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
 
     ASSERT_EQ(AddUser("bob", "b", "nq"), kExitOk);
     ASSERT_EQ(Run({"--folder", folder.Prefix(), "list-users"}), kExitOk);
-    EXPECT_EQ(out.str(), "ann: all zone files (1000 iterations)\nbob: nq (1000 iterations)\n");
+    EXPECT_EQ(out.str(),
+              "ann: all zone files (100000 iterations, below the default 600000: add the user "
+              "again to raise it)\n"
+              "bob: nq (100000 iterations, below the default 600000: add the user again to raise "
+              "it)\n");
     ASSERT_EQ(Run({"--folder", folder.Prefix(), "remove-user", "ann"}), kExitOk);
     EXPECT_EQ(reader.Open("ann/other/nq"), kLoginRefused);
     EXPECT_GE(reader.Open("bob/b/nq"), 1);
@@ -214,6 +226,121 @@ TEST_F(AdminTest, WritesTheUsersFileForItsOwnerOnly) {
 #endif
 }
 
+#if !defined(_WIN32)
+// A users file its owner gave to a group (a reader that runs under another account of it) stays
+// so through every change: mode, group and owner are the replaced file's.
+TEST_F(AdminTest, AChangeKeepsTheUsersFilesModeGroupAndOwner) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    const std::string path = (folder.path() / kUsersFileName).string();
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    // As root the file can be given to any owner and group; otherwise to a group of this user's.
+    const uid_t owner = geteuid() == 0 ? 4242 : geteuid();
+    const gid_t group = geteuid() == 0 ? 4343 : getegid();
+    ASSERT_EQ(chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(Run({"--folder", folder.Prefix(), "set-zones", "ann", "--all-zones"}), kExitOk)
+        << err.str();
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_THAT(Users(), HasSubstr("ann:*:"));
+}
+
+// A users file that cannot be read is reported with the system's reason, never as missing.
+TEST_F(AdminTest, AUsersFileItMayNotReadGivesTheSystemsReason) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    const std::string path = (folder.path() / kUsersFileName).string();
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    // Root reads whatever the mode: the command runs as nobody in a process of its own.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        const int status = Run({"--folder", folder.Prefix(), "list-users"});
+        const std::string said = err.str();
+        _exit(status == kExitFailed && said.find("Permission denied") != std::string::npos &&
+                      said.find("no users file") == std::string::npos
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    chmod(path.c_str(), 0600);
+}
+#endif
+
+// What stands where the users file goes, when it is no file to read: the change is refused and
+// says what is there, never taken for a users file yet to be made (which would hold the new user
+// alone).
+TEST_F(AdminTest, AUsersFileThatIsNoFileIsAnErrorNeverAnEmptyOne) {
+    using standins::testing::MakeUnixFifo;
+    using standins::testing::MakeUnixLink;
+    const std::string path = (folder.path() / kUsersFileName).string();
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;
+        std::vector<const char*> said;  // natively, and under Wine where it words it otherwise
+    };
+    for (const Case& c : std::vector<Case>{
+             {"dangling link",
+              [&] { return MakeUnixLink("users-moved.txt", path); },
+              {"a link that leads nowhere", "a link that leads nowhere, or a loop of links"}},
+             {"loop of links",
+              [&] {
+                  return MakeUnixLink("users.txt.2", path) &&
+                         MakeUnixLink(kUsersFileName.data(), path + ".2");
+              },
+              {"a loop of links", "a link that leads nowhere, or a loop of links"}},
+             {"folder",
+              [&] { return std::filesystem::create_directory(path); },
+              {"a folder, not a file"}},
+             {"FIFO",
+              [&] { return MakeUnixFifo(path); },
+              {"a FIFO, not a file", "a pipe, not a file"}},
+         }) {
+        ASSERT_TRUE(c.plant()) << c.what;
+        for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                 {"add-user", "ann", "--all-zones", "--iterations", "100000"},
+                 {"set-zones", "ann", "--all-zones"},
+                 {"list-users"}}) {
+            std::vector<std::string> args{"--folder", folder.Prefix()};
+            args.insert(args.end(), command.begin(), command.end());
+            EXPECT_EQ(Run(args, "pw"), kExitFailed) << c.what << ' ' << command[0];
+            EXPECT_EQ(passwords_asked, 0) << c.what;
+            const std::string said = err.str();
+            EXPECT_TRUE(
+                std::any_of(c.said.begin(), c.said.end(),
+                            [&](const char* text) { return said == path + ": " + text + "\n"; }))
+                << c.what << ": " << said;
+        }
+        // Left as it was: no users file was made in its place.
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)))
+            << c.what;
+        standins::testing::RemoveUnixFile(path + ".2");
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        standins::testing::RemoveUnixFile(path);
+    }
+}
+
+// A link planted at the lock file is never followed, natively (O_NOFOLLOW) nor under Wine (which
+// follows Unix links whatever the open asks).
+TEST_F(AdminTest, RefusesALinkAtTheLockFile) {
+    const std::string lock = UsersLockPath((folder.path() / kUsersFileName).string());
+    folder.WriteFile("elsewhere", "kept\n");
+    for (const char* target : {"elsewhere", "nowhere"}) {
+        ASSERT_TRUE(standins::testing::MakeUnixLink(target, lock)) << target;
+        EXPECT_EQ(AddUser("ann", "pw", "es"), kExitFailed) << target;
+        EXPECT_THAT(err.str(), HasSubstr("lock file " + lock)) << target;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / kUsersFileName)) << target;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere")) << target;
+        EXPECT_EQ(ReadText(folder.path() / "elsewhere"), "kept\n");
+        standins::testing::RemoveUnixFile(lock);
+    }
+}
+
 TEST_F(AdminTest, RefusesBadUsersZoneNamesAndPasswordsWithoutTouchingTheFile) {
     ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk);
     const std::string before = Users();
@@ -282,6 +409,8 @@ TEST_F(AdminTest, RejectsWrongCommandLines) {
              {"add-user", "ann"},
              {"add-user", "ann", "--zones", "*"},
              {"add-user", "ann", "--all-zones", "--iterations", "0"},
+             {"add-user", "ann", "--all-zones", "--iterations", "1"},
+             {"add-user", "ann", "--all-zones", "--iterations", "99999"},
              {"add-user", "ann", "--all-zones", "--iterations", "12x"},
              {"add-user", "ann", "--all-zones", "--iterations", "1200001"},
              {"remove-user"},
@@ -348,6 +477,9 @@ TEST_F(AdminTest, ChecksZoneFilesReportingEveryErrorWithFileLineAndColumn) {
     EXPECT_THAT(err.str(), HasSubstr("only files named NAME.csv"));
     EXPECT_EQ(Run({"check", zones + "missing.csv"}), kExitFailed);
     EXPECT_THAT(err.str(), HasSubstr("missing.csv: no such file"));
+    std::filesystem::create_directory(folder.path() / "zones" / "dir.csv");
+    EXPECT_EQ(Run({"check", zones + "dir.csv"}), kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("dir.csv: a folder, not a file\n"));
 }
 
 TEST_F(AdminTest, ShowsTheDatesAndZonesOfAFile) {

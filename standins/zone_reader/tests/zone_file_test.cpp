@@ -153,7 +153,8 @@ TEST(ZoneFile, ARegularFileGivesTheSameTableOnEveryRoadAndThreadCount) {
         ASSERT_EQ(reference.table.date_count(), rows);
         for (const int threads : {1, 4}) {
             for (const std::string& variant : {text, text.substr(0, text.size() - 1)}) {
-                const ZoneFileParse parse = ParseZoneFile(variant, ErrorLimit::kStopAtFirst, threads);
+                const ZoneFileParse parse =
+                    ParseZoneFile(variant, ErrorLimit::kStopAtFirst, threads);
                 ASSERT_THAT(parse.errors, testing::IsEmpty()) << rows << " rows, " << threads;
                 EXPECT_EQ(parse.table.zone_count, 3);
                 EXPECT_TRUE(parse.table.dates == reference.table.dates) << rows << " rows";

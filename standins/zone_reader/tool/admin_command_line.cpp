@@ -78,10 +78,11 @@ bool ParseAdminCommandLine(const std::vector<std::string>& args, AdminCommandLin
         std::uint32_t value = 0;
         const std::string& text = *iterations;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc{} || end != text.data() + text.size() || value == 0 ||
+        if (ec != std::errc{} || end != text.data() + text.size() || value < kMinIterations ||
             value > kMaxIterations) {
-            mistake =
-                "--iterations takes a whole number from 1 to " + std::to_string(kMaxIterations);
+            mistake = "--iterations takes a whole number from " + std::to_string(kMinIterations) +
+                      " to " + std::to_string(kMaxIterations) + " (default " +
+                      std::to_string(kDefaultIterations) + ")";
             return false;
         }
         line.iterations = value;

@@ -7,7 +7,6 @@
 
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
-#include "standins/common/file_problem.h"
 #include "standins/common/program_shell.h"
 #include "standins/common/system_path.h"
 #include "standins/zone_reader/ascii.h"
@@ -41,7 +40,10 @@ const standins::ProgramShell& Shell() {
              "(es,nq); each must be a zone file in DIR\\zones"},
             {"--all-zones", "the user may open every zone file"},
             {"--allow-missing-zones", "takes zone names in --zones that no zone file has yet"},
-            {"--iterations N", "the password hash's PBKDF2 iterations (default 600000)"}}},
+            {"--iterations N", "the cost of the new password hash, in PBKDF2 iterations: from " +
+                                   std::to_string(kMinIterations) + " to " +
+                                   std::to_string(kMaxIterations) + " (default " +
+                                   std::to_string(kDefaultIterations) + ")"}}},
           {"Commands",
            {{"add-user NAME",
              "adds a user, or replaces a user of the same name; asks for the password twice"},
@@ -76,18 +78,6 @@ void PrintErrors(std::ostream& err, const std::string& file, const std::vector<F
     for (const FileError& e : errors) {
         err << file << ':' << e.line << ':' << e.column << ": " << e.message << '\n';
     }
-}
-
-bool Missing(const std::string& path) {
-    bool missing = false;
-    standins::FileProblem(path, &missing);
-    return missing;
-}
-
-// Why a file that is there could not be read.
-std::string Unreadable(const std::string& path) {
-    const std::string problem = standins::FileProblem(path);
-    return problem.empty() ? "it changed while it was read" : problem;
 }
 
 std::string Number(double value) {
@@ -127,19 +117,20 @@ class Admin {
   private:
     std::string UsersPath() const { return Join(options_.folder, kUsersFileName); }
 
-    // The users file as it stands (empty when there is none yet); nullopt after reporting why it
-    // cannot be used.
+    // The users file as it stands (empty when there is none yet: nothing at all at its path, not
+    // even a link); nullopt after reporting why it cannot be used.
     std::optional<UsersFile> LoadUsers(bool must_exist) {
         const std::string path = UsersPath();
-        const auto stamp = StampOf(path);
-        if (!stamp && Missing(path)) {
-            if (!must_exist) return UsersFile{};
-            err_ << path << ": no users file\n";
+        const FileLookup found = LookUp(path);
+        if (!found.stamp) {
+            if (found.missing && !must_exist) return UsersFile{};
+            err_ << path << ": " << (found.missing ? "no users file" : found.problem) << '\n';
             return std::nullopt;
         }
-        const auto bytes = stamp ? ReadFileBytes(path, stamp->size) : std::nullopt;
+        std::string failure;
+        const auto bytes = ReadFileBytes(path, found.stamp->size, &failure);
         if (!bytes) {
-            err_ << path << ": cannot be read (" << Unreadable(path) << ")\n";
+            err_ << path << ": cannot be read (" << failure << ")\n";
             return std::nullopt;
         }
         UsersFileParse parse = ParseUsersFile(bytes->view());
@@ -153,7 +144,8 @@ class Admin {
 
     bool SaveUsers(const UsersFile& users) {
         std::string error;
-        if (!standins::ReplaceFileAtomically(UsersPath(), users.Format(), error)) {
+        if (!standins::ReplaceFileAtomically(UsersPath(), users.Format(), error,
+                                             standins::NewFileAccess::kOwnerOnly)) {
             err_ << "zone_admin: " << error << '\n';
             return false;
         }
@@ -373,30 +365,32 @@ class Admin {
                     out_ << (i == 0 ? "" : ", ") << user->zones[i];
                 }
             }
-            out_ << " (" << user->password.iterations << " iterations)\n";
+            out_ << " (" << user->password.iterations << " iterations";
+            if (user->password.iterations < kDefaultIterations) {
+                out_ << ", below the default " << kDefaultIterations
+                     << ": add the user again to raise it";
+            }
+            out_ << ")\n";
         }
         return kExitOk;
     }
 
     // The file parsed with every error reported; nullopt when it cannot be read at all.
     std::optional<ZoneFileParse> ParseFile(const std::string& path) {
-        const auto stamp = StampOf(path);
-        if (!stamp && Missing(path)) {
-            err_ << path << ": no such file\n";
+        const FileLookup found = LookUp(path);
+        if (!found.stamp) {
+            err_ << path << ": " << (found.missing ? "no such file" : found.problem) << '\n';
             return std::nullopt;
         }
-        if (!stamp) {
-            err_ << path << ": cannot be read (" << Unreadable(path) << ")\n";
-            return std::nullopt;
-        }
-        if (stamp->size > kMaxZoneFileBytes) {
+        if (found.stamp->size > kMaxZoneFileBytes) {
             err_ << path << ": larger than the reader takes (" << (kMaxZoneFileBytes >> 20)
                  << " MiB)\n";
             return std::nullopt;
         }
-        const auto bytes = ReadFileBytes(path, stamp->size);
+        std::string failure;
+        const auto bytes = ReadFileBytes(path, found.stamp->size, &failure);
         if (!bytes) {
-            err_ << path << ": cannot be read (" << Unreadable(path) << ")\n";
+            err_ << path << ": cannot be read (" << failure << ")\n";
             return std::nullopt;
         }
         return ParseZoneFile(bytes->view(), ErrorLimit::kReportAll);
