@@ -50,19 +50,21 @@ void OpenZoneSet(ZoneState& state, const host::HostString& text_input,
 
 // Drawing: an instance whose open failed draws nothing; the others draw the day's zones on the
 // first bar and on every bar that starts a later day.
+// The inputs' values are read only then: a bar that starts no day needs none of them.
 [[gnu::always_inline]] inline void DrawIfADayStarts(host::StudyInterface& sc,
                                                     const reader::ReaderBinding& reader,
-                                                    const ZoneState& state, ZoneInputs inputs) {
+                                                    const ZoneState& state,
+                                                    const InputRecords& inputs) {
     if (state.OpenFailed != 0) return;
     if (!StartsADay(sc)) return;
-    DrawDayZones(sc, reader, state, inputs);
+    DrawDayZones(sc, reader, state, ReadZoneInputs(inputs));
 }
 
 // A call that opens a zone set, or the last call: kept apart from the call for an ordinary bar,
 // which then needs no more than the checks and the day gate.
 [[gnu::noinline]] void RunOpeningOrLastCall(host::StudyInterface& sc,
                                             const reader::ReaderBinding& reader, ZoneState& state,
-                                            ZoneInputs inputs) {
+                                            const InputRecords& inputs) {
     if (state.Initialized == 0 || sc.BarIndex < 1) OpenZoneSet(state, sc.TextInput, reader);
     if (sc.IsLastCall != 0) {
         if (state.ReaderHandle >= 0) {
@@ -77,7 +79,7 @@ void OpenZoneSet(ZoneState& state, const host::HostString& text_input,
 
 }  // namespace
 
-void RunStudyCall(host::StudyInterface& sc, ZoneInputs inputs) {
+void RunStudyCall(host::StudyInterface& sc, const InputRecords& inputs) {
     sc.HostSetting8 = 0;
 
     if (!reader::ApplyLoadRule()) return;

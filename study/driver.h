@@ -6,7 +6,7 @@
 namespace bz::study {
 
 // Every call that is not a defaults call: calculation calls for one bar and the last call, with
-// the values the call's inputs hold.
-void RunStudyCall(host::StudyInterface& sc, ZoneInputs inputs);
+// the input records the call's lookups found.
+void RunStudyCall(host::StudyInterface& sc, const InputRecords& inputs);
 
 }  // namespace bz::study

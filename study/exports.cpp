@@ -16,5 +16,5 @@ void scsf_BrackmoorZones(bz::host::StudyInterface* sc) {
         bz::study::WriteStudyDefaults(*sc, inputs);
         return;
     }
-    bz::study::RunStudyCall(*sc, bz::study::ReadZoneInputs(inputs));
+    bz::study::RunStudyCall(*sc, inputs);
 }

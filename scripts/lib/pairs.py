@@ -1,11 +1,21 @@
 #!/usr/bin/python3
-"""Runs two commands in turn, A B A B ..., and prints each one's median wall time, the median of
-the pair-by-pair ratios B/A with its goal, and B's median peak memory (with its goal when given).
+"""Runs commands in turn, A B C A B C ..., and prints each one's median wall time and peak memory,
+and for each ratio asked the median of the round-by-round ratios with its goal.
 
-    pairs.py --pairs N --name-a A --name-b B --ratio-goal G [--memory-goal-mb M] -- 'A ...' 'B ...'
+    pairs.py --rounds N [--pin CPUS] [--log FILE] \\
+        --run NAME 'COMMAND' [--run NAME 'COMMAND' ...] \\
+        [--ratio 'B/A' GOAL] [--less 'B/A' C 'LABEL'] [--difference B C GOAL_S] \\
+        [--memory NAME MB] [--bytes-a-bar NAME BARS MOST] [--own-time NAME]
 
-Each command is one string run by sh; its output goes to a log beside the figures
-(--log FILE), so that the figures are all that is printed. One warm-up run of each comes first.
+Each command is one string run by sh; its output goes to the log (--log FILE), so that the figures
+are all that is printed. One warm-up round comes first. --pin runs every command on those
+processors (taskset), so that they share the same ones. A ratio's GOAL is a fraction (0.25 for
+at most 1/4); 0 prints the ratio without a goal. --less prints the ratio B/A with C taken out of B:
+C names a command whose time, round by round, is a part of B's (a process's bare start and exit),
+or is a number of seconds measured elsewhere (a first login's cost); it prints C's share of B too.
+--difference prints the median of B's time less C's, round by round, with its goal in seconds.
+--own-time NAME takes that command's time from the last word it prints (its own timing of a part
+of its work) instead of its whole-process time.
 """
 import argparse
 import os
@@ -15,44 +25,85 @@ import sys
 import time
 
 
-def run(command, log):
+def run(command, log, pin, own_time=False):
+    prefix = ["taskset", "-c", pin] if pin else []
     start = time.perf_counter()
-    process = subprocess.Popen(["sh", "-c", "exec " + command], stdout=log, stderr=log)
+    process = subprocess.Popen(prefix + ["sh", "-c", "exec " + command],
+                               stdout=subprocess.PIPE if own_time else log, stderr=log)
+    printed = process.stdout.read() if own_time else b""
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        sys.exit(f"pairs: exit status {process.returncode} from: {command}")
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit(f"pairs: exit status {code} from: {command}")
+    if own_time:
+        log.write(printed.decode(errors="replace"))
+        log.flush()
+        try:
+            seconds = float(printed.split()[-1])
+        except (IndexError, ValueError):
+            sys.exit(f"pairs: no time as the last word printed by: {command}")
     return seconds, usage.ru_maxrss / 1024.0  # KiB to MiB
+
+
+def goal_text(goal):
+    return f"goal: at most 1/{1 / goal:.0f}" if goal > 0 else "no goal"
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--pairs", type=int, default=5)
-    parser.add_argument("--name-a", required=True)
-    parser.add_argument("--name-b", required=True)
-    parser.add_argument("--ratio-goal", type=float, required=True)
-    parser.add_argument("--memory-goal-mb", type=float)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--pin")
     parser.add_argument("--log", default="/dev/null")
-    parser.add_argument("a")
-    parser.add_argument("b")
+    parser.add_argument("--run", nargs=2, action="append", required=True, metavar=("NAME", "COMMAND"))
+    parser.add_argument("--ratio", nargs=2, action="append", default=[], metavar=("B/A", "GOAL"))
+    parser.add_argument("--less", nargs=3, action="append", default=[], metavar=("B/A", "C", "LABEL"))
+    parser.add_argument("--difference", nargs=3, action="append", default=[],
+                        metavar=("B", "C", "GOAL_S"))
+    parser.add_argument("--own-time", action="append", default=[])
+    parser.add_argument("--memory", nargs=2, action="append", default=[], metavar=("NAME", "MB"))
+    parser.add_argument("--bytes-a-bar", nargs=3, action="append", default=[],
+                        metavar=("NAME", "BARS", "BYTES"))
     args = parser.parse_args()
+    names = [name for name, _ in args.run]
+    runs = {name: [] for name in names}
     with open(args.log, "a") as log:
-        run(args.a, log)
-        run(args.b, log)
-        a_runs, b_runs = [], []
-        for _ in range(args.pairs):
-            a_runs.append(run(args.a, log))
-            b_runs.append(run(args.b, log))
-    a_seconds = statistics.median(s for s, _ in a_runs)
-    b_seconds = statistics.median(s for s, _ in b_runs)
-    ratio = statistics.median(b[0] / a[0] for a, b in zip(a_runs, b_runs))
-    print(f"  {args.name_a}: median {a_seconds:.3f} s, peak memory {statistics.median(m for _, m in a_runs):.0f} MB")
-    print(f"  {args.name_b}: median {b_seconds:.3f} s, peak memory {statistics.median(m for _, m in b_runs):.0f} MB"
-          + (f" (goal: at most {args.memory_goal_mb:.0f} MB)" if args.memory_goal_mb else ""))
-    print(f"  {args.name_b} / {args.name_a}: median of {args.pairs} paired ratios {ratio:.3f} = 1/{1 / ratio:.1f} "
-          f"(goal: at most 1/{1 / args.ratio_goal:.0f})")
+        for name, command in args.run:
+            run(command, log, args.pin, name in args.own_time)
+        for _ in range(args.rounds):
+            for name, command in args.run:
+                runs[name].append(run(command, log, args.pin, name in args.own_time))
 
+    def seconds(name):
+        return [s for s, _ in runs[name]]
+
+    def ratio_of(pair):
+        b, a = pair.split("/")
+        return b, a, statistics.median(x / y for x, y in zip(seconds(b), seconds(a)))
+
+    memory_goals = {name: float(mb) for name, mb in args.memory}
+    for name in names:
+        peak = statistics.median(m for _, m in runs[name])
+        goal = f" (goal: at most {memory_goals[name]:.0f} MB)" if name in memory_goals else ""
+        print(f"  {name}: median {statistics.median(seconds(name)):.3f} s, peak memory {peak:.0f} MB{goal}")
+    for name, bars, most in args.bytes_a_bar:
+        peak = statistics.median(m for _, m in runs[name]) * 1024 * 1024
+        print(f"  {name}: {peak / int(bars):.0f} bytes a bar at its peak (goal: at most {most})")
+    for pair, goal in args.ratio:
+        b, a, ratio = ratio_of(pair)
+        print(f"  {b} / {a}: median of {args.rounds} paired ratios {ratio:.3f} = 1/{1 / ratio:.1f} "
+              f"({goal_text(float(goal))})")
+    for b, c, goal in args.difference:
+        difference = statistics.median(x - y for x, y in zip(seconds(b), seconds(c)))
+        print(f"  {b} less {c}: median of {args.rounds} paired differences {difference:.3f} s "
+              f"(goal: at most {float(goal):.1f} s)")
+    for pair, part, label in args.less:
+        b, a = pair.split("/")
+        parts = seconds(part) if part in runs else [float(part)] * args.rounds
+        ratio = statistics.median((x - c) / y for x, y, c in zip(seconds(b), seconds(a), parts))
+        share = statistics.median(c / x for x, c in zip(seconds(b), parts))
+        print(f"  {b} less {label} ({statistics.median(parts):.3f} s, {share:.0%} of it) / {a}: "
+              f"median of {args.rounds} paired ratios {ratio:.3f} = 1/{1 / ratio:.1f} (no goal)")
 
 if __name__ == "__main__":
     main()

@@ -17,6 +17,7 @@
 #include "standins/chart_host/date_time_text.h"
 #include "standins/chart_host/line_blocks.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/huge_pages.h"
 #include "standins/common/number_text.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -326,7 +327,10 @@ namespace {
 void ReserveForFile(std::string_view first_lines, std::uintmax_t file_size, Bars& bars) {
     const std::size_t rows = RowsForFile(first_lines, file_size);
     try {
-        for (std::vector<double>* column : Columns(bars)) column->reserve(rows);
+        for (std::vector<double>* column : Columns(bars)) {
+            column->reserve(rows);
+            standins::AdviseHugePages(column->data(), column->capacity() * sizeof(double));
+        }
     } catch (const std::bad_alloc&) {
         // Room the system does not give beforehand: the columns grow as the bars come.
     }

@@ -2,6 +2,8 @@
 // the day gate must do, and one whole pass over a million bars.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,23 +33,58 @@ void GateOnly(host::StudyInterface* sc) {
 // Nothing at all: what the call itself costs, made the same way.
 void EmptyStudy(host::StudyInterface*) {}
 
-void NonGateBars(benchmark::State& state, StudyFunction function) {
-    platform::Install(&BenchPlatform());
-    Chart chart;
-    StudyFunction volatile study = function;  // called through memory, as a host calls it
-    chart.sc.BarIndex = 0;
-    study(&chart.sc);  // opens and draws the first day
-    std::int32_t bar = 1, in_day = 1;
-    for (auto _ : state) {
-        chart.sc.BarIndex = bar;
-        study(&chart.sc);
-        ++bar;
-        if (++in_day == kBarsPerDay) {  // skip the bar that starts the next day
-            in_day = 1;
-            bar = bar + 1 < kBars ? bar + 1 : 1;
+// Calls of a study on the bars that start no day, in order, the day's first bar skipped.
+class NonGateWalk {
+  public:
+    explicit NonGateWalk(StudyFunction function) : study_(function) {
+        chart_.sc.BarIndex = 0;
+        study_(&chart_.sc);  // opens and draws the first day
+    }
+    void Call() {
+        chart_.sc.BarIndex = bar_;
+        study_(&chart_.sc);
+        ++bar_;
+        if (++in_day_ == kBarsPerDay) {  // skip the bar that starts the next day
+            in_day_ = 1;
+            bar_ = bar_ + 1 < kBars ? bar_ + 1 : 1;
         }
     }
+
+  private:
+    Chart chart_;
+    StudyFunction volatile study_;  // called through memory, as a host calls it
+    std::int32_t bar_ = 1, in_day_ = 1;
+};
+
+void NonGateBars(benchmark::State& state, StudyFunction function) {
+    platform::Install(&BenchPlatform());
+    {
+        NonGateWalk walk(function);
+        for (auto _ : state) walk.Call();
+    }
     platform::Install(nullptr);
+}
+
+// The study's time for a bar that starts no day over the gate's, as the median of the ratios of
+// rounds that time the two in turn: on a shared machine the speed drifts between two benchmarks
+// run one after the other, but hardly within one round.
+double PairedStudyOverGate(int rounds, int calls_per_round) {
+    platform::Install(&BenchPlatform());
+    NonGateWalk study(scsf_BrackmoorZones), gate(GateOnly);
+    const auto timed = [calls_per_round](NonGateWalk& walk) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls_per_round; ++i) walk.Call();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    timed(study), timed(gate);  // warmed up
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const double study_seconds = timed(study);
+        ratios.push_back(study_seconds / timed(gate));
+    }
+    platform::Install(nullptr);
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 void BM_NonGateBar_Study(benchmark::State& state) { NonGateBars(state, scsf_BrackmoorZones); }
@@ -101,11 +138,13 @@ int main(int argc, char** argv) {
     const double gate = reporter.times["BM_NonGateBar_GateOnly"];
     const double empty = reporter.times["BM_NonGateBar_EmptyStudy"];
     if (study > 0 && gate > 0) {
+        constexpr int kRounds = 101, kCallsPerRound = 200'000;
         std::printf(
-            "study: %.2f ns per bar that starts no day, gate alone %.2f ns: ratio %.2f "
-            "(goal: at most 1.5); an empty study called the same way %.2f ns (the call's own "
-            "cost)\n",
-            study, gate, study / gate, empty);
+            "study: %.2f ns per bar that starts no day, gate alone %.2f ns, an empty study called "
+            "the same way %.2f ns (the call's own cost); study / gate: median of %d paired "
+            "rounds of %d calls each %.2f (goal: at most 1.5)\n",
+            study, gate, empty, kRounds, kCallsPerRound,
+            PairedStudyOverGate(kRounds, kCallsPerRound));
     }
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,8 @@
 // first login at the default cost.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,64 +80,99 @@ Site& TheSite() {
 }
 
 // What an open cannot do without: read the bytes and find where each line ends.
+std::size_t ReadAndFindLineEnds(const std::string& path) {
+    const auto stamp = StampOf(path);
+    const auto bytes = ReadFileBytes(path, stamp->size);
+    const std::string_view view = bytes->view();
+    std::size_t lines = 0;
+    for (const char* p = view.data();
+         const void* end = std::memchr(p, '\n', view.data() + view.size() - p);
+         p = static_cast<const char*>(end) + 1) {
+        ++lines;
+    }
+    return lines;
+}
+
+// Marks the large file changed, so that the next open reads and parses it again.
+void TouchLargeFile(Site& site) {
+    static const auto modified = fs::last_write_time(site.large_path());
+    static int change = 0;
+    fs::last_write_time(site.large_path(), modified + std::chrono::seconds(++change));
+}
+
+// A known login opening the large file after it changed: read, parsed, laid out, closed; through
+// the library (up to its parse threads), or by a reader in this process parsing on one thread.
+bool OpenChanged(Site& site) {
+    const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
+    site.reader.del(handle);
+    return handle >= 1;
+}
+Reader& OneThreadReader(Site& site) {
+    static Reader reader{(site.folder / "").string(), 1};
+    return reader;
+}
+bool OpenChangedOneThread(Site& site) {
+    Reader& reader = OneThreadReader(site);
+    const std::int32_t handle = reader.Open("ann/pa/ss/large");
+    reader.Close(handle);
+    return handle >= 1;
+}
+
 void BM_ReadLargeFileAndFindLineEnds(benchmark::State& state) {
     Site& site = TheSite();
-    const std::string path = site.large_path();
-    for (auto _ : state) {
-        const auto stamp = StampOf(path);
-        const auto bytes = ReadFileBytes(path, stamp->size);
-        const std::string_view view = bytes->view();
-        std::size_t lines = 0;
-        for (const char* p = view.data();
-             const void* end = std::memchr(p, '\n', view.data() + view.size() - p);
-             p = static_cast<const char*>(end) + 1) {
-            ++lines;
-        }
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(ReadAndFindLineEnds(site.large_path()));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
 }
 BENCHMARK(BM_ReadLargeFileAndFindLineEnds)->Unit(benchmark::kMillisecond);
 
-// A known login opening the large file after it changed: read, parsed, laid out, closed.
-void BM_OpenLargeFileChanged(benchmark::State& state) {
+template <bool (*Open)(Site&)>
+void BM_Open(benchmark::State& state) {
     Site& site = TheSite();
-    const std::string path = site.large_path();
-    site.reader.del(
-        site.reader.new_slash("ann/pa/ss/large"));  // the login is verified once, outside
-    const auto modified = fs::last_write_time(path);
-    int change = 0;
+    Open(site);  // the login is verified once, outside
     for (auto _ : state) {
         state.PauseTiming();
-        fs::last_write_time(path, modified + std::chrono::seconds(++change));
+        TouchLargeFile(site);
         state.ResumeTiming();
-        const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
-        if (handle < 1) state.SkipWithError("open failed");
-        site.reader.del(handle);
+        if (!Open(site)) state.SkipWithError("open failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
 }
+void BM_OpenLargeFileChanged(benchmark::State& state) { BM_Open<OpenChanged>(state); }
 BENCHMARK(BM_OpenLargeFileChanged)->Unit(benchmark::kMillisecond);
-
-// The same open by a reader that parses on one thread (in this process, not the library's).
 void BM_OpenLargeFileChangedOneThread(benchmark::State& state) {
-    Site& site = TheSite();
-    const std::string path = site.large_path();
-    Reader reader{(site.folder / "").string(), 1};
-    reader.Close(reader.Open("ann/pa/ss/large"));  // the login is verified once, outside
-    const auto modified = fs::last_write_time(path);
-    int change = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::last_write_time(path, modified + std::chrono::seconds(++change));
-        state.ResumeTiming();
-        const std::int32_t handle = reader.Open("ann/pa/ss/large");
-        if (handle < 1) state.SkipWithError("open failed");
-        reader.Close(handle);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(site.bytes));
+    BM_Open<OpenChangedOneThread>(state);
 }
 BENCHMARK(BM_OpenLargeFileChangedOneThread)->Unit(benchmark::kMillisecond);
+
+// The opens over the bare read, each the median of the ratios of rounds that time the three in
+// turn: on a shared machine the speed drifts between benchmarks run one after the other, but
+// hardly within one round.
+struct OpenOverRead {
+    double threads, one_thread;
+};
+constexpr int kPairedRounds = 41;
+OpenOverRead PairedOpenOverRead() {
+    Site& site = TheSite();
+    const auto seconds = [](const auto& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    OpenChanged(site), OpenChangedOneThread(site);  // logins verified, outside
+    std::vector<double> threads, one_thread;
+    for (int round = 0; round < kPairedRounds; ++round) {
+        const double read =
+            seconds([&] { benchmark::DoNotOptimize(ReadAndFindLineEnds(site.large_path())); });
+        TouchLargeFile(site);
+        threads.push_back(seconds([&] { OpenChanged(site); }) / read);
+        TouchLargeFile(site);
+        one_thread.push_back(seconds([&] { OpenChangedOneThread(site); }) / read);
+    }
+    for (auto* ratios : {&threads, &one_thread}) {
+        std::sort(ratios->begin(), ratios->end());
+    }
+    return {threads[kPairedRounds / 2], one_thread[kPairedRounds / 2]};
+}
 
 // The open a study makes on every calculation: known login, unchanged file.
 void BM_RepeatOpenOfCachedLargeFile(benchmark::State& state) {
@@ -232,16 +269,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto open = seconds_.find("BM_OpenLargeFileChanged");
-        const auto one_thread = seconds_.find("BM_OpenLargeFileChangedOneThread");
-        const auto read = seconds_.find("BM_ReadLargeFileAndFindLineEnds");
-        if (open != seconds_.end() && one_thread != seconds_.end() && read != seconds_.end() &&
-            read->second > 0) {
+        if (seconds_.count("BM_OpenLargeFileChanged") != 0) {
+            const OpenOverRead ratio = PairedOpenOverRead();
             std::printf(
-                "open of %d dates x %d zones / read and find line ends: %.2f with up to %d "
-                "threads (goal: at most 3), %.2f on one thread\n",
-                kDates, kZones, open->second / read->second, kMaxParseThreads,
-                one_thread->second / read->second);
+                "open of %d dates x %d zones / read and find line ends, median of %d paired "
+                "rounds: %.2f with up to %d threads (goal: at most 3), %.2f on one thread\n",
+                kDates, kZones, kPairedRounds, ratio.threads, kMaxParseThreads, ratio.one_thread);
         }
         const auto early = seconds_.find("BM_OpenAfterOpens/1/iterations:20000");
         const auto late = seconds_.find("BM_OpenAfterOpens/200000/iterations:20000");

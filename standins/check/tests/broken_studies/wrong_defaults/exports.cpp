@@ -18,5 +18,5 @@ void scsf_BrackmoorZones(bz::host::StudyInterface* sc) {
         sc->HostSetting1312 = 0;
         return;
     }
-    bz::study::RunStudyCall(*sc, bz::study::ReadZoneInputs(inputs));
+    bz::study::RunStudyCall(*sc, inputs);
 }
