@@ -51,7 +51,8 @@ void EndOnUnhandledException() {}
 
 std::string CrashText(std::uint32_t code) {
     const char* name = sigabbrev_np(static_cast<int>(code));
-    return "signal " + std::to_string(code) + (name != nullptr ? std::string(" (SIG") + name + ")" : "");
+    return "signal " + std::to_string(code) +
+           (name != nullptr ? std::string(" (SIG") + name + ")" : "");
 }
 
 }  // namespace bz::check

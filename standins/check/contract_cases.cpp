@@ -31,11 +31,11 @@ std::vector<std::string> CallsOf(const std::vector<std::string>& log, const std:
 }
 
 // Scripts the reader or says why the case cannot go on.
-#define SCRIPT_OR_FAIL(host, script)                                              \
-    do {                                                                          \
-        std::string script_error;                                                 \
-        if (!(host).Script((script), script_error))                               \
-            return Failed("the scripted reader in place", script_error);         \
+#define SCRIPT_OR_FAIL(host, script)                                     \
+    do {                                                                 \
+        std::string script_error;                                        \
+        if (!(host).Script((script), script_error))                      \
+            return Failed("the scripted reader in place", script_error); \
     } while (0)
 
 StudyInstance& Instance(CaseHost& host, std::int32_t chart, const char* login,
@@ -116,12 +116,12 @@ Verdict DefaultsCall(CaseHost& host) {
         expect.Add("TextInput (passwords masked)", ToText(expected),
                    ToText(seen) + (seen == expected ? " (the password differs)" : ""));
     }
-    ExpectInput(expect, "input 0", instance.record.inputs[0], study::kInputs[study::kColorInput].label,
-                host::kValueTypeColor, 255u);
-    ExpectInput(expect, "input 1", instance.record.inputs[1], study::kInputs[study::kAdjustmentInput].label,
-                host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
-    expect.Equal("settings at bytes 4, 16, 20, 1312",
-                 std::vector<std::int32_t>{0, 0, 0, 1},
+    ExpectInput(expect, "input 0", instance.record.inputs[0],
+                study::kInputs[study::kColorInput].label, host::kValueTypeColor, 255u);
+    ExpectInput(expect, "input 1", instance.record.inputs[1],
+                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
+                std::bit_cast<std::uint32_t>(0.0f));
+    expect.Equal("settings at bytes 4, 16, 20, 1312", std::vector<std::int32_t>{0, 0, 0, 1},
                  std::vector<std::int32_t>{sc.HostSetting4, sc.HostSetting16, sc.HostSetting20,
                                            sc.HostSetting1312});
     std::vector<std::int32_t> changed;
@@ -153,7 +153,8 @@ Verdict ReaderLoadedLazily(CaseHost& host) {
 // adjustment that the host's readings of `colour` and `adjustment` give.
 void ExpectOneZoneDrawn(Expectations& expect, const CaseHost& host, std::uint32_t colour,
                         float adjustment) {
-    expect.Equal("drawings", std::int32_t{1}, static_cast<std::int32_t>(host.chart.drawings.size()));
+    expect.Equal("drawings", std::int32_t{1},
+                 static_cast<std::int32_t>(host.chart.drawings.size()));
     if (host.chart.drawings.size() != 1) return;
     const host::DrawingRequest& drawn = host.chart.drawings[0].request;
     expect.Equal("colour", colour, drawn.FirstColor);
@@ -168,8 +169,9 @@ Verdict InputsOneElement(CaseHost& host) {
     host::SetInputInteger(instance.record.inputs[1], 99, 1234);
     host.Defaults(instance);
     Expectations expect;
-    ExpectInput(expect, "the one input", instance.record.inputs[0], study::kInputs[study::kAdjustmentInput].label,
-                host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInput(expect, "the one input", instance.record.inputs[0],
+                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
+                std::bit_cast<std::uint32_t>(0.0f));
     ExpectInput(expect, "element 1, past the count", instance.record.inputs[1], "", 99, 1234u);
     host::SetInputInteger(instance.record.inputs[0], host::kValueTypeColor, 7);
     host::AssignHostString(instance.record.sc.TextInput, kLogin);
@@ -222,10 +224,11 @@ Verdict InputsProvidedLate(CaseHost& host) {
     host.Defaults(instance);
     Expectations expect;
     expect.Equal("provide calls on a defaults call that gets the inputs", 1, late.calls);
-    ExpectInput(expect, "input 0", instance.record.inputs[0], study::kInputs[study::kColorInput].label,
-                host::kValueTypeColor, 255u);
-    ExpectInput(expect, "input 1", instance.record.inputs[1], study::kInputs[study::kAdjustmentInput].label,
-                host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInput(expect, "input 0", instance.record.inputs[0],
+                study::kInputs[study::kColorInput].label, host::kValueTypeColor, 255u);
+    ExpectInput(expect, "input 1", instance.record.inputs[1],
+                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
+                std::bit_cast<std::uint32_t>(0.0f));
 
     inputs.Data = nullptr;
     late.calls = 0;
@@ -240,8 +243,9 @@ Verdict InputsProvidedLate(CaseHost& host) {
     late.calls = 0;
     host.Defaults(instance);
     expect.Equal("provide calls when the inputs never come", 2, late.calls);
-    ExpectInput(expect, "the default element", inputs.Default, study::kInputs[study::kAdjustmentInput].label,
-                host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInput(expect, "the default element", inputs.Default,
+                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
+                std::bit_cast<std::uint32_t>(0.0f));
     return expect.Result();
 }
 
@@ -376,9 +380,10 @@ Verdict DayGate(CaseHost& host) {
     StudyInstance& instance =
         Instance(host, 1, kLogin, {7.5, 7.6, 7.999, 8.0, 8.75, 7.5, 8.5, -0.25, 0.25});
     Expectations expect;
-    expect.Equal("bars of date-times 7.5, 7.6, 7.999, 8.0, 8.75, 7.5, 8.5, -0.25, 0.25 that start "
-                 "a day",
-                 std::vector<std::int32_t>{0, 3, 6, 8}, BarsThatLooked(host, instance));
+    expect.Equal(
+        "bars of date-times 7.5, 7.6, 7.999, 8.0, 8.75, 7.5, 8.5, -0.25, 0.25 that start "
+        "a day",
+        std::vector<std::int32_t>{0, 3, 6, 8}, BarsThatLooked(host, instance));
     return expect.Result();
 }
 
@@ -402,8 +407,8 @@ std::map<std::int32_t, std::set<std::int32_t>> DatesDrawnByBar(CaseHost& host,
 }
 
 Verdict ReaderDateRounding(CaseHost& host) {
-    const std::vector<double> dates = {-0.5,    -0.4,    9.0,       10.0,      10.49,
-                                       10.5,    11.0,    39999.499, 40000.49, 40000.499};
+    const std::vector<double> dates = {-0.5, -0.4, 9.0,       10.0,     10.49,
+                                       10.5, 11.0, 39999.499, 40000.49, 40000.499};
     SCRIPT_OR_FAIL(host, MakeScript(dates, 1));
     StudyInstance& instance = Instance(host, 1, kLogin, {-0.75, 10.75, 40000.25});
     const auto drawn = DatesDrawnByBar(host, instance);
@@ -415,7 +420,8 @@ Verdict ReaderDateRounding(CaseHost& host) {
         expect.Equal(std::string("indices of dates -0.5, -0.4, 9, 10, 10.49, 10.5, 11, 39999.499, "
                                  "40000.49, 40000.499 drawn on ") +
                          days[bar],
-                     expected[bar], found != drawn.end() ? found->second : std::set<std::int32_t>{});
+                     expected[bar],
+                     found != drawn.end() ? found->second : std::set<std::int32_t>{});
     }
     std::vector<std::string> spans;
     for (const auto& drawing : host.chart.drawings)
@@ -445,7 +451,8 @@ Verdict EveryDateScanned(CaseHost& host) {
     Expectations expect;
     expect.Equal("reader calls for dates 10.0, 10.2, 9.0, 10.0 on day 10", expected,
                  host.ReaderLog());
-    expect.Equal("drawings", std::int32_t{6}, static_cast<std::int32_t>(host.chart.drawings.size()));
+    expect.Equal("drawings", std::int32_t{6},
+                 static_cast<std::int32_t>(host.chart.drawings.size()));
     return expect.Result();
 }
 
@@ -470,8 +477,8 @@ Verdict ZonePrices(CaseHost& host) {
                        ToText(static_cast<double>(drawing.request.SecondPrice)) + " colours " +
                        ToText(drawing.request.FirstColor) + "," +
                        ToText(drawing.request.SecondColor));
-    const std::string colours = " colours " + ToText(std::uint32_t{0x0080ff}) + "," +
-                                ToText(std::uint32_t{0x0080ff});
+    const std::string colours =
+        " colours " + ToText(std::uint32_t{0x0080ff}) + "," + ToText(std::uint32_t{0x0080ff});
     Expectations expect;
     expect.Equal("prices (top/bottom) of zones 100/98.5 and 98.5/100 with adjustment 0.1",
                  std::vector<std::string>{price(100.0) + "/" + price(98.5) + colours,
@@ -489,14 +496,13 @@ Verdict DrawingNumbersCase(CaseHost& host) {
     host.Calculate(first, 0);
     host.Calculate(second, 0);
     Expectations expect;
-    expect.Equal("chart calls with 2, 3 in use on chart 1 and 6 on chart 2",
-                 std::vector<std::string>{"DrawingExists(1,2)", "DrawingExists(1,3)",
-                                          "DrawingExists(1,4)", "AddDrawing(1,4)",
-                                          "DrawingExists(1,5)", "AddDrawing(1,5)",
-                                          "DrawingExists(2,6)", "DrawingExists(2,7)",
-                                          "AddDrawing(2,7)", "DrawingExists(2,8)",
-                                          "AddDrawing(2,8)"},
-                 host.chart_log);
+    expect.Equal(
+        "chart calls with 2, 3 in use on chart 1 and 6 on chart 2",
+        std::vector<std::string>{"DrawingExists(1,2)", "DrawingExists(1,3)", "DrawingExists(1,4)",
+                                 "AddDrawing(1,4)", "DrawingExists(1,5)", "AddDrawing(1,5)",
+                                 "DrawingExists(2,6)", "DrawingExists(2,7)", "AddDrawing(2,7)",
+                                 "DrawingExists(2,8)", "AddDrawing(2,8)"},
+        host.chart_log);
     return expect.Result();
 }
 
@@ -528,7 +534,8 @@ Verdict RequestLayout(CaseHost& host) {
     host::SetInputReal(instance.record.inputs[1], host::kValueTypeReal, 0.25f);
     host.Calculate(instance, 0);
     Expectations expect;
-    expect.Equal("drawings", std::int32_t{1}, static_cast<std::int32_t>(host.chart.drawings.size()));
+    expect.Equal("drawings", std::int32_t{1},
+                 static_cast<std::int32_t>(host.chart.drawings.size()));
     if (host.chart.drawings.size() != 1) return expect.Result();
     const host::DrawingRequest& seen = host.chart.drawings[0].request;
     host::DrawingRequest defaults;
@@ -559,23 +566,21 @@ Verdict RequestLayout(CaseHost& host) {
 #if defined(_WIN32) && !defined(_WIN64)
     // The record as the host reads it: by byte position.
     const std::vector<unsigned char>& bytes = host.chart.drawings[0].bytes;
-    expect.Equal("integers at bytes 0, 4, 12, 40, 284, 288, 292, 296",
-                 std::vector<std::int32_t>{1016, 3, 2, 0, 12, 1, 3, 1764},
-                 std::vector<std::int32_t>{At<std::int32_t>(bytes, 0), At<std::int32_t>(bytes, 4),
-                                           At<std::int32_t>(bytes, 12), At<std::int32_t>(bytes, 40),
-                                           At<std::int32_t>(bytes, 284),
-                                           At<std::int32_t>(bytes, 288),
-                                           At<std::int32_t>(bytes, 292),
-                                           At<std::int32_t>(bytes, 296)});
+    expect.Equal(
+        "integers at bytes 0, 4, 12, 40, 284, 288, 292, 296",
+        std::vector<std::int32_t>{1016, 3, 2, 0, 12, 1, 3, 1764},
+        std::vector<std::int32_t>{At<std::int32_t>(bytes, 0), At<std::int32_t>(bytes, 4),
+                                  At<std::int32_t>(bytes, 12), At<std::int32_t>(bytes, 40),
+                                  At<std::int32_t>(bytes, 284), At<std::int32_t>(bytes, 288),
+                                  At<std::int32_t>(bytes, 292), At<std::int32_t>(bytes, 296)});
     expect.Equal("reals at bytes 32, 36, 192, 200",
                  std::vector<std::string>{"100.25", "98.75", "10", "11"},
-                 std::vector<std::string>{ToText(double{At<float>(bytes, 32)}),
-                                          ToText(double{At<float>(bytes, 36)}),
-                                          ToText(At<double>(bytes, 192)),
-                                          ToText(At<double>(bytes, 200))});
-    expect.Equal("colours at bytes 44, 400", std::vector<std::int32_t>{0x123456, 0x123456},
-                 std::vector<std::int32_t>{At<std::int32_t>(bytes, 44),
-                                           At<std::int32_t>(bytes, 400)});
+                 std::vector<std::string>{
+                     ToText(double{At<float>(bytes, 32)}), ToText(double{At<float>(bytes, 36)}),
+                     ToText(At<double>(bytes, 192)), ToText(At<double>(bytes, 200))});
+    expect.Equal(
+        "colours at bytes 44, 400", std::vector<std::int32_t>{0x123456, 0x123456},
+        std::vector<std::int32_t>{At<std::int32_t>(bytes, 44), At<std::int32_t>(bytes, 400)});
 #endif
     return expect.Result();
 }
@@ -593,10 +598,10 @@ Verdict RecalculationDrawsAgain(CaseHost& host) {
     for (const auto& drawing : host.chart.drawings)
         drawn.push_back(std::to_string(drawing.request.DrawingNumber) + " on day " +
                         ToText(drawing.request.FirstDateTime));
-    expect.Equal("drawings",
-                 std::vector<std::string>{"2 on day 10", "3 on day 11", "4 on day 11",
-                                          "5 on day 10"},
-                 drawn);
+    expect.Equal(
+        "drawings",
+        std::vector<std::string>{"2 on day 10", "3 on day 11", "4 on day 11", "5 on day 10"},
+        drawn);
     expect.Equal("opens", std::int32_t{2},
                  static_cast<std::int32_t>(CallsOf(host.ReaderLog(), "QLXNewSlash").size()));
     return expect.Result();
@@ -618,49 +623,73 @@ Verdict ReaderCallingConvention(CaseHost& host) {
                          " calls arrive (one: the callee removes its arguments)",
                      std::int32_t{1}, static_cast<std::int32_t>(depths[entry].size()));
     }
-    expect.Equal("drawings", std::int32_t{8}, static_cast<std::int32_t>(host.chart.drawings.size()));
+    expect.Equal("drawings", std::int32_t{8},
+                 static_cast<std::int32_t>(host.chart.drawings.size()));
     return expect.Result();
 #endif
 }
 
 const std::vector<ContractCase> kCases = {
-    {"exports-and-identity", "the three exports; the library's name and version, the same on every call",
+    {"exports-and-identity",
+     "the three exports; the library's name and version, the same on every call",
      ExportsAndIdentity},
-    {"defaults-call", "names, the three inputs with types and defaults, the four settings; nothing else touched, no reader loaded",
+    {"defaults-call",
+     "names, the three inputs with types and defaults, the four settings; nothing else touched, no "
+     "reader loaded",
      DefaultsCall},
-    {"reader-loaded-lazily", "the reader loaded by the first calculation call, not with the library or by defaults calls",
+    {"reader-loaded-lazily",
+     "the reader loaded by the first calculation call, not with the library or by defaults calls",
      ReaderLoadedLazily},
-    {"inputs-one-element", "with one input record both inputs are that record, on the defaults call and on calculations",
+    {"inputs-one-element",
+     "with one input record both inputs are that record, on the defaults call and on calculations",
      InputsOneElement},
     {"inputs-none", "with no input records both inputs are the array's default element",
      InputsNone},
-    {"inputs-provided-late", "inputs supplied by the provide operation: asked once when it supplies them, twice when not",
+    {"inputs-provided-late",
+     "inputs supplied by the provide operation: asked once when it supplies them, twice when not",
      InputsProvidedLate},
-    {"setting-8-cleared", "the setting at byte 8 cleared on every calculation and last call, not on defaults calls",
+    {"setting-8-cleared",
+     "the setting at byte 8 cleared on every calculation and last call, not on defaults calls",
      Setting8Cleared},
     {"reader-absent", "no reader: one load attempt, never retried; nothing opened, drawn or closed",
      ReaderAbsent},
-    {"opens-per-instance", "each instance opens its own zone set, the text cut at 255 characters; each last call closes it",
+    {"opens-per-instance",
+     "each instance opens its own zone set, the text cut at 255 characters; each last call closes "
+     "it",
      OpensPerInstance},
-    {"last-call-without-calculation", "a last call to an instance never calculated opens and closes a zone set",
+    {"last-call-without-calculation",
+     "a last call to an instance never calculated opens and closes a zone set",
      LastCallWithoutCalculation},
-    {"failed-opens", "opens giving 0 and -3: no counts, nothing drawn, no retry; the last call closes 0 and leaves -3",
+    {"failed-opens",
+     "opens giving 0 and -3: no counts, nothing drawn, no retry; the last call closes 0 and leaves "
+     "-3",
      FailedOpens},
-    {"day-gate", "zones looked for at the first bar and where a bar's floor day is later: 7.999/8.0, 8.0/8.75, -0.25, an earlier day",
+    {"day-gate",
+     "zones looked for at the first bar and where a bar's floor day is later: 7.999/8.0, 8.0/8.75, "
+     "-0.25, an earlier day",
      DayGate},
-    {"reader-date-rounding", "reader dates narrowed to 32-bit reals, then rounded half away from zero: 10.5, 10.49, -0.5, -0.4, x.499 near 2^15",
+    {"reader-date-rounding",
+     "reader dates narrowed to 32-bit reals, then rounded half away from zero: 10.5, 10.49, -0.5, "
+     "-0.4, x.499 near 2^15",
      ReaderDateRounding},
     {"every-date-scanned", "every date index scanned, in order; two dates on one day both drawn",
      EveryDateScanned},
-    {"zone-prices", "prices with the widened adjustment added, narrowed; a top below its bottom kept; colours",
+    {"zone-prices",
+     "prices with the widened adjustment added, narrowed; a top below its bottom kept; colours",
      ZonePrices},
-    {"drawing-numbers", "drawing numbers searched from the last one taken, numbers in use skipped, across two charts",
+    {"drawing-numbers",
+     "drawing numbers searched from the last one taken, numbers in use skipped, across two charts",
      DrawingNumbersCase},
-    {"request-layout", "the drawing request's fields at their byte positions, its size and version, the rest at the host's defaults",
+    {"request-layout",
+     "the drawing request's fields at their byte positions, its size and version, the rest at the "
+     "host's defaults",
      RequestLayout},
-    {"recalculation-draws-again", "a second calculation of a day's first bar, and one from the first bar, draw again under new numbers",
+    {"recalculation-draws-again",
+     "a second calculation of a day's first bar, and one from the first bar, draw again under new "
+     "numbers",
      RecalculationDrawsAgain},
-    {"reader-calling-convention", "reader entry points called with the Windows API convention: the callee removes the arguments",
+    {"reader-calling-convention",
+     "reader entry points called with the Windows API convention: the callee removes the arguments",
      ReaderCallingConvention},
 };
 

@@ -38,7 +38,8 @@ bool PrepareDrive(const DriveMapping& drive, const fs::path& reader, std::string
     if (!failure) fs::remove_all(fs::path(site) += ".away", failure);
     if (!failure) fs::create_directories(site, failure);
     if (!failure) fs::copy_file(reader, site / "BRKZoneReader.dll", failure);
-    if (failure) error = "cannot put the scripted reader in " + site.string() + ": " + failure.message();
+    if (failure)
+        error = "cannot put the scripted reader in " + site.string() + ": " + failure.message();
     return !failure;
 }
 
@@ -46,9 +47,8 @@ Verdict RunInChild(const ContractCase& c, const std::string& study, const DriveM
                    const fs::path& reader, int index) {
     std::string error;
     if (!PrepareDrive(drive, reader, error)) return Failed("the scripted reader in place", error);
-    const std::string result =
-        standins::PathText(standins::FilePath(drive.folder()) /
-                           ("verdict-" + std::to_string(index) + ".json"));
+    const std::string result = standins::PathText(standins::FilePath(drive.folder()) /
+                                                  ("verdict-" + std::to_string(index) + ".json"));
     const ChildEnd end = RunChild(OwnProgramPath(), {"run-case", c.name, study, result},
                                   drive.root(), drive.environment());
     if (!end.started) return Failed("the case's process to run", end.error);
@@ -135,8 +135,9 @@ int RunContract(const ContractOptions& options, std::ostream& out, std::ostream&
         cases.push_back(entry);
     }
     drive.reset();
-    out << chosen.size() << (chosen.size() == 1 ? " case: " : " cases: ") << counts[0] << " passed, " << counts[1] << " failed, "
-        << counts[2] << " crashed, " << counts[3] << " skipped\n";
+    out << chosen.size() << (chosen.size() == 1 ? " case: " : " cases: ") << counts[0]
+        << " passed, " << counts[1] << " failed, " << counts[2] << " crashed, " << counts[3]
+        << " skipped\n";
     if (!options.json.empty()) {
         const nlohmann::json report = {{"study", options.study}, {"cases", cases}};
         std::string write_error;

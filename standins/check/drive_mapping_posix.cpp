@@ -10,8 +10,8 @@ namespace bz::check {
 
 std::unique_ptr<DriveMapping> DriveMapping::Create(std::string& error) {
     const char* temp = std::getenv("TMPDIR");
-    std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") +
-                          "/brackmoor-check-XXXXXX";
+    std::string pattern =
+        std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/brackmoor-check-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         error = "cannot make a temporary folder " + pattern + ": " + std::strerror(errno);
         return nullptr;
@@ -29,8 +29,9 @@ DriveMapping::~DriveMapping() {
 
 Environment DriveMapping::environment() const {
     // A crash in a case must end its process by the signal, not in a sanitizer's report.
-    std::string sanitizer = "handle_segv=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0:"
-                            "handle_abort=0:detect_leaks=0";
+    std::string sanitizer =
+        "handle_segv=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0:"
+        "handle_abort=0:detect_leaks=0";
     if (const char* given = std::getenv("ASAN_OPTIONS"); given != nullptr && *given != '\0')
         sanitizer = std::string(given) + ":" + sanitizer;
     return {{"BRACKMOOR_DRIVE_ROOT", folder_}, {"ASAN_OPTIONS", sanitizer}};

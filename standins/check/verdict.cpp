@@ -6,10 +6,14 @@ namespace bz::check {
 
 const char* OutcomeName(Outcome outcome) {
     switch (outcome) {
-        case Outcome::kPassed: return "passed";
-        case Outcome::kFailed: return "failed";
-        case Outcome::kCrashed: return "crashed";
-        case Outcome::kSkipped: return "skipped";
+        case Outcome::kPassed:
+            return "passed";
+        case Outcome::kFailed:
+            return "failed";
+        case Outcome::kCrashed:
+            return "crashed";
+        case Outcome::kSkipped:
+            return "skipped";
     }
     return "?";
 }
@@ -36,11 +40,16 @@ std::optional<Verdict> ParseVerdict(const std::string& text) {
     if (!json.is_object() || !json.contains("verdict")) return std::nullopt;
     Verdict verdict;
     const std::string name = json.value("verdict", "");
-    if (name == "passed") verdict.outcome = Outcome::kPassed;
-    else if (name == "failed") verdict.outcome = Outcome::kFailed;
-    else if (name == "crashed") verdict.outcome = Outcome::kCrashed;
-    else if (name == "skipped") verdict.outcome = Outcome::kSkipped;
-    else return std::nullopt;
+    if (name == "passed")
+        verdict.outcome = Outcome::kPassed;
+    else if (name == "failed")
+        verdict.outcome = Outcome::kFailed;
+    else if (name == "crashed")
+        verdict.outcome = Outcome::kCrashed;
+    else if (name == "skipped")
+        verdict.outcome = Outcome::kSkipped;
+    else
+        return std::nullopt;
     verdict.expected = json.value("expected", "");
     verdict.seen = json.value("seen", "");
     verdict.why = json.value("why", "");

@@ -8,6 +8,10 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 #include <sstream>
 
 #include "standins/chart_host/sample_data.h"
@@ -432,6 +436,12 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "chart_host: none.txt: the login file cannot be opened (" +
                            standins::ErrnoText(ENOENT) + ")\n");
+    fs::create_directories(standins::SystemPath(folder_ + "/folder.txt"));
+    run = Host({"--chart", "bars.csv", "--login-file", "folder.txt"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(
+        run.err,
+        "chart_host: folder.txt: the login file cannot be read (it is a folder, not a file)\n");
     // A study library that does not load says the system's reason.
     run = RunProgram({BRK_CHART_HOST,
                       {"--study", "none.dll", "--chart", "bars.csv"},
@@ -450,6 +460,32 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
     EXPECT_EQ(run.out.rfind("usage: chart_host --study LIBRARY", 0), 0u);
 }
 
+#if !defined(_WIN32)
+// A login that comes late on standard input, as one typed at the terminal does, is no part of
+// the time taken to load the bars.
+TEST_F(HostProgram, TheTimeALoginTakesToComeIsNotCountedAsLoadingTheBars) {
+    const std::string typed = folder_ + "/typed";
+    ASSERT_EQ(mkfifo(typed.c_str(), 0600), 0);
+    standins::testing::ChildProcess host({BRK_CHART_HOST,
+                                          {"--study", BRK_FIXTURE_STUDY, "--study-name", "DayMarks",
+                                           "--chart", "bars.csv", "--login-file", "-"},
+                                          folder_,
+                                          typed,
+                                          {}});
+    constexpr double kTyping = 0.4;  // seconds
+    {
+        std::ofstream typing(typed);  // opens once the host has its end open
+        std::this_thread::sleep_for(std::chrono::duration<double>(kTyping));
+        typing << "trader/s3cret/zones\n";
+    }
+    const ProgramRun& run = host.Wait();
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::size_t at = run.out.find("(bars ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_LT(std::stod(run.out.substr(at + 6)), kTyping) << run.out;
+}
+#endif
+
 // Every program of the stand-ins answers --help, -h and --version on standard output, and a
 // mistake with one line and where to look, on standard error.
 TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
@@ -463,6 +499,7 @@ TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
         {"zone_admin", BRK_ZONE_ADMIN, {"frobnicate"}, "unknown command \"frobnicate\""},
         {"make_sample_data", BRK_MAKE_SAMPLE_DATA, {"--days", "0"}, "\"0\" is not a whole"},
         {"show_defaults", BRK_SHOW_DEFAULTS, {}, "give one study library"},
+        {"brackmoor_check", BRK_BRACKMOOR_CHECK, {"install"}, "install needs the study"},
     };
     const std::string folder = std::string(BRK_SCRATCH) + "/program";
     fs::create_directories(standins::SystemPath(folder));
@@ -476,6 +513,24 @@ TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
             EXPECT_EQ(shown.exit_code, 0) << name << " " << help;
             EXPECT_EQ(shown.out.rfind("usage:", 0), 0u) << name << " " << help << ": " << shown.out;
             EXPECT_EQ(shown.err, "") << name;
+            // One voice: the shell's layout, none of the parser's stock phrases.
+            const std::string& text = shown.out;
+            EXPECT_NE(text.find("\n  -h, --help              shows this text\n"
+                                "  --version               shows the program's version\n"),
+                      std::string::npos)
+                << name << ": " << text;
+            std::string last = text.substr(text.rfind("\n\n") + 2);
+            std::replace(last.begin(), last.end(), '\n', ' ');
+            EXPECT_EQ(last.rfind("Exit status: 0 ", 0), 0u) << name << ": " << last;
+            EXPECT_TRUE(last.ends_with(", 2 for a mistake on the command line. ")) << name;
+            for (const char* stock : {"OPTIONS", "SUBCOMMAND", "REQUIRED", "Positionals",
+                                      "Print this help", "TEXT", "INT"}) {
+                EXPECT_EQ(text.find(stock), std::string::npos) << name << ": " << stock;
+            }
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_LE(line.size(), 80u) << name << ": " << line;
+            }
         }
         const ProgramRun version = run(program.path, {"--version"});
         EXPECT_EQ(version.exit_code, 0) << name;
@@ -516,7 +571,7 @@ TEST_F(HostProgram, ReadsNoEndlessLineAndTakesAByteOrderMark) {
         const ProgramRun run =
             RunProgram({BRK_ZONE_ADMIN,
                         {"--folder", standins::SystemPath(folder_), "add-user", "ann", "--zones",
-                         "es", "--iterations", "100000"},
+                         "es", "--allow-missing-zones", "--iterations", "100000"},
                         standins::SystemPath(folder_),
                         endless,
                         {}});

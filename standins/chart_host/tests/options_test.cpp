@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -185,6 +186,42 @@ TEST(ParseOptions, HelpNamesEveryOption) {
           "--remove-after", "--from", "--to", "--no-svg", "--no-page", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+}
+
+// "-" typed at a terminal: a prompt that names the instance, on the prompts' stream; from a pipe
+// or a file, the first line and no prompt.
+TEST(ReadLoginFile, TypedAtATerminalIsAskedForByInstance) {
+    std::string text, error;
+    std::istringstream typed("ann/pw/es\r\nnext\n");
+    std::ostringstream prompts;
+    ASSERT_TRUE(ReadLoginFile("-", text, error, 3, {typed, prompts, true})) << error;
+    EXPECT_EQ(text, "ann/pw/es");
+    EXPECT_EQ(prompts.str(),
+              "chart_host: the login of instance 3, User/Password/ZoneFile (not shown as you "
+              "type), then Enter: \n");
+    std::istringstream nothing("");
+    EXPECT_FALSE(ReadLoginFile("-", text, error, 2, {nothing, prompts, true}));
+    EXPECT_EQ(error, "no login typed for instance 2");
+
+    std::istringstream piped("ann/pw/es\n");
+    std::ostringstream no_prompts;
+    ASSERT_TRUE(ReadLoginFile("-", text, error, 1, {piped, no_prompts, false})) << error;
+    EXPECT_EQ(text, "ann/pw/es");
+    EXPECT_EQ(no_prompts.str(), "");
+}
+
+TEST(ReadLoginFile, TakesTheFirstLineWithoutItsEnd) {
+    const std::string folder = std::string(BRK_SCRATCH) + "/login_file";
+    std::filesystem::create_directories(standins::SystemPath(folder));
+    const std::string path = folder + "/login.txt";
+    std::ofstream(standins::SystemPath(path), std::ios::binary)
+        << "user/pass word/zones\r\nsecond line\n";
+    std::string text, error;
+    ASSERT_TRUE(ReadLoginFile(path, text, error)) << error;
+    EXPECT_EQ(text, "user/pass word/zones");
+    EXPECT_FALSE(ReadLoginFile(folder + "/none.txt", text, error));
+    EXPECT_EQ(error, folder + "/none.txt: the login file cannot be opened (" +
+                         standins::ErrnoText(ENOENT) + ")");
 }
 
 }  // namespace

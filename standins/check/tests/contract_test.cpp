@@ -76,14 +76,16 @@ struct BrokenStudy {
 
 const BrokenStudy kBroken[] = {
     {"broken_wrong_defaults", {"defaults-call"}, {}},
-    {"broken_numbers_from_one", {"drawing-numbers", "request-layout", "recalculation-draws-again"}, {}},
+    {"broken_numbers_from_one",
+     {"drawing-numbers", "request-layout", "recalculation-draws-again"},
+     {}},
     {"broken_truncating_day", {"day-gate", "reader-date-rounding"}, {}},
     {"broken_unnarrowed_rounding", {"reader-date-rounding"}, {}},
     {"broken_crash_on_calculation",
-     {"reader-loaded-lazily", "inputs-one-element", "inputs-none", "inputs-provided-late", "setting-8-cleared",
-      "reader-absent", "opens-per-instance", "last-call-without-calculation", "failed-opens",
-      "day-gate", "reader-date-rounding", "every-date-scanned", "zone-prices", "drawing-numbers",
-      "request-layout", "recalculation-draws-again"},
+     {"reader-loaded-lazily", "inputs-one-element", "inputs-none", "inputs-provided-late",
+      "setting-8-cleared", "reader-absent", "opens-per-instance", "last-call-without-calculation",
+      "failed-opens", "day-gate", "reader-date-rounding", "every-date-scanned", "zone-prices",
+      "drawing-numbers", "request-layout", "recalculation-draws-again"},
      {"exports-and-identity", "defaults-call"}},
     // The reader's results and the study's own stack go wrong with every reader call: cases that
     // call the reader fail or crash, those that do not still pass.
@@ -118,7 +120,8 @@ TEST_P(BrokenStudies, TheMatchingCasesDoNotPassAndTheOthersStillRun) {
     }
     for (const std::string& name : passing) {
         const bool skipped_here = name == "reader-calling-convention" && !k32BitWindows;
-        EXPECT_EQ(verdicts.at(name), skipped_here ? "skipped" : "passed") << name << "\n" << run.out;
+        EXPECT_EQ(verdicts.at(name), skipped_here ? "skipped" : "passed") << name << "\n"
+                                                                          << run.out;
     }
 }
 
@@ -126,11 +129,12 @@ INSTANTIATE_TEST_SUITE_P(Each, BrokenStudies, ::testing::ValuesIn(kBroken),
                          [](const auto& info) { return std::string(info.param.library); });
 
 TEST(Contract, ACrashIsReportedWithItsCodeAndTheDriveIsGoneAfterwards) {
-    const ProgramRun run = Check({"contract", Library("broken_crash_on_calculation" BRK_LIBRARY_SUFFIX),
-                                  "--only", "day-gate", "--only", "defaults-call"});
+    const ProgramRun run =
+        Check({"contract", Library("broken_crash_on_calculation" BRK_LIBRARY_SUFFIX), "--only",
+               "day-gate", "--only", "defaults-call"});
     EXPECT_EQ(run.exit_code, 1);
-    const std::string crash = k32BitWindows ? "exception 0xC0000005 (access violation)"
-                                            : "signal 11 (SIGSEGV)";
+    const std::string crash =
+        k32BitWindows ? "exception 0xC0000005 (access violation)" : "signal 11 (SIGSEGV)";
     EXPECT_NE(run.out.find("crashed day-gate\n        " + crash), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("passed  defaults-call"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("2 cases: 1 passed, 0 failed, 1 crashed, 0 skipped"), std::string::npos)

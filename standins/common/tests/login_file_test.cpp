@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "standins/common/login_text.h"
 #include "standins/common/system_error.h"
@@ -50,6 +51,32 @@ TEST_F(LoginFile, RefusesALoginLongerThanTheReaderTakesAndAFileThatIsNone) {
     EXPECT_FALSE(ReadLoginFile(folder_ + "/none.txt", text, error));
     EXPECT_EQ(error,
               folder_ + "/none.txt: the login file cannot be opened (" + ErrnoText(ENOENT) + ")");
+}
+
+// "-" typed at a terminal: the prompt on the prompts' stream, no echo, the same bound; from a pipe
+// or a file, the first line and no prompt.
+TEST_F(LoginFile, TypedAtATerminalIsAskedForWithItsPrompt) {
+    std::string text, error;
+    std::istringstream typed("ann/pw/es\r\nnext\n");
+    std::ostringstream prompts;
+    ASSERT_TRUE(ReadLoginFile("-", text, error, "login: ", {typed, prompts, true})) << error;
+    EXPECT_EQ(text, "ann/pw/es");
+    EXPECT_EQ(prompts.str(), "login: \n");
+    std::istringstream nothing("");
+    EXPECT_FALSE(ReadLoginFile("-", text, error, "login: ", {nothing, prompts, true}));
+    EXPECT_EQ(error, "no login typed");
+    std::istringstream long_typed(std::string(kMaxLoginTextLength + 1, 'p') + "\n");
+    EXPECT_FALSE(ReadLoginFile("-", text, error, "login: ", {long_typed, prompts, true}));
+    EXPECT_EQ(error,
+              "standard input:1: the login is longer than 1024 bytes, the most the reader takes");
+
+    std::istringstream piped(
+        "\xEF\xBB\xBF"
+        "ann/pw/es\n");
+    std::ostringstream no_prompts;
+    ASSERT_TRUE(ReadLoginFile("-", text, error, "login: ", {piped, no_prompts, false})) << error;
+    EXPECT_EQ(text, "ann/pw/es");
+    EXPECT_EQ(no_prompts.str(), "");
 }
 
 }  // namespace

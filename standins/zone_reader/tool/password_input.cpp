@@ -4,43 +4,19 @@
 #include <ostream>
 
 #include "standins/common/login_text.h"
-#include "standins/common/text_lines.h"
-#include "standins/zone_reader/tool/terminal_echo.h"
+#include "standins/common/terminal_input.h"
 
 namespace bz::zone_reader {
-namespace {
 
-using standins::kMaxLoginTextLength;
-
-// A line of no more than a login text can carry; a longer one comes back with enough of it to
-// say so.
-std::optional<std::string> ReadLine(std::istream& in, bool first) {
-    std::string line;
-    const standins::LineRead read = standins::ReadLine(in, kMaxLoginTextLength, first, line);
-    if (read == standins::LineRead::kEnd || read == standins::LineRead::kFailed) {
-        return std::nullopt;
-    }
-    return line;
-}
-
-}  // namespace
-
-std::optional<std::string> ReadPassword(std::istream& in, std::ostream& prompts, bool terminal) {
-    if (!terminal) return ReadLine(in, true);
-    std::optional<std::string> first, second;
-    {
-        const EchoOff quiet;
-        prompts << "Password: " << std::flush;
-        first = ReadLine(in, true);
-        const bool too_long = first && first->size() > kMaxLoginTextLength;
-        if (first && !too_long) {
-            prompts << "\nPassword again: " << std::flush;
-            second = ReadLine(in, false);
-        }
-        prompts << "\n" << std::flush;
-        if (too_long) return first;
-    }
-    if (!first || !second || *first != *second) return std::nullopt;
+std::optional<std::string> ReadPassword(std::istream& in, std::ostream& prompts, bool terminal,
+                                        PasswordAsk ask) {
+    if (!terminal) return standins::ReadLoginLine(in);
+    std::optional<std::string> first = standins::ReadHiddenLine(in, prompts, "Password: ");
+    const bool too_long = first && first->size() > standins::kMaxLoginTextLength;
+    if (!first || ask == PasswordAsk::kOnce || too_long) return first;
+    const std::optional<std::string> second =
+        standins::ReadHiddenLine(in, prompts, "Password again: ");
+    if (!second || *first != *second) return std::nullopt;
     return first;
 }
 
