@@ -1,6 +1,6 @@
 // The bars CSV and its date-time texts on any bytes, through the chart's writers (the SVG and the
 // chart page): bars it accepts rise strictly and are finite, and what the writers make of them is
-// valid UTF-8, the SVG with no NaN or infinity in it, the page with no input text ending a tag.
+// valid UTF-8, the SVG with no NaN or infinity in it, the page with no '<' of the input as it is.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,12 +19,23 @@ using namespace bz::chart_host;
 
 namespace {
 
+constexpr std::string_view kMark = "QzQ";
+
 // What every text output must be.
 void CheckOutput(const std::string& text) {
     if (bz::standins::ValidUtf8Text(text) != text) std::abort();
     for (const char* bad : {"nan", "inf", "NaN", "Inf"}) {
         if (text.find(bad) != std::string::npos) std::abort();
     }
+}
+
+std::string Label(std::string_view bytes) {
+    std::string label;
+    for (const char c : bytes) {
+        label += c == 'n' || c == 'N' ? '_' : c;
+        if (c == '<') label += kMark;
+    }
+    return label;
 }
 
 bz::host::DrawingRequest Zone(std::int32_t number, double first, double second, float top,
@@ -65,35 +76,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         if (i > 0 && !(bars.date_times[i] > bars.date_times[i - 1])) std::abort();
-        // A bar's day is one of the calendar's.
+        // A bar's day is one of the calendar's, 1900-01-01 to 9999-12-31.
         const std::string day = bz::standins::FlooredDayText(bars.date_times[i]);
-        if (day.size() != 10 || day[4] != '-' || day[7] != '-' || day < "1900" || day > "9999") {
-            std::abort();
-        }
+        if (day.size() != 10 || day[4] != '-' || day[7] != '-') std::abort();
+        const std::string_view year = std::string_view(day).substr(0, 4);
+        if (year < "1900" || year > "9999") std::abort();
     }
     if (bars.size() == 0) return 0;
     const double first = bars.date_times.front(), last = bars.date_times.back();
     const float top = static_cast<float>(bars.high.front()),
                 bottom = static_cast<float>(bars.low.back());
     // The bytes as the bars file's name too, and as a legend: any bytes must come out valid. No
-    // N in them, so that any "nan" or "inf" in the SVG is a number's.
-    std::string label(first_line.substr(0, 120));
-    for (char& c : label) c = c == 'n' || c == 'N' ? '_' : c;
-    Chart chart(1, label.substr(0, 80), std::move(bars));
+    // N in them, so that any "nan" or "inf" in the SVG is a number's. Each '<' of the input has a
+    // mark after it that the page's own markup never has: an input '<' left as it is shows by
+    // the mark, and the page's own "</button>" is not taken for one. (A text the page cuts short
+    // just after a '<' hides one; none is taken for one.)
+    const std::string label = Label(first_line.substr(0, 120));
+    Chart chart(1, Label(first_line.substr(0, 80)), std::move(bars));
     chart.drawings.Add(Zone(2, std::floor(first), std::floor(first) + 1, top, bottom), 1);
     chart.drawings.Add(Zone(3, first, last, bottom, top), 1);
     const std::string svg = ChartSvg(chart, {label}, SvgSize{});
     CheckOutput(svg);
+    if (svg.find("<" + std::string(kMark)) != std::string::npos) std::abort();
 #if defined(BRK_FUZZ_PAGE)
     // The chart page of the same chart (fuzz_bars_page, this file built again; the page is large,
     // so the SVG's target runs apart at its own pace): valid UTF-8 too, and no text of the input
-    // ends a tag in it (the library's own code may well spell NaN and Infinity, so only these).
+    // starts or ends a tag in it (the library's own code may well spell NaN and Infinity, so only
+    // these).
     const std::string page = ChartPage(chart, {label}, PageCounts{});
     if (bz::standins::ValidUtf8Text(page) != page) std::abort();
-    if (label.find("</") != std::string::npos &&
-        page.find(label.substr(label.find("</"))) != std::string::npos) {
-        std::abort();
-    }
+    if (page.find("<" + std::string(kMark)) != std::string::npos) std::abort();
 #endif
     return 0;
 }

@@ -1,10 +1,10 @@
 // The zone file parser on any bytes: both error limits agree, and a table it accepts is laid out
-// as the reader's lookups expect.
-#include <cmath>
+// as the reader's lookups expect and holds only what a chart can (its days and prices).
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "standins/common/chart_limits.h"
 #include "standins/zone_reader/zone_file.h"
 
 using namespace bz::zone_reader;
@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (table.dates != first.table.dates || table.prices != first.table.prices) std::abort();
     for (double value : table.dates) {
-        if (!std::isfinite(value)) std::abort();
+        if (!bz::standins::InChartCalendar(value)) std::abort();
     }
     for (double value : table.prices) {
-        if (!std::isfinite(value)) std::abort();
+        if (!bz::standins::InChartPrices(value)) std::abort();
     }
     return 0;
 }

@@ -142,6 +142,12 @@ bool Acceptable(const PlainRow& row, double previous) {
            v[4] >= 0;
 }
 
+bool LineTooLong(const std::string& file_name, std::int64_t line_number, std::string& error) {
+    error = file_name + ":" + std::to_string(line_number) + ": the line is longer than 4 MiB (" +
+            std::to_string(kMaxBarsLineBytes) + " bytes)";
+    return false;
+}
+
 // Reads rows one line at a time into `bars`. A row as make_sample_data and most tools write it
 // (an ISO date-time or a day serial, plain decimals, no blanks) takes a fast road that reads it
 // in place; any other line, and every line with a mistake, takes the road that reads a row by its
@@ -155,6 +161,7 @@ class BarsReader {
     // Returns false at the first mistake. A plain row is read in place, up to its line end; any
     // other line is found and read as a line.
     bool Lines(std::string_view text, std::int64_t first_number) {
+        if (first_number == 1) text = standins::WithoutByteOrderMark(text);
         const char* p = text.data();
         const char* const end = p + text.size();
         std::int64_t number = first_number;
@@ -197,6 +204,7 @@ class BarsReader {
 
     // One line, without its line end.
     bool Line(std::string_view line, std::int64_t line_number) {
+        if (line.size() > kMaxBarsLineBytes) return LineTooLong(file_name_, line_number, error_);
         if (line.empty() || standins::IsBlank(line.front()) || standins::IsBlank(line.back())) {
             if (standins::TrimBlanks(line).empty()) return true;
         }
@@ -360,11 +368,14 @@ bool ReadPlainPart(const char* from, const char* to, double* const (&columns)[6]
 bool LoadBlocks(std::FILE* file, const std::string& path, std::size_t block_bytes,
                 std::optional<std::uintmax_t> file_size, Bars& parsed, std::string& error) {
     BarsReader reader(path, error, parsed);
-    LineBlock block(block_bytes);
+    LineBlock block(block_bytes, kMaxBarsLineBytes);
     std::int64_t lines_read = 0;
     int failure = 0;
     while (true) {
-        if (!block.Fill(file, block.cut(), failure)) return CannotRead(path, failure, error);
+        if (!block.Fill(file, block.cut(), failure)) {
+            return failure == 0 ? LineTooLong(path, lines_read + 1, error)
+                                : CannotRead(path, failure, error);
+        }
         if (lines_read == 0 && file_size && !block.lines().empty()) {
             ReserveForFile(block.lines(), *file_size, parsed);
         }
@@ -390,11 +401,12 @@ class OverlappedLoad {
           reader_(path, error, parsed),
           pool_(threads),
           part_count_(static_cast<std::size_t>(pool_.threads()) * kPartsPerThread),
-          blocks_{LineBlock(block_bytes), LineBlock(block_bytes)} {}
+          blocks_{LineBlock(block_bytes, kMaxBarsLineBytes),
+                  LineBlock(block_bytes, kMaxBarsLineBytes)} {}
 
     bool Load(std::optional<std::uintmax_t> file_size) {
         int failure = 0;
-        if (!blocks_[0].Fill(file_, {}, failure)) return CannotRead(path_, failure, error_);
+        if (!blocks_[0].Fill(file_, {}, failure)) return Unread(1, failure);
         std::string_view text = blocks_[0].lines();
         if (file_size && !text.empty()) ReserveForFile(text, *file_size, parsed_);
         // The first line alone, on this thread: a header, or the first bar.
@@ -431,7 +443,7 @@ class OverlappedLoad {
                 lines_read += reader_.lines();
             }
             if (!more) return true;
-            if (next_failed_) return CannotRead(path_, next_failure_, error_);
+            if (next_failed_) return Unread(lines_read + 1, next_failure_);
             text = blocks_[now ^ 1].lines();
             through += text.size();
             const std::size_t end = plain ? before + parts.lines() : parsed_.size();
@@ -440,6 +452,12 @@ class OverlappedLoad {
     }
 
   private:
+    // A block that did not fill, at line `line_number`.
+    bool Unread(std::int64_t line_number, int failure) {
+        return failure == 0 ? LineTooLong(path_, line_number, error_)
+                            : CannotRead(path_, failure, error_);
+    }
+
     // The parts a block is read in, for each thread: more than one, so that the thread that
     // reads the next block takes fewer.
     static constexpr std::size_t kPartsPerThread = 3;

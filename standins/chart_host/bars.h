@@ -7,14 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "standins/common/chart_limits.h"
+
 namespace bz::chart_host {
 
-// The date-times a bar may have: the years 1900 to 9999, as day serials from 1900-01-01 (2) up
-// to 10000-01-01 (2958466), not included.
-inline constexpr double kFirstBarDateTime = 2;
-inline constexpr double kEndBarDateTime = 2958466;
-// The largest price, either way, that a chart draws: well inside what its scale can reckon with.
-inline constexpr double kLargestBarPrice = 1e15;
+// The date-times a bar may have (the years 1900 to 9999) and the largest price, either way, that
+// a chart draws; zone files are held to the same.
+inline constexpr double kFirstBarDateTime = standins::kFirstChartDay;
+inline constexpr double kEndBarDateTime = standins::kEndChartDay;
+inline constexpr double kLargestBarPrice = standins::kLargestChartPrice;
+
+// The longest line a bars file may have, without its line end (4 MiB): far more than any bar
+// needs, and a file of no line ends at all (a device, a binary) is refused before it fills the
+// memory.
+inline constexpr std::size_t kMaxBarsLineBytes = std::size_t{4} << 20;
 
 // Column by column, as a chart keeps them; the date-times are what the study reads.
 struct Bars {
@@ -26,7 +32,9 @@ struct Bars {
     std::size_t DayCount() const;
 };
 
-// Parses CSV text. An optional first line "datetime,..." is a header; empty lines are skipped.
+// Parses CSV text. An optional first line "datetime,..." is a header; empty lines are skipped; a
+// UTF-8 byte order mark at the start is no part of the first line; no line is longer than
+// kMaxBarsLineBytes.
 // Date-times must lie in the years 1900 to 9999 and rise; prices within kLargestBarPrice either
 // way, open and close within low..high, volume not negative.
 // Bad input fails whole: returns false with `error` naming `file_name`, the line and the field.

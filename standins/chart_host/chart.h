@@ -47,6 +47,11 @@ struct StudyInstance {
     // instance is added to a chart and reset by the host, call by call, where it must be. The
     // host settings at bytes 4, 8, 16, 20 and 1312 stay in it as the study last wrote them.
     host::StudyInterface record{};
+    // Drawings the chart took from the instance in its latest calculation from the first bar:
+    // what it has on the chart, or had when it was removed.
+    std::size_t zones_drawn = 0;
+    // With none drawn, why, as far as the host can tell (set once the studies have run).
+    std::string no_zones_reason;
 
     std::string TextInput() const { return text_input.data(); }
 };

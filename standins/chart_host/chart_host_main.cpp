@@ -4,18 +4,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "brk/product_version.h"
 #include "standins/chart_host/bars.h"
 #include "standins/chart_host/chart_page.h"
 #include "standins/chart_host/chart_session.h"
 #include "standins/chart_host/json_report.h"
 #include "standins/chart_host/login_mask.h"
+#include "standins/chart_host/no_zones_reason.h"
 #include "standins/chart_host/options.h"
 #include "standins/chart_host/output_names.h"
 #include "standins/chart_host/page_job.h"
@@ -24,8 +25,10 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/interrupt_cleanup.h"
+#include "standins/common/login_file.h"
 #include "standins/common/number_text.h"
 #include "standins/common/program_arguments.h"
+#include "standins/common/shown_text.h"
 #include "standins/common/stale_temporaries.h"
 #include "standins/common/system_path.h"
 #include "standins/common/worker_pool.h"
@@ -40,7 +43,7 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 }
 
 int Fail(const std::string& error) {
-    std::fprintf(stderr, "chart_host: %s\n", error.c_str());
+    std::fprintf(stderr, "chart_host: %s\n", bz::standins::ShownMessage(error).c_str());
     return 1;
 }
 
@@ -105,32 +108,18 @@ int main(int argc, char** argv) {
     bz::standins::ProgramArguments arguments(argc, argv);
     argc = arguments.count();
     argv = arguments.values();
+    const bz::standins::ProgramShell& shell = ChartHostShell();
+    const auto asked = bz::standins::AskedOfShell({argv + std::min(argc, 1), argv + argc});
+    if (asked != bz::standins::ShellRequest::kNone) return shell.Answer(asked, std::cout);
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "chart_host: %s\ntry chart_host --help\n", error.c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(HelpText().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::fputs(bz::VersionLine("chart_host").c_str(), stdout);
-        return 0;
-    }
+    if (!ParseOptions(argc, argv, options, error)) return shell.Mistake(error, std::cerr);
+
+    // Every input is read and checked before anything is run or written. A login typed at the
+    // terminal is no part of the time taken.
+    if (!ReadLoginFiles(options, error)) return Fail(error);
     const Clock::time_point start = Clock::now();
     bz::standins::RemoveTemporariesOnInterrupt();
-
-    // Every input is read and checked before anything is run or written.
-    for (ChartOptions& chart : options.charts) {
-        for (InstanceOptions& instance : chart.instances) {
-            if (!instance.login_file) continue;
-            std::string text;
-            if (!ReadLoginFile(*instance.login_file, text, error)) return Fail(error);
-            instance.settings.text_input = text;
-        }
-    }
     std::vector<Bars> bars(options.charts.size());
     for (std::size_t i = 0; i < options.charts.size(); ++i) {
         if (!LoadBarsFile(options.charts[i].bars_file, bars[i], error)) return Fail(error);
@@ -189,6 +178,9 @@ int main(int argc, char** argv) {
     }
     session.Run(options.recalculations);
     const Clock::time_point study_run = Clock::now();
+    // Said once the summary is out; in the report and the pages, which are made below.
+    const std::string no_zones =
+        ExplainInstancesWithoutZones(session, options.charts, argv[0], options.study_library);
     for (std::size_t c = 0; c < pages.size(); ++c) {
         const Chart& chart = *session.charts()[c];
         PageCounts counts;
@@ -263,5 +255,7 @@ int main(int argc, char** argv) {
         Seconds(start, written), Seconds(start, bars_loaded), Seconds(bars_loaded, study_run),
         Seconds(study_run, svg_made), svg_seconds, Seconds(svg_made, page_made),
         Seconds(page_made, written));
+    std::fflush(stdout);
+    std::fputs(bz::standins::ShownMessage(no_zones).c_str(), stderr);
     return 0;
 }

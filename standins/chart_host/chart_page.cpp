@@ -96,13 +96,6 @@ void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& 
     put("]");
 }
 
-std::size_t ZonesDrawnBy(const Chart& chart, int instance) {
-    const auto& drawings = chart.drawings.drawings();
-    return static_cast<std::size_t>(
-        std::count_if(drawings.begin(), drawings.end(),
-                      [&](const ChartDrawing& drawing) { return drawing.owner == instance; }));
-}
-
 std::string InstancesJson(const Chart& chart, const std::vector<std::string>& legend) {
     std::string out = "[";
     for (std::size_t i = 0; i < chart.instances.size(); ++i) {
@@ -111,7 +104,11 @@ std::string InstancesJson(const Chart& chart, const std::vector<std::string>& le
         out += ", \"label\": ";
         out += ScriptString(i < legend.size() ? legend[i] : "");
         out += ", \"zones_drawn\": ";
-        out += Int(static_cast<std::int64_t>(ZonesDrawnBy(chart, chart.instances[i]->id)));
+        out += Int(static_cast<std::int64_t>(chart.instances[i]->zones_drawn));
+        if (chart.instances[i]->zones_drawn == 0) {
+            out += ", \"no_zones_reason\": ";
+            out += ScriptString(chart.instances[i]->no_zones_reason);
+        }
         out += '}';
     }
     return out + "]";

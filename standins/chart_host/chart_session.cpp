@@ -50,6 +50,7 @@ void ChartSession::DefaultsCall(Chart& chart, StudyInstance& instance) {
 void ChartSession::Calculate(Chart& chart, StudyInstance& instance, int calculation) {
     // A chart that calculates a study from the first bar again first clears what it drew.
     chart.drawings.DropDrawingsOf(instance.id);
+    instance.zones_drawn = 0;
     const auto bars = static_cast<std::int32_t>(chart.bars.size());
     for (std::int32_t bar = 0; bar < bars; ++bar) {
         Call(chart, instance, CallKind::kCalculation, bar, calculation);
@@ -167,7 +168,10 @@ std::int32_t ChartSession::AddDrawingCall(host::DrawingRequest* request) {
     entry.refusal = call.chart->drawings.Check(*request);
     entry.readable = request->RecordSize == static_cast<std::int32_t>(sizeof *request);
     if (entry.readable) entry.record = ReadDrawingRequest(*request);
-    if (entry.refusal == Refusal::kNone) call.chart->drawings.Keep(entry.record, call.instance->id);
+    if (entry.refusal == Refusal::kNone) {
+        call.chart->drawings.Keep(entry.record, call.instance->id);
+        ++call.instance->zones_drawn;
+    }
     call.session->requests_.push_back(std::move(entry));
     return call.session->requests_.back().refusal == Refusal::kNone ? 1 : 0;
 }

@@ -24,6 +24,10 @@ std::string InstanceJson(const StudyInstance& instance) {
            standins::RealText(host::InputReal(instance.inputs[study::kAdjustmentInput]));
     out += ", \"removed_after_bar\": ";
     out += instance.settings.remove_after_bar ? Int(*instance.settings.remove_after_bar) : "null";
+    out += ", \"zones_drawn\": " + Int(static_cast<std::int64_t>(instance.zones_drawn));
+    if (instance.zones_drawn == 0) {
+        out += ", \"no_zones_reason\": " + JsonString(instance.no_zones_reason);
+    }
     // The start of the instance's storage as the study left it.
     out += ", \"storage\": [";
     for (std::size_t i = 0; i < 6; ++i) out += (i == 0 ? "" : ", ") + Int(instance.storage[i]);

@@ -7,9 +7,10 @@
 
 namespace bz::chart_host {
 
-LineBlock::LineBlock(std::size_t capacity)
+LineBlock::LineBlock(std::size_t capacity, std::size_t max_line)
     : data_(new char[std::max<std::size_t>(capacity, 1)]),
-      capacity_(std::max<std::size_t>(capacity, 1)) {}
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      max_line_(max_line) {}
 
 bool LineBlock::Fill(std::FILE* file, std::string_view cut, int& failure) {
     if (cut.size() >= capacity_) {
@@ -28,7 +29,7 @@ bool LineBlock::Fill(std::FILE* file, std::string_view cut, int& failure) {
     while (true) {
         const std::size_t got = std::fread(data_.get() + held_, 1, capacity_ - held_, file);
         if (std::ferror(file) != 0) {
-            failure = errno;
+            failure = errno != 0 ? errno : EIO;
             return false;
         }
         held_ += got;
@@ -42,6 +43,11 @@ bool LineBlock::Fill(std::FILE* file, std::string_view cut, int& failure) {
         if (complete != 0) {
             complete_ = complete;
             return true;
+        }
+        // No '\n' in all that is held: it is all the first line's. A '\r' may yet end it.
+        if (held_ > max_line_ + 1) {
+            failure = 0;
+            return false;
         }
         if (held_ == capacity_) {
             std::unique_ptr<char[]> larger(new char[capacity_ * 2]);

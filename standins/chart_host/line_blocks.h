@@ -14,11 +14,13 @@ namespace bz::chart_host {
 // one), then the start of the line that the block's end cut, which starts the next block.
 class LineBlock {
   public:
-    explicit LineBlock(std::size_t capacity);
+    // Lines of up to `max_line` bytes (without their '\n') are read whole.
+    LineBlock(std::size_t capacity, std::size_t max_line);
 
     // Fills the block with `cut` (the cut line of the block before, which may be this block's own)
     // and what follows it in `file`, up to its last whole line; a line longer than the block makes
-    // the block larger. False when the file cannot be read, with the system's errno in `failure`.
+    // the block larger. False when the file cannot be read, with the system's errno in `failure`,
+    // or when the block's first line is longer than `max_line`, with 0 there.
     bool Fill(std::FILE* file, std::string_view cut, int& failure);
 
     std::string_view lines() const { return {data_.get(), complete_}; }
@@ -29,6 +31,7 @@ class LineBlock {
   private:
     std::unique_ptr<char[]> data_;
     std::size_t capacity_;
+    std::size_t max_line_;
     std::size_t held_ = 0, complete_ = 0;
     bool last_ = false;
 };

@@ -1,40 +1,49 @@
 // make_sample_data: writes sample one-minute bars and a zone file for the same days.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "brk/product_version.h"
 #include "standins/chart_host/sample_data.h"
 #include "standins/common/atomic_file.h"
+#include "standins/common/cli_mistake.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/interrupt_cleanup.h"
 #include "standins/common/program_arguments.h"
+#include "standins/common/program_shell.h"
+#include "standins/common/same_file.h"
+#include "standins/common/shown_text.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: make_sample_data --bars FILE [--zones FILE] [options]
-
-Writes trading days (weekdays) of one-minute bars from 09:30 as CSV for chart_host, and a zone
-file for the same days ("date,top1,bottom1,..."), with bands over each day's prices. The same
-options give the same bytes.
-
-  --bars FILE           the bars CSV to write
-  --zones FILE          the zone file to write
-  --start YYYY-MM-DD    the first day (default 2024-03-04)
-  --days N              trading days (default 5)
-  --max-bars N          stop at N bars, whatever --days says
-  --bars-per-day N      one-minute bars a day (default 390)
-  --zones-per-day N     zones on each day (default 3)
-  --seed N              the random walk's seed (default 1)
-  -h, --help            shows this text
-  --version             shows the program's version
-)";
+const bz::standins::ProgramShell& Shell() {
+    static const bz::standins::ProgramShell shell(
+        "make_sample_data",
+        {{"--bars FILE [--zones FILE] [options]"},
+         "Writes trading days (weekdays) of one-minute bars from 09:30 as CSV for chart_host, and "
+         "a zone file for the same days (\"date,top1,bottom1,...\"), with bands over each day's "
+         "prices. The same options give the same bytes.",
+         {{"Options",
+           {{"--bars FILE", "the bars CSV to write"},
+            {"--zones FILE", "the zone file to write"},
+            {"--start YYYY-MM-DD", "the first day (default 2024-03-04)"},
+            {"--days N", "trading days (default 5)"},
+            {"--max-bars N", "stop at N bars, whatever --days says"},
+            {"--bars-per-day N", "one-minute bars a day (default 390)"},
+            {"--zones-per-day N", "zones on each day (default 3)"},
+            {"--seed N", "the random walk's seed (default 1)"}}}},
+         "",
+         "0 when the files were written, 1 when one could not be (none is then replaced)"});
+    return shell;
+}
 
 // A check of a whole number from `low` to `high`, said in this program's words.
 CLI::Validator WholeNumber(long long low, long long high) {
@@ -53,10 +62,7 @@ CLI::Validator WholeNumber(long long low, long long high) {
         "N");
 }
 
-int Mistake(const std::string& what) {
-    std::fprintf(stderr, "make_sample_data: %s\ntry make_sample_data --help\n", what.c_str());
-    return 2;
-}
+int Mistake(const std::string& what) { return Shell().Mistake(what, std::cerr); }
 
 }  // namespace
 
@@ -67,13 +73,15 @@ int main(int argc, char** argv) {
     bz::chart_host::SampleShape shape;
     shape.first_day = *bz::standins::ParseIsoDate("2024-03-04");
     std::string bars_path, zones_path, start;
-    bool help = false, version = false;
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    if (const auto asked = bz::standins::AskedOfShell(args);
+        asked != bz::standins::ShellRequest::kNone) {
+        return Shell().Answer(asked, std::cout);
+    }
 
     CLI::App app{"", "make_sample_data"};
-    app.set_help_flag();  // --help is answered below, with the usage text above
-    app.allow_extras();   // reported below as unknown, in this program's words
-    app.add_flag("-h,--help", help);
-    app.add_flag("--version", version);
+    app.set_help_flag();  // the shell answers --help
+    app.allow_extras();   // reported below, in the shell's words
     app.add_option("--bars", bars_path);
     app.add_option("--zones", zones_path);
     app.add_option("--start", start);
@@ -87,34 +95,38 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return Mistake(error.what());
+        return Mistake(bz::standins::CliMistakeText(error));
     }
-    if (help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (version) {
-        std::fputs(bz::VersionLine("make_sample_data").c_str(), stdout);
-        return 0;
-    }
-    for (const std::string& extra : app.remaining()) {
-        return Mistake((extra.starts_with("-") ? "unknown option " : "unexpected argument ") +
-                       extra);
-    }
+    if (const auto left_over = bz::standins::CliLeftOver(app)) return Mistake(*left_over);
     if (!start.empty()) {
         const auto day = bz::standins::ParseIsoDate(start);
         if (!day) return Mistake("--start: \"" + start + "\" is not a date (YYYY-MM-DD)");
         shape.first_day = *day;
     }
     if (bars_path.empty()) return Mistake("--bars is missing");
+    if (!zones_path.empty() && bz::standins::SameFile(bars_path, zones_path)) {
+        return Mistake("--bars and --zones name the same file (" + zones_path + ")");
+    }
+    if (const std::string problem = bz::chart_host::SampleShapeProblem(shape); !problem.empty()) {
+        return Mistake(problem);
+    }
 
     bz::standins::RemoveTemporariesOnInterrupt();
-    const bz::chart_host::SampleData data = bz::chart_host::MakeSampleData(shape);
+    bz::chart_host::SampleData data;
+    try {
+        data = bz::chart_host::MakeSampleData(shape);
+    } catch (const std::exception&) {  // std::bad_alloc, std::length_error
+        std::fprintf(stderr,
+                     "make_sample_data: %lld bars do not fit in this process's memory: give fewer "
+                     "--days or --bars-per-day, or --max-bars\n",
+                     static_cast<long long>(bz::chart_host::SampleBarCount(shape)));
+        return 1;
+    }
     std::string error;
     std::vector<std::pair<std::string, std::string_view>> files{{bars_path, data.bars_csv}};
     if (!zones_path.empty()) files.emplace_back(zones_path, data.zone_file);
     if (!bz::standins::ReplaceFilesAtomically(files, error)) {
-        std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+        std::fprintf(stderr, "make_sample_data: %s\n", bz::standins::ShownMessage(error).c_str());
         return 1;
     }
     std::printf("make_sample_data: %lld bars on %d days\n", static_cast<long long>(data.bars),

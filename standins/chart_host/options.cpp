@@ -1,18 +1,16 @@
 #include "standins/chart_host/options.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iostream>
 #include <limits>
 #include <set>
 #include <string_view>
 
 #include "standins/common/day_serial.h"
+#include "standins/common/file_problem.h"
+#include "standins/common/login_file.h"
 #include "standins/common/number_text.h"
-#include "standins/common/system_error.h"
-#include "standins/common/system_path.h"
+#include "standins/common/program_shell.h"
 
 namespace bz::chart_host {
 namespace {
@@ -82,58 +80,64 @@ const std::set<std::string> kValueOptions = {
 
 }  // namespace
 
-std::string HelpText() {
-    return R"(usage: chart_host --study LIBRARY [options] --chart BARS [chart options]
-                  [--instance [instance options]]... [--chart BARS ...]...
-
-Runs a study library on charts as a charting host does: a defaults call for each study
-instance, then one calculation call per bar from the first bar, then the last call when the
-instance is removed or the chart closes. Writes each chart as an interactive HTML page and as an
-SVG picture, both with every zone drawing, and a JSON list of every drawing request the study
-made; prints a one-line summary.
-
-Options:
-  --study LIBRARY         the study library (.dll, or .so natively) to load
-  --study-name NAME       the study to run, by its function scsf_NAME (default BrackmoorZones)
-  --output DIR            where to write chart-1.html, chart-1.svg, chart-2.html, ... and
-                          drawings.json (default: the current directory; made when missing)
-  --recalculations N      after the first calculation, calculate every instance N more times
-                          from the first bar; the chart drops the instance's drawings first
-                          (default 0)
-  --width PIXELS          the SVG's width (default 1400)
-  --height PIXELS         the SVG's height (default 700)
-  --from DATE, --to DATE  the SVG shows the days from DATE and up to DATE (YYYY-MM-DD) alone
-  --no-svg                writes no SVG
-  --no-page               writes no HTML page
-  -h, --help              shows this text
-  --version               shows the program's version
-
-Chart options (for the chart of the --chart before them):
-  --chart BARS            adds a chart with the bars of the CSV file BARS, one bar a line:
-                          datetime,open,high,low,close[,volume]; the date-time is ISO 8601
-                          (2024-03-04T09:30, seconds and fractions optional) or a day serial
-                          (days since 1899-12-30, e.g. 45355.3958); a first line starting
-                          "datetime" is a header
-  --drawings-in-use LIST  drawing numbers already in use on the chart, e.g. 2,3,10-12 (at most
-                          1000000 over all charts)
-
-Instance options (for the instance of the --instance before them; a chart without --instance
-gets one instance with the study's defaults):
-  --instance              adds a study instance to the chart
-  --login-file FILE       the text input "User/Password/ZoneFile", from the first line of FILE
-                          ("-": standard input); it holds a password, so it is not taken on the
-                          command line, and every output shows it masked
-  --color COLOUR          Inputs element 0 ("ZoneColor"): a colour value (255, 0x0000ff: red in
-                          the lowest byte) or #rrggbb
-  --adjustment REAL       Inputs element 1 ("ZoneAdjustment"), a price offset
-  --remove-after BAR      removes the instance during the first calculation, right after the
-                          calculation call for bar BAR: the host makes its last call there and
-                          drops its drawings
-
-Exit status: 0 when the outputs were written, 1 when an input or output failed (nothing is
-written), 2 for a mistake on the command line.
-)";
+const standins::ProgramShell& ChartHostShell() {
+    static const standins::ProgramShell shell(
+        "chart_host",
+        {{"--study LIBRARY [options] --chart BARS [chart options] [--instance [instance "
+          "options]]... [--chart BARS ...]..."},
+         "Runs a study library on charts as a charting host does: a defaults call for each study "
+         "instance, then one calculation call per bar from the first bar, then the last call when "
+         "the instance is removed or the chart closes. Writes each chart as an interactive HTML "
+         "page and as an SVG picture, both with every zone drawing, and a JSON list of every "
+         "drawing request the study made; prints a one-line summary, and for each instance that "
+         "drew no zones, why as far as the host can tell.",
+         {{"Options",
+           {{"--study LIBRARY", "the study library (.dll, or .so natively) to load"},
+            {"--study-name NAME",
+             "the study to run, by its function scsf_NAME (default BrackmoorZones)"},
+            {"--output DIR",
+             "where to write chart-1.html, chart-1.svg, chart-2.html, ... and drawings.json "
+             "(default: the current folder; made when missing)"},
+            {"--recalculations N",
+             "after the first calculation, calculate every instance N more times from the first "
+             "bar; the chart drops the instance's drawings first (default 0)"},
+            {"--width PIXELS", "the SVG's width (default 1400)"},
+            {"--height PIXELS", "the SVG's height (default 700)"},
+            {"--from DATE, --to DATE",
+             "the SVG shows the days from DATE and up to DATE (YYYY-MM-DD) alone"},
+            {"--no-svg", "writes no SVG"},
+            {"--no-page", "writes no HTML page"}}},
+          {"Chart options (for the chart of the --chart before them)",
+           {{"--chart BARS",
+             "adds a chart with the bars of the CSV file BARS, one bar a line: "
+             "datetime,open,high,low,close[,volume]; the date-time is ISO 8601 (2024-03-04T09:30, "
+             "seconds and fractions optional) or a day serial (days since 1899-12-30, e.g. "
+             "45355.3958); a first line starting \"datetime\" is a header"},
+            {"--drawings-in-use LIST",
+             "drawing numbers already in use on the chart, e.g. 2,3,10-12 (at most 1000000 over "
+             "all charts)"}}},
+          {"Instance options (for the instance of the --instance before them; a chart without "
+           "--instance gets one instance with the study's defaults)",
+           {{"--instance", "adds a study instance to the chart"},
+            {"--login-file FILE",
+             "the text input \"User/Password/ZoneFile\", from the first line of FILE (\"-\": "
+             "standard input, asked for without echo at a terminal); it holds a password, so it "
+             "is not taken on the command line, and every output shows it masked"},
+            {"--color COLOUR",
+             "Inputs element 0 (\"ZoneColor\"): a colour value (255, 0x0000ff: red in the "
+             "lowest byte) or #rrggbb"},
+            {"--adjustment REAL", "Inputs element 1 (\"ZoneAdjustment\"), a price offset"},
+            {"--remove-after BAR",
+             "removes the instance during the first calculation, right after the calculation "
+             "call for bar BAR: the host makes its last call there and drops its drawings"}}}},
+         "The study looks for its zone reader at \\Brackmoor\\BRKZoneReader.dll on the drive "
+         "of the current folder, not where the study library is.",
+         "0 when the outputs were written, 1 when an input or output failed (nothing is "
+         "written)"});
+    return shell;
 }
+
+std::string HelpText() { return ChartHostShell().HelpText(); }
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     options = Options{};
@@ -275,24 +279,27 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     return true;
 }
 
-bool ReadLoginFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (path != "-") {
-        file.open(standins::FilePath(path), std::ios::binary);
-        if (!file) {
-            error = path + ": the login file cannot be opened (" + standins::ErrnoText(errno) + ")";
-            return false;
+bool ReadLoginFile(const std::string& path, std::string& text, std::string& error, int instance,
+                   const standins::LoginInput& input) {
+    const std::string prompt = "chart_host: the login of instance " + std::to_string(instance) +
+                               ", User/Password/ZoneFile (not shown as you type), then Enter: ";
+    if (standins::ReadLoginFile(path, text, error, prompt, input)) return true;
+    if (error == "no login typed") error += " for instance " + std::to_string(instance);
+    return false;
+}
+
+bool ReadLoginFiles(Options& options, std::string& error) {
+    int number = 0;
+    for (ChartOptions& chart : options.charts) {
+        if (chart.instances.empty()) ++number;  // the study's defaults, no login file
+        for (InstanceOptions& instance : chart.instances) {
+            ++number;
+            if (!instance.login_file) continue;
+            std::string text;
+            if (!ReadLoginFile(*instance.login_file, text, error, number)) return false;
+            instance.settings.text_input = text;
         }
-        in = &file;
     }
-    text.clear();
-    std::getline(*in, text);
-    if (in->bad()) {
-        error = path + ": the login file cannot be read";
-        return false;
-    }
-    if (!text.empty() && text.back() == '\r') text.pop_back();
     return true;
 }
 

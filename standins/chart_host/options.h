@@ -1,12 +1,15 @@
 // The chart host's command line.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "standins/chart_host/chart.h"
 #include "standins/chart_host/svg_chart.h"
+#include "standins/common/login_file.h"
+#include "standins/common/program_shell.h"
 
 namespace bz::chart_host {
 
@@ -40,9 +43,16 @@ struct Options {
 // Parses argv[1..]. On a mistake returns false and says which option and why in `error`.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
+// chart_host's help, version and mistakes.
+const standins::ProgramShell& ChartHostShell();
 std::string HelpText();
 
-// The text of a login file: its first line, without the line end. "-" reads standard input.
-bool ReadLoginFile(const std::string& path, std::string& text, std::string& error);
+// The text of a login file (standins::ReadLoginFile); "-" typed at a terminal is asked for as
+// the login of instance `instance`.
+bool ReadLoginFile(const std::string& path, std::string& text, std::string& error, int instance = 1,
+                   const standins::LoginInput& input = standins::StandardLoginInput());
+// Every instance's login file, read into its text input; instances numbered as the host numbers
+// them (a chart without --instance has one).
+bool ReadLoginFiles(Options& options, std::string& error);
 
 }  // namespace bz::chart_host

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 
 #include "standins/chart_host/date_time_text.h"
+#include "standins/common/chart_limits.h"
 #include "standins/common/day_serial.h"
 
 namespace bz::chart_host {
@@ -40,6 +42,37 @@ bool IsWeekend(int serial) {
 
 }  // namespace
 
+std::int64_t SampleBarCount(const SampleShape& shape) {
+    const std::int64_t bars = std::int64_t{shape.days} * shape.bars_per_day;
+    return shape.max_bars >= 0 ? std::min(bars, shape.max_bars) : bars;
+}
+
+std::string SampleShapeProblem(const SampleShape& shape) {
+    const auto last_day = static_cast<int>(standins::kEndChartDay) - 1;
+    if (!standins::InChartCalendar(shape.first_day)) {
+        return "--start: " + standins::FlooredDayText(shape.first_day) +
+               " is outside the years 1900 to 9999";
+    }
+    // The days the sample takes: its trading days, up to the one of its last bar.
+    const std::int64_t days = std::min<std::int64_t>(
+        shape.days, (SampleBarCount(shape) + shape.bars_per_day - 1) / shape.bars_per_day);
+    std::int64_t trading_days = 0;
+    for (int serial = shape.first_day; serial <= last_day && trading_days < days; ++serial) {
+        if (!IsWeekend(serial)) ++trading_days;
+    }
+    if (trading_days < days) {
+        return std::to_string(days) + " trading days from " +
+               standins::FlooredDayText(shape.first_day) + " run past 9999-12-31 (there are " +
+               std::to_string(trading_days) + "): give fewer --days or an earlier --start";
+    }
+    if (SampleBarCount(shape) > kMostSampleBars) {
+        return std::to_string(SampleBarCount(shape)) + " bars are more than a sample holds (" +
+               std::to_string(kMostSampleBars) + "): give fewer --days or --bars-per-day, or " +
+               "--max-bars";
+    }
+    return "";
+}
+
 SampleData MakeSampleData(const SampleShape& shape) {
     SampleData data;
     Random random{shape.seed};
@@ -50,7 +83,9 @@ SampleData MakeSampleData(const SampleShape& shape) {
         data.zone_file += ",top" + std::to_string(z) + ",bottom" + std::to_string(z);
     }
     data.zone_file += "\n";
-    data.bars_csv.reserve(static_cast<std::size_t>(shape.days) * shape.bars_per_day * 48);
+    const auto bars = static_cast<std::uint64_t>(std::max<std::int64_t>(SampleBarCount(shape), 0));
+    if (bars > data.bars_csv.max_size() / 64) throw std::length_error("too many bars to hold");
+    data.bars_csv.reserve(static_cast<std::size_t>(bars) * 48);
 
     for (int serial = shape.first_day; data.days < shape.days; ++serial) {
         if (IsWeekend(serial)) continue;

@@ -24,6 +24,17 @@ struct SampleData {
     int days = 0;
 };
 
+// The most bars a sample holds: about 5 GB of CSV.
+inline constexpr std::int64_t kMostSampleBars = 100'000'000;
+
+// What is wrong with a shape, in the words of make_sample_data's options; empty when nothing is:
+// every trading day within 9999-12-31 (and the first from 1900-01-01), at most kMostSampleBars.
+std::string SampleShapeProblem(const SampleShape& shape);
+
+// The bars of a shape: its days' bars, or --max-bars when fewer.
+std::int64_t SampleBarCount(const SampleShape& shape);
+
+// Throws std::bad_alloc or std::length_error when the sample does not fit in memory.
 SampleData MakeSampleData(const SampleShape& shape);
 
 }  // namespace bz::chart_host

@@ -1,17 +1,21 @@
 // Loads a study library as a host does, makes one defaults call and shows what the study
 // registered: its names, its inputs with their types and defaults, and the host settings written.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
 
-#include "brk/product_version.h"
 #include "host/host_call.h"
 #include "host/study_interface.h"
 #include "standins/chart_host/login_mask.h"
 #include "standins/chart_host/study_library.h"
 #include "standins/common/program_arguments.h"
+#include "standins/common/program_shell.h"
+#include "standins/common/shown_text.h"
 #include "study/inputs.h"
 
 namespace {
@@ -52,36 +56,40 @@ void ShowSetting(std::size_t position, std::int32_t value) {
     }
 }
 
+const standins::ProgramShell& Shell() {
+    static const standins::ProgramShell shell(
+        "show_defaults",
+        {{"STUDY_LIBRARY"},
+         "Loads a study library as a charting host does, makes one defaults call to the study "
+         "and shows what it registered: its names, its inputs with their types and defaults (the "
+         "password of the text input masked) and the host settings it wrote.",
+         {},
+         "",
+         "0 when the study was shown, 1 when the library does not load or has no study"});
+    return shell;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     standins::ProgramArguments arguments(argc, argv);
     argc = arguments.count();
     argv = arguments.values();
-    const std::string first = argc > 1 ? argv[1] : "";
-    if (argc == 2 && (first == "--help" || first == "-h")) {
-        std::fputs(
-            "usage: show_defaults STUDY_LIBRARY\n"
-            "Makes one defaults call to the study and shows what it registered.\n"
-            "  -h, --help   shows this text\n"
-            "  --version    shows the program's version\n",
-            stdout);
-        return 0;
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    if (const auto asked = standins::AskedOfShell(args); asked != standins::ShellRequest::kNone) {
+        return Shell().Answer(asked, std::cout);
     }
-    if (argc == 2 && first == "--version") {
-        std::fputs(VersionLine("show_defaults").c_str(), stdout);
-        return 0;
+    for (const std::string& arg : args) {
+        if (arg.starts_with("-") && arg != "-")
+            return Shell().Mistake("unknown option " + arg, std::cerr);
     }
-    if (argc != 2 || (first.starts_with("-") && first != "-")) {
-        const std::string mistake =
-            argc != 2 ? "give one study library, and nothing else" : "unknown option " + first;
-        std::fprintf(stderr, "show_defaults: %s\ntry show_defaults --help\n", mistake.c_str());
-        return 2;
+    if (args.size() != 1) {
+        return Shell().Mistake("give one study library, and nothing else", std::cerr);
     }
     chart_host::StudyLibrary library;
     std::string error;
     if (!chart_host::LoadStudyLibrary(argv[1], "BrackmoorZones", library, error)) {
-        std::fprintf(stderr, "show_defaults: %s\n", error.c_str());
+        std::fprintf(stderr, "show_defaults: %s\n", standins::ShownMessage(error).c_str());
         return 1;
     }
 

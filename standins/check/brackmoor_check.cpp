@@ -3,30 +3,72 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "brk/product_version.h"
 #include "standins/check/contract_run.h"
 #include "standins/check/drive_mapping.h"
 #include "standins/check/install_run.h"
+#include "standins/common/cli_mistake.h"
 #include "standins/common/program_arguments.h"
+#include "standins/common/program_shell.h"
+#include "standins/common/shown_text.h"
+
+namespace {
+
+const bz::standins::ProgramShell& Shell() {
+    static const bz::standins::ProgramShell shell(
+        "brackmoor_check",
+        {{"install STUDY.dll [--drive X:] [--login-file FILE] [--json]",
+          "contract STUDY.dll [--list] [--only CASE]... [--timeout SECONDS] [--json FILE]"},
+         "Checks a BrackmoorZones installation (install) and the host contract of a study build "
+         "(contract).",
+         {{"Commands",
+           {{"install STUDY.dll",
+             "checks the study, the reader and its files where the charting application runs: "
+             "one line per check, PASS, FAIL, WARN or SKIP, with what to do for each that does "
+             "not pass"},
+            {"contract STUDY.dll",
+             "runs the host's contract cases on a study library, each in its own process"}}},
+          {"Install options",
+           {{"--drive X:",
+             "the drive the charting application runs from (natively the folder standing for "
+             "it); default: the current folder's"},
+            {"--login-file FILE",
+             "a login user/password/zonefile on the first line of FILE (-: standard input, "
+             "asked for without echo at a terminal), to open the zone set with"},
+            {"--json", "the same checks as JSON"}}},
+          {"Contract options",
+           {{"--list", "lists the cases and what each checks"},
+            {"--only CASE", "runs this case only (repeatable)"},
+            {"--timeout SECONDS",
+             "ends a case still running after SECONDS (default 5): its verdict is timed out"},
+            {"--json FILE", "writes the verdicts to FILE as JSON"}}}},
+         "",
+         "0 when every check or case passed (skipped ones aside), 1 otherwise"});
+    return shell;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bz::standins::ProgramArguments arguments(argc, argv);
     argc = arguments.count();
     argv = arguments.values();
     using namespace bz::check;
-    CLI::App app{"Checks a BrackmoorZones installation and the host contract of a study build.",
-                 "brackmoor_check"};
-    app.set_version_flag("--version", bz::VersionLine("brackmoor_check"),
-                         "prints the program's version");
-    app.require_subcommand(1);
+    const bz::standins::ProgramShell& shell = Shell();
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    if (const auto asked = bz::standins::AskedOfShell(args);
+        asked != bz::standins::ShellRequest::kNone) {
+        return shell.Answer(asked, std::cout);
+    }
+    CLI::App app{"", "brackmoor_check"};
+    app.set_help_flag();  // the shell answers --help and --version
+    app.allow_extras();   // reported below, in the shell's words
+    app.require_subcommand(0, 1);
     // Paths such as /tmp/x are arguments, not options, on Windows too.
     app.allow_windows_style_options(false);
 
     InstallOptions install;
-    CLI::App* install_command = app.add_subcommand(
-        "install", "checks the study, the reader and its files where the application runs");
-    install_command->add_option("STUDY", install.study, "the study library (BrackmoorZones.dll)")
-        ->required();
+    CLI::App* install_command = app.add_subcommand("install");
+    install_command->add_option("STUDY", install.study, "the study library (BrackmoorZones.dll)");
     install_command->add_option("--drive", install.drive,
                                 "the drive the charting application runs from (X:; natively the "
                                 "folder standing for it); default: the current folder's");
@@ -54,6 +96,10 @@ int main(int argc, char** argv) {
     case_command->add_option("NAME", case_name)->required();
     case_command->add_option("STUDY", case_study)->required();
     case_command->add_option("RESULT", case_result)->required();
+    for (CLI::App* command : {install_command, contract_command, case_command}) {
+        command->set_help_flag();
+        command->allow_extras();
+    }
 
     std::vector<std::string> watch_args;
     CLI::App* watch_command = app.add_subcommand("clean-after", "");
@@ -62,25 +108,29 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
-        if (contract_command->parsed() && !list && contract.study.empty())
-            throw CLI::RequiredError("STUDY");
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion&) {
-        std::cout << bz::VersionLine("brackmoor_check");
-        return 0;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "brackmoor_check: " << e.what() << "\ntry brackmoor_check --help\n";
-        return 2;
+        return shell.Mistake(bz::standins::CliMistakeText(e), std::cerr);
+    }
+    if (const auto left_over = bz::standins::CliLeftOver(app)) {
+        return shell.Mistake(*left_over, std::cerr);
     }
     if (case_command->parsed()) return RunOneCase(case_name, case_study, case_result);
     if (watch_command->parsed()) return DriveMapping::CleanAfter(watch_args);
-    if (install_command->parsed()) return RunInstall(install, std::cout, std::cerr);
-    if (list) {
-        ListCases(std::cout);
-        return 0;
+    // The reports quote what they found (names, file contents): shown safe for a terminal.
+    bz::standins::ShownOutput out(std::cout), err(std::cerr);
+    if (install_command->parsed()) {
+        if (install.study.empty())
+            return shell.Mistake("install needs the study: install STUDY.dll", std::cerr);
+        return RunInstall(install, out, err);
     }
-    return RunContract(contract, std::cout, std::cerr);
+    if (contract_command->parsed()) {
+        if (list) {
+            ListCases(out);
+            return 0;
+        }
+        if (contract.study.empty())
+            return shell.Mistake("contract needs the study: contract STUDY.dll", std::cerr);
+        return RunContract(contract, out, err);
+    }
+    return shell.Mistake("no command given: install or contract", std::cerr);
 }

@@ -1,16 +1,22 @@
 #include "standins/check/install_run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "standins/chart_host/study_library.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/file_problem.h"
+#include "standins/common/login_file.h"
+#include "standins/common/reader_site.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
+#include "standins/common/terminal_input.h"
+#include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/tool/admin_commands.h"
@@ -21,6 +27,8 @@
 #include <windows.h>
 
 #include "standins/check/pe_image.h"
+#else
+#include <dlfcn.h>
 #endif
 
 namespace bz::check {
@@ -39,10 +47,14 @@ struct Line {
 
 const char* StatusName(Status status) {
     switch (status) {
-        case Status::kPass: return "PASS";
-        case Status::kFail: return "FAIL";
-        case Status::kWarn: return "WARN";
-        case Status::kSkip: return "SKIP";
+        case Status::kPass:
+            return "PASS";
+        case Status::kFail:
+            return "FAIL";
+        case Status::kWarn:
+            return "WARN";
+        case Status::kSkip:
+            return "SKIP";
     }
     return "?";
 }
@@ -60,6 +72,11 @@ class Report {
     }
     void Skip(std::string check, std::string why) {
         lines_.push_back({Status::kSkip, std::move(check), std::move(why), ""});
+    }
+    // A check that passed as far as it went, and then failed further on: its line is replaced.
+    void FailFurther(std::string check, std::string detail, std::string to_do) {
+        if (!lines_.empty() && lines_.back().check == check) lines_.pop_back();
+        Fail(std::move(check), std::move(detail), std::move(to_do));
     }
     bool AllPassed() const {
         for (const Line& line : lines_)
@@ -88,47 +105,7 @@ class Report {
     std::vector<Line> lines_;
 };
 
-// Where the reader must be: "X:\Brackmoor" on Windows; natively below the drive stand-in folder.
-struct Site {
-    std::string drive;   // "X:", or the stand-in folder
-    std::string folder;  // the Brackmoor folder, as the file calls want it
-    std::string library;
-};
-
-std::optional<Site> FindSite(const std::string& given, std::string& error) {
-    Site site;
-#if defined(_WIN32)
-    std::string drive = given;
-    if (drive.empty()) {
-        char directory[MAX_PATH] = {};
-        GetCurrentDirectoryA(sizeof directory, directory);
-        drive = std::string(directory).substr(0, 2);
-        if (drive.size() != 2 || drive[1] != ':') {
-            error = "the current folder is on no drive letter; give --drive X:";
-            return std::nullopt;
-        }
-    }
-    if (drive.size() == 3 && (drive[2] == '\\' || drive[2] == '/')) drive.resize(2);
-    if (drive.size() != 2 || drive[1] != ':' || !std::isalpha(static_cast<unsigned char>(drive[0]))) {
-        error = "--drive " + given + ": not a drive letter such as D:";
-        return std::nullopt;
-    }
-    site.drive = drive;
-    site.folder = drive + "\\Brackmoor";
-    site.library = site.folder + "\\BRKZoneReader.dll";
-#else
-    std::string root = given;
-    if (root.empty()) {
-        const char* stand_in = std::getenv("BRACKMOOR_DRIVE_ROOT");
-        root = stand_in != nullptr ? stand_in : "";
-    }
-    site.drive = root.empty() ? "/" : root;
-    site.folder = root + "/Brackmoor";
-    site.library = site.folder + "/BRKZoneReader.dll";
-    (void)error;
-#endif
-    return site;
-}
+using Site = standins::ReaderSite;
 
 // A library file of the kind this build loads: a 32-bit Windows DLL, or natively an ELF object.
 bool CheckLibraryFile(Report& report, const std::string& check, const std::string& path,
@@ -161,7 +138,9 @@ bool CheckLibraryFile(Report& report, const std::string& check, const std::strin
     std::ifstream file(path, std::ios::binary);
     char magic[4] = {};
     file.read(magic, 4);
-    if (std::string(magic, 4) != "\x7f" "ELF") {
+    if (std::string(magic, 4) !=
+        "\x7f"
+        "ELF") {
         report.Fail(check, path + ": not a shared object of this build's kind",
                     "use the library of the same build");
         return false;
@@ -211,9 +190,48 @@ bool CheckStudyLoads(Report& report, const std::string& path) {
                     "use the release's BrackmoorZones.dll");
         return false;
     }
-    report.Pass("study-loads", "loads; \"" + library.name + "\" version " +
-                                   std::to_string(library.version));
+    report.Pass("study-loads",
+                "loads; \"" + library.name + "\" version " + std::to_string(library.version));
     return true;
+}
+
+// Whether the file is brackmoor_check's scripted test reader (check_reader.dll) rather than the
+// zone reader: how it shows itself, or nothing. The scripted reader has the same seven entry
+// points, so it passes every other check of the reader, and it opens any login.
+std::string ScriptedReaderSign(const std::string& path) {
+#if defined(_WIN32)
+    std::string problem;
+    const std::optional<PeImage> image = ReadPeImage(path, problem);
+    if (!image) return "";
+    if (image->original_file_name &&
+        zone_reader::EqualsIgnoringCase(*image->original_file_name, "check_reader.dll")) {
+        return "its version resource names it check_reader.dll";
+    }
+    if (std::find(image->exports.begin(), image->exports.end(), "CheckReaderScript") !=
+        image->exports.end()) {
+        return "it exports CheckReaderScript";
+    }
+#else
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) return "";
+    const bool scripted = dlsym(module, "CheckReaderScript") != nullptr;
+    dlclose(module);
+    if (scripted) return "it exports CheckReaderScript";
+#endif
+    return "";
+}
+
+bool CheckReaderIsTheZoneReader(Report& report, const Site& site) {
+    const std::string sign = ScriptedReaderSign(site.library);
+    if (sign.empty()) return true;
+    report.FailFurther("reader-file",
+                       site.library +
+                           ": brackmoor_check's scripted test reader (check_reader.dll; " + sign +
+                           "), not the zone reader: it opens any login",
+                       "put the release's Brackmoor\\BRKZoneReader.dll in " + site.folder +
+                           " in its place (check_reader.dll stays in tools\\, beside "
+                           "brackmoor_check.exe)");
+    return false;
 }
 
 std::optional<zone_reader::ReaderLibrary> CheckReaderLoads(Report& report, const Site& site) {
@@ -235,13 +253,48 @@ std::string AdminMessages(const std::string& text) {
     return indented;
 }
 
+// What to do about a users file that zone_admin list-users refuses, from its messages: the lines
+// to mend ("FILE:LINE:COLUMN: ..."), a file to make readable, or the first login to add.
+std::string UsersFileToDo(const std::string& messages, const Site& site) {
+#if defined(_WIN32)
+    const std::string users = site.folder + "\\users.txt";
+#else
+    const std::string users = site.folder + "/users.txt";
+#endif
+    std::string lines;
+    std::istringstream in(messages);
+    for (std::string message; std::getline(in, message);) {
+        if (!message.starts_with(users + ":")) continue;
+        const std::string rest = message.substr(users.size() + 1);
+        const std::size_t colon = rest.find(':');
+        if (colon == std::string::npos || colon == 0 ||
+            rest.find_first_not_of("0123456789") != colon) {
+            continue;
+        }
+        lines += (lines.empty() ? "" : ", ") + rest.substr(0, colon);
+    }
+    if (!lines.empty()) {
+        return "mend line" + std::string(lines.find(',') == std::string::npos ? " " : "s ") +
+               lines + " of " + users +
+               " as said above (each line is name:zones:pbkdf2-sha256:iterations:salt:key, as "
+               "zone_admin add-user writes it), or delete the line and add that user again; "
+               "zone_admin changes nothing in the file until then";
+    }
+    if (messages.find(": no users file") != std::string::npos) {
+        return "add a login with zone_admin --folder " + site.folder +
+               " add-user NAME --zones ZONEFILE";
+    }
+    return "make " + users + " readable (the reason is above)";
+}
+
 void CheckUsersFile(Report& report, const Site& site) {
     std::ostringstream out, err;
-    const int status = zone_reader::RunAdmin({"--folder", site.folder, "list-users"},
-                                             [] { return std::nullopt; }, out, err);
+    const int status = zone_reader::RunAdmin(
+        {"--folder", site.folder, "list-users"},
+        [](zone_reader::PasswordAsk) { return std::nullopt; }, out, err);
     if (status != zone_reader::kExitOk) {
         report.Fail("users-file", "not usable:" + AdminMessages(err.str()),
-                    "write it with zone_admin add-user in " + site.folder);
+                    UsersFileToDo(err.str(), site));
         return;
     }
     const std::string users = out.str();
@@ -253,44 +306,51 @@ void CheckZoneFiles(Report& report, const Site& site) {
     const fs::path zones = standins::FilePath(site.folder) / "zones";
     std::error_code error;
     std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(zones, error))
-        if (entry.path().extension() == ".csv") files.push_back(standins::PathText(entry.path()));
-    if (error || files.empty()) {
-        report.Fail("zone-files", standins::PathText(zones) + ": no zone files (*.csv)",
-                    "put the zone files in " + standins::PathText(zones));
+    const std::string zones_text = standins::PathText(zones);
+    bool missing = false;
+    std::string problem = standins::FolderProblem(zones_text, &missing);
+    for (fs::directory_iterator entry(zones, error), end;
+         !missing && problem.empty() && entry != end; entry.increment(error)) {
+        if (entry->path().extension() == ".csv") files.push_back(standins::PathText(entry->path()));
+    }
+    if (!missing && problem.empty() && error) problem = error.message();
+    if (!problem.empty()) {
+        report.Fail("zone-files", zones_text + ": cannot be read (" + problem + ")",
+                    "make " + zones_text + " a folder this user can read");
+        return;
+    }
+    if (files.empty()) {
+        report.Fail("zone-files", zones_text + ": no zone files (*.csv)",
+                    "put the zone files in " + zones_text);
         return;
     }
     std::sort(files.begin(), files.end());
     std::vector<std::string> args = {"check"};
     args.insert(args.end(), files.begin(), files.end());
     std::ostringstream out, err;
-    if (zone_reader::RunAdmin(args, [] { return std::nullopt; }, out, err) != zone_reader::kExitOk) {
+    if (zone_reader::RunAdmin(
+            args, [](zone_reader::PasswordAsk) { return std::nullopt; }, out, err) !=
+        zone_reader::kExitOk) {
         report.Fail("zone-files", "not all usable:" + AdminMessages(err.str()),
                     "correct the lines named (zone_admin check FILE)");
         return;
     }
-    report.Pass("zone-files", files.size() == 1 ? std::string("1 zone file, usable")
-                                                : std::to_string(files.size()) + " zone files, all usable");
+    report.Pass("zone-files", files.size() == 1
+                                  ? std::string("1 zone file, usable")
+                                  : std::to_string(files.size()) + " zone files, all usable");
 }
 
 std::optional<std::string> ReadLogin(const std::string& source, std::string& error) {
     std::string line;
-    if (source == "-") {
-        if (!std::getline(std::cin, line)) {
-            error = "no login on standard input";
-            return std::nullopt;
-        }
-    } else {
-        std::ifstream file(standins::FilePath(source));
-        if (!file) {
-            error = source + ": cannot be read";
-            return std::nullopt;
-        }
-        std::getline(file, line);
+    if (!standins::ReadLoginFile(
+            source, line, error,
+            "brackmoor_check: the login, User/Password/ZoneFile (not shown as you type), then "
+            "Enter: ")) {
+        return std::nullopt;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) {
-        error = (source == "-" ? std::string("standard input") : source) + ": the first line is empty";
+        error =
+            (source == "-" ? std::string("standard input") : source) + ": the first line is empty";
         return std::nullopt;
     }
     return line;
@@ -309,7 +369,8 @@ int Today() {
 
 // The zone set the login opens: its counts, the first and last day it covers (each date on the
 // day the study draws it), and whether that last day is past.
-void CheckLogin(Report& report, const zone_reader::ReaderLibrary& reader, const std::string& source) {
+void CheckLogin(Report& report, const zone_reader::ReaderLibrary& reader,
+                const std::string& source) {
     std::string error;
     const std::optional<std::string> login = ReadLogin(source, error);
     if (!login) {
@@ -353,9 +414,9 @@ void CheckLogin(Report& report, const zone_reader::ReaderLibrary& reader, const 
 
 int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& err) {
     std::string error;
-    const std::optional<Site> site = FindSite(options.drive, error);
+    const std::optional<Site> site = standins::FindReaderSite(options.drive, error);
     if (!site) {
-        err << "brackmoor_check: " << error << '\n';
+        err << "brackmoor_check: " << (options.drive.empty() ? "" : "--drive ") << error << '\n';
         return 2;
     }
     Report report;
@@ -375,7 +436,9 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
                          {"QLXNewSlash", "QLXDel", "QLXZoneCount", "QLXDateCount", "QLXDate",
                           "QLXZoneBot", "QLXZoneTop"},
                          "put BRKZoneReader.dll in \\Brackmoor\\ on the drive the charting "
-                         "application runs from (" + site->drive + ")")) {
+                         "application runs from (" +
+                             site->drive + ")") &&
+        CheckReaderIsTheZoneReader(report, *site)) {
         reader = CheckReaderLoads(report, *site);
     }
     CheckUsersFile(report, *site);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "standins/common/system_path.h"
 
@@ -80,6 +81,29 @@ std::optional<std::uint32_t> ResourceEntry(const Bytes& bytes, std::uint64_t dir
     return std::nullopt;
 }
 
+// The value of a string of the version resource at `data` (`size` bytes): its key in UTF-16 with
+// its NUL, then the value, aligned to 32 bits. Read as ASCII; nullopt when the key is not there.
+std::optional<std::string> VersionString(const Bytes& bytes, std::uint64_t data, std::uint32_t size,
+                                         std::string_view key) {
+    for (std::uint64_t at = data; at + 2 * (key.size() + 1) <= data + size; at += 2) {
+        bool match = true;
+        for (std::size_t i = 0; i <= key.size() && match; ++i) {
+            const char wanted = i < key.size() ? key[i] : '\0';
+            match = bytes.Read<std::uint16_t>(at + 2 * i) == static_cast<unsigned char>(wanted);
+        }
+        if (!match) continue;
+        std::string value;
+        for (std::uint64_t c = (at + 2 * (key.size() + 1) + 3) & ~std::uint64_t{3};
+             c + 2 <= data + size && bytes.Read<std::uint16_t>(c) != 0 && value.size() < 260;
+             c += 2) {
+            const auto unit = bytes.Read<std::uint16_t>(c);
+            value += unit < 0x80 ? static_cast<char>(unit) : '?';
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
 void ReadVersionResource(const Bytes& bytes, const std::vector<Section>& sections,
                          std::uint32_t directory_rva, PeImage& image) {
     const std::uint64_t root = FileOffset(sections, directory_rva);
@@ -92,11 +116,14 @@ void ReadVersionResource(const Bytes& bytes, const std::vector<Section>& section
     image.has_version_resource = true;
     const std::uint64_t data = FileOffset(sections, bytes.Read<std::uint32_t>(root + *entry));
     if (data == 0) return;
+    image.original_file_name = VersionString(
+        bytes, data, bytes.Read<std::uint32_t>(root + *entry + 4), "OriginalFilename");
     // VS_VERSIONINFO: three 16-bit words, the key "VS_VERSION_INFO" in UTF-16 with its NUL, then
     // the fixed file information, aligned to 32 bits.
     const std::uint64_t fixed = (data + 6 + 32 + 3) & ~std::uint64_t{3};
     if (bytes.Read<std::uint32_t>(fixed) != kFixedFileInfoSignature) return;
-    const auto high = bytes.Read<std::uint32_t>(fixed + 8), low = bytes.Read<std::uint32_t>(fixed + 12);
+    const auto high = bytes.Read<std::uint32_t>(fixed + 8),
+               low = bytes.Read<std::uint32_t>(fixed + 12);
     image.file_version = std::array<std::uint16_t, 4>{
         static_cast<std::uint16_t>(high >> 16), static_cast<std::uint16_t>(high & 0xffff),
         static_cast<std::uint16_t>(low >> 16), static_cast<std::uint16_t>(low & 0xffff)};
@@ -135,7 +162,8 @@ std::optional<PeImage> ReadPeImage(const std::string& path, std::string& error) 
     for (std::uint32_t i = 0; i < section_count; ++i) {
         const std::uint64_t at = optional + optional_size + 40 * i;
         sections.push_back({bytes.Read<std::uint32_t>(at + 12), bytes.Read<std::uint32_t>(at + 8),
-                            bytes.Read<std::uint32_t>(at + 20), bytes.Read<std::uint32_t>(at + 16)});
+                            bytes.Read<std::uint32_t>(at + 20),
+                            bytes.Read<std::uint32_t>(at + 16)});
     }
     const std::uint32_t directories = bytes.Read<std::uint32_t>(optional + 92);
     if (directories > 0)

@@ -17,6 +17,7 @@ struct PeImage {
     std::vector<std::string> exports;
     bool has_version_resource = false;
     std::optional<std::array<std::uint16_t, 4>> file_version;  // from the version resource
+    std::optional<std::string> original_file_name;             // the same
 };
 
 // nullopt, with `error` set, when the file cannot be read or is no PE file at all.

@@ -3,10 +3,14 @@
 // splits it so, and the chart host masks the password it finds so.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace bz::standins {
+
+// The longest login text the reader takes.
+inline constexpr std::size_t kMaxLoginTextLength = 1024;
 
 struct LoginText {
     std::string_view user;

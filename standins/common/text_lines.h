@@ -1,9 +1,12 @@
-// Text files line by line, as the stand-ins read them (bars, zone files, the users file): lines
-// end at '\n', a '\r' before it is not part of the line, and fields are trimmed of blanks.
+// Text files line by line, as the stand-ins read them (bars, zone files, the users file, logins,
+// passwords): lines end at '\n', a '\r' before it is not part of the line, a UTF-8 byte order mark
+// at the start of a text is no part of its first line, and fields are trimmed of blanks.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <istream>
+#include <string>
 #include <string_view>
 
 namespace bz::standins {
@@ -58,5 +61,31 @@ class LineReader {
     const char* end_;
     std::int64_t number_;
 };
+
+// How ReadLine ended.
+enum class LineRead {
+    kLine,     // a line, which may be empty
+    kEnd,      // the input ended before a byte of a line
+    kTooLong,  // the line is longer than the limit
+    kFailed,   // the input could not be read
+};
+
+// The next line of `in` into `line`, with no more read of it than shows that it is longer than
+// `max_length` bytes; `first` when it is the input's first line, which loses a byte order mark.
+inline LineRead ReadLine(std::istream& in, std::size_t max_length, bool first, std::string& line) {
+    line.clear();
+    const std::size_t most = max_length + (first ? kByteOrderMark.size() : 0) + 1;
+    bool any = false;
+    for (char c; line.size() <= most && in.get(c);) {
+        any = true;
+        if (c == '\n') break;
+        line += c;
+    }
+    if (in.bad()) return LineRead::kFailed;
+    if (!any) return LineRead::kEnd;
+    if (first && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line.size() > max_length ? LineRead::kTooLong : LineRead::kLine;
+}
 
 }  // namespace bz::standins

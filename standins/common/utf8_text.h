@@ -13,4 +13,12 @@ namespace bz::standins {
 // back unchanged; the result is always valid UTF-8. Escaping for the output's syntax comes after.
 std::string ValidUtf8Text(std::string_view bytes);
 
+// The UTF-8 sequence at `at` (< bytes.size()): its length when well-formed, else the length of
+// its maximal ill-formed part (at least 1).
+struct Utf8Sequence {
+    std::size_t length;
+    bool valid;
+};
+Utf8Sequence NextUtf8Sequence(std::string_view bytes, std::size_t at);
+
 }  // namespace bz::standins

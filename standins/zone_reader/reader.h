@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "standins/common/login_text.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/users_file.h"
 #include "standins/zone_reader/zone_file.h"
@@ -36,7 +37,7 @@ enum OpenFailure : std::int32_t {
 // What a result of QLXNewSlash means, for people.
 const char* OpenResultText(std::int32_t result);
 
-inline constexpr std::size_t kMaxLoginTextLength = 1024;
+using standins::kMaxLoginTextLength;
 inline constexpr std::uint64_t kMaxZoneFileBytes = std::uint64_t{256} << 20;
 
 class Reader {

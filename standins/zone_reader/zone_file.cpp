@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "standins/common/chart_limits.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
 #include "standins/common/text_lines.h"
@@ -22,6 +23,11 @@ using standins::IsBlank;
 const char* SkipBlanks(const char* p, const char* end) {
     while (p != end && IsBlank(*p)) ++p;
     return p;
+}
+
+// Whether a field's value is one a chart can hold: a date of its calendar, a price of its scale.
+bool InChartRange(std::size_t field, double value) {
+    return field == 0 ? standins::InChartCalendar(value) : standins::InChartPrices(value);
 }
 
 // What a field holds, for messages: "date", "top of zone 2", "bottom of zone 2".
@@ -151,6 +157,17 @@ class Parser {
         return false;
     }
 
+    void FailRange(const char* begin, const char* end, std::size_t field) {
+        const std::string text(begin, end);
+        if (field == 0) {
+            Fail(begin, "date \"" + text +
+                            "\" is outside the years 1900 to 9999 (day serials 2 to 2958465)");
+        } else {
+            Fail(begin, FieldName(field) + " \"" + text +
+                            "\" is beyond the prices a chart draws (-1e15 to 1e15)");
+        }
+    }
+
     void ParseRow(const char* p, const char* line_end) {
         if (fields_ == 0) return;  // the header was refused; its error says so
         Reals& prices = result_.table.prices;
@@ -162,17 +179,24 @@ class Parser {
             double value = 0;
             // Where the field's value ends and what follows it (line end or comma).
             const char* after = standins::ReadSimpleDecimal(begin, line_end, value);
+            const char* value_end = after;
             if (after != nullptr) after = SkipBlanks(after, line_end);
+            bool read = true;
             if (after == nullptr || (after != line_end && *after != ',')) {
                 const char* comma =
                     static_cast<const char*>(std::memchr(begin, ',', line_end - begin));
                 after = comma == nullptr ? line_end : comma;
-                const char* value_end = after;
+                value_end = after;
                 while (value_end != begin && IsBlank(value_end[-1])) --value_end;
-                if (!ParseFieldSlowly(begin, value_end, field, value)) {
-                    ok = false;
-                    if (Stopped()) break;
-                }
+                read = ParseFieldSlowly(begin, value_end, field, value);
+            }
+            if (read && !InChartRange(field, value)) {
+                FailRange(begin, value_end, field);
+                read = false;
+            }
+            if (!read) {
+                ok = false;
+                if (Stopped()) break;
             }
             if (field == 0) {
                 date = value;
@@ -332,10 +356,12 @@ class RegularFile {
     // A date field and its comma: a plain number of days, or YYYY-MM-DD.
     static const char* ReadDate(const char* p, const char* end, double& date) {
         const char* after = standins::ReadSimpleDecimal(p, end, date);
-        if (after != nullptr && after != end && *after == ',') return after;
+        if (after != nullptr && after != end && *after == ',') {
+            return standins::InChartCalendar(date) ? after : nullptr;
+        }
         if (end - p > 10 && p[4] == '-' && p[7] == '-' && p[10] == ',') {
             const auto serial = bz::standins::ParseIsoDate(std::string_view(p, 10));
-            if (!serial) return nullptr;
+            if (!serial || !standins::InChartCalendar(*serial)) return nullptr;
             date = *serial;
             return p + 10;
         }
@@ -349,8 +375,8 @@ class RegularFile {
             if (q == nullptr) return false;
             for (int f = 0; f < fields; ++f) {
                 if (*q != ',') return false;
-                q = standins::ReadSimpleDecimal(q + 1, end, *prices++);
-                if (q == nullptr) return false;
+                q = standins::ReadSimpleDecimal(q + 1, end, *prices);
+                if (q == nullptr || !standins::InChartPrices(*prices++)) return false;
                 if (q == end) {
                     if (f + 1 != fields) return false;
                     break;

@@ -1,6 +1,8 @@
 // Zone files: a header row "date,top1,bottom1,top2,bottom2,..." and one row per date with the same
 // number of zones, the date as YYYY-MM-DD or a plain number of days since 1899-12-30, prices as
 // decimals. '#' comment lines, blank lines, CRLF line ends and a UTF-8 byte order mark are fine.
+// Dates and prices are held to the charts' limits (standins/common/chart_limits.h): a day of the
+// years 1900 to 9999, a price within 1e15 either way.
 #pragma once
 
 #include <cstddef>

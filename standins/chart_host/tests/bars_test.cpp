@@ -432,6 +432,40 @@ TEST(LoadBarsFile, ReportsTheFirstMistakeWhereverItIsInTheBlocksAndParts) {
     }
 }
 
+// A byte order mark starts the first line only; a line longer than the most a bars line may be
+// is refused where it is, however the file is read, before more of it is held.
+TEST(LoadBarsFile, SkipsAByteOrderMarkAndRefusesALineLongerThanTheMost) {
+    const std::string mark = "\xEF\xBB\xBF";
+    std::string rows;
+    for (int i = 0; i < 40; ++i) rows += MinuteRow(i);
+    const std::string header = "datetime,open,high,low,close,volume\n";
+    for (const std::string& text : {mark + header + rows, mark + rows}) {
+        EXPECT_EQ(ExpectLoadsAsParsed(text, "a byte order mark"), "");
+        Bars bars;
+        std::string error;
+        ASSERT_TRUE(ParseBarsCsv(text, "bars.csv", bars, error)) << error;
+        EXPECT_EQ(bars.size(), 40u);
+    }
+    Bars bars;
+    std::string error;
+    EXPECT_FALSE(ParseBarsCsv(rows + mark + MinuteRow(40), "bars.csv", bars, error));
+    EXPECT_EQ(error.rfind("bars.csv:41: field 1 (datetime)", 0), 0u) << error;
+
+    const std::string row = MinuteRow(40, "");
+    const std::string longest = row + std::string(kMaxBarsLineBytes - row.size(), ' ');
+    const std::vector<BlockReading> readings = {{1000, 1}, {1 << 20, 1}, {2 << 20, 4}};
+    EXPECT_EQ(
+        ExpectLoadsAsParsed(rows + longest + "\r\n" + MinuteRow(41), "the longest line", readings),
+        "");
+    for (const std::string& text : {rows + longest + " \n" + MinuteRow(41), rows + longest + "x",
+                                    rows + std::string(3 * kMaxBarsLineBytes, '\0')}) {
+        const std::string error = ExpectLoadsAsParsed(text, "a long line", readings);
+        EXPECT_NE(error.find(".csv:41: the line is longer than 4 MiB (4194304 bytes)"),
+                  std::string::npos)
+            << error;
+    }
+}
+
 TEST(LoadBarsFile, NamesAFileThatCannotBeOpened) {
     Bars bars;
     std::string error;

@@ -74,6 +74,7 @@ class ChartPageTest : public ::testing::Test {
         EXPECT_EQ(chart_.drawings.Add(Zone(3, 45356, 45357, 100.5f, 99.25f), 7), "");
         EXPECT_EQ(chart_.drawings.Add(Zone(4, 45400, 45401, 1, 2), 7), "");
         chart_.drawings.AddForeign(9);
+        chart_.instances.back()->zones_drawn = 2;
     }
 
     static Bars Minutes() {
@@ -148,6 +149,21 @@ TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {
                     "Zones #7: User/Password/ZoneFile &lt;/script&gt;&lt;img src=x "
                     "onerror=alert(1)&gt;</label>"),
               1u);
+}
+
+// An instance that drew nothing carries why in the page's data, as text, for its legend line.
+TEST_F(ChartPageTest, SaysWhyAnInstanceDrewNoZones) {
+    chart_.instances.push_back(std::make_unique<StudyInstance>(8, InstanceSettings{}));
+    chart_.instances.back()->no_zones_reason = "there is no zone reader at </script>\\Brackmoor";
+    const std::string page = ChartPage(chart_, {legend_, "Zones #8"}, PageCounts{});
+    const json data =
+        json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
+    EXPECT_EQ(data["instances"][0]["zones_drawn"], 2);
+    EXPECT_EQ(data["instances"][0].count("no_zones_reason"), 0u);
+    EXPECT_EQ(data["instances"][1]["zones_drawn"], 0);
+    EXPECT_EQ(data["instances"][1]["no_zones_reason"],
+              "there is no zone reader at </script>\\Brackmoor");
+    EXPECT_EQ(Count(page, "there is no zone reader at </script>"), 0u);
 }
 
 TEST_F(ChartPageTest, CarriesTheLibraryWithItsLicenceAndFetchesNothing) {

@@ -3,6 +3,7 @@
 // Under Wine the drives are letters of the prefix; natively BRACKMOOR_DRIVE_ROOT stands in.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -68,7 +69,35 @@ struct Drive {
         return folder + "/work";
 #endif
     }
+    // How the host names the drive, and the reader's path on it.
+    std::string Name() const {
+#if defined(_WIN32)
+        return std::string(1, static_cast<char>(std::toupper(letter))) + ":";
+#else
+        return folder;
+#endif
+    }
+    std::string Reader() const {
+#if defined(_WIN32)
+        return Name() + "\\Brackmoor\\BRKZoneReader.dll";
+#else
+        return folder + "/Brackmoor/BRKZoneReader.dll";
+#endif
+    }
 };
+
+#if defined(_WIN32)
+#define BRK_PROGRAM_SUFFIX ".exe"
+#else
+#define BRK_PROGRAM_SUFFIX ""
+#endif
+
+// The JSON page data of a chart page.
+json PageData(const std::string& page) {
+    const std::string start = "<script type=\"application/json\" id=\"brk-data\">";
+    const std::size_t from = page.find(start) + start.size();
+    return json::parse(page.substr(from, page.find("</script>", from) - from));
+}
 
 class EndToEnd : public ::testing::Test {
   protected:
@@ -201,6 +230,10 @@ TEST_F(EndToEnd, DrawsTheZonesOfEachDayOfTheZoneFile) {
         EXPECT_EQ(text.find(login.password), std::string::npos);
     }
     EXPECT_NE(svg.find(login.user + "/********/" + login.zone_file), std::string::npos);
+    const json& instance = report["charts"][0]["instances"][0];
+    EXPECT_EQ(instance["zones_drawn"], kDays * kZonesPerDay);
+    EXPECT_EQ(instance.count("no_zones_reason"), 0u);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(EndToEnd, DrawsTheSameWithTheCurrentDirectoryOnAnotherDrive) {
@@ -222,6 +255,21 @@ TEST_F(EndToEnd, WithoutTheReaderNothingIsDrawnAndTheChartStillRenders) {
     const std::string svg = Read(kNoReader.folder + "/work/out/chart-1.svg");
     EXPECT_NE(svg.find("<g class=\"candles\">\n<line"), std::string::npos);
     EXPECT_EQ(svg.find("class=\"zone\""), std::string::npos);
+
+    // Why, per instance: on standard error, in the report and in the page.
+    const std::string reason =
+        "there is no zone reader at " + kNoReader.Reader() +
+        ": the study looks for it in \\Brackmoor\\ on the drive of the current folder (" +
+        kNoReader.Name() +
+        "), not where the study library is; copy the Brackmoor folder to the root of " +
+        kNoReader.Name() + ", or run from the drive that has it";
+    EXPECT_EQ(run.err, "chart_host: chart 1, instance 1: no zones drawn: " + reason + "\n");
+    const json& instance = report["charts"][0]["instances"][0];
+    EXPECT_EQ(instance["zones_drawn"], 0);
+    EXPECT_EQ(instance["no_zones_reason"], reason);
+    const std::string page = Read(kNoReader.folder + "/work/out/chart-1.html");
+    EXPECT_EQ(PageData(page)["instances"][0]["zones_drawn"], 0);
+    EXPECT_EQ(PageData(page)["instances"][0]["no_zones_reason"], reason);
 }
 
 TEST_F(EndToEnd, AWrongPasswordOpensNothingAndDrawsNothing) {
@@ -239,6 +287,32 @@ TEST_F(EndToEnd, AWrongPasswordOpensNothingAndDrawsNothing) {
     EXPECT_EQ(report["charts"][0]["instances"][0]["text_input"],
               login.user + "/********/" + login.zone_file);
     EXPECT_EQ(Read(kWithReader.folder + "/work/out/drawings.json").find("not-"), std::string::npos);
+
+    // The reader is there: what the host cannot tell, and the check that can.
+    const std::string reason =
+        "the zone reader " + kWithReader.Reader() +
+        " is there, so it refused the login or the zone file, or the zone file holds no day of "
+        "the chart (2024-03-04 to 2024-03-07); this tells which: ";
+    EXPECT_EQ(run.err.rfind("chart_host: chart 1, instance 1: no zones drawn: " + reason, 0), 0u)
+        << run.err;
+    // brackmoor_check beside the host, on the study and the login file the host was given.
+    const std::string command = "brackmoor_check" BRK_PROGRAM_SUFFIX " install " +
+                                standins::SystemPath(BRK_STUDY_LIBRARY) +
+                                " --login-file login.txt\n";
+    EXPECT_TRUE(run.err.ends_with(command)) << run.err;
+    EXPECT_EQ(report["charts"][0]["instances"][0]["no_zones_reason"],
+              run.err.substr(run.err.find(reason), run.err.size() - 1 - run.err.find(reason)));
+
+    // Without --login-file the instance ran with the study's default login, and says so.
+    fs::remove(
+        standins::SystemPath(kWithReader.folder + "/Brackmoor/zones/" + login.zone_file + ".csv"));
+    const ProgramRun no_file = Host(kWithReader, {"--chart", "bars"});
+    ASSERT_EQ(no_file.exit_code, 0) << no_file.err;
+    EXPECT_NE(no_file.err.find("; the instance has no --login-file, so it ran with the study's "
+                               "default login; this tells which: "),
+              std::string::npos)
+        << no_file.err;
+    EXPECT_TRUE(no_file.err.ends_with(" --login-file -\n")) << no_file.err;
 }
 
 TEST_F(EndToEnd, TwoChartsAndTwoInstancesNumberTheirDrawingsRisingAcrossCharts) {

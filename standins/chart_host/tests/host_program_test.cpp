@@ -8,6 +8,10 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 #include <sstream>
 
 #include "standins/chart_host/sample_data.h"
@@ -432,6 +436,12 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "chart_host: none.txt: the login file cannot be opened (" +
                            standins::ErrnoText(ENOENT) + ")\n");
+    fs::create_directories(standins::SystemPath(folder_ + "/folder.txt"));
+    run = Host({"--chart", "bars.csv", "--login-file", "folder.txt"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(
+        run.err,
+        "chart_host: folder.txt: the login file cannot be read (it is a folder, not a file)\n");
     // A study library that does not load says the system's reason.
     run = RunProgram({BRK_CHART_HOST,
                       {"--study", "none.dll", "--chart", "bars.csv"},
@@ -450,6 +460,32 @@ TEST_F(HostProgram, ReportsRefusedRequestsAndCommandLineMistakes) {
     EXPECT_EQ(run.out.rfind("usage: chart_host --study LIBRARY", 0), 0u);
 }
 
+#if !defined(_WIN32)
+// A login that comes late on standard input, as one typed at the terminal does, is no part of
+// the time taken to load the bars.
+TEST_F(HostProgram, TheTimeALoginTakesToComeIsNotCountedAsLoadingTheBars) {
+    const std::string typed = folder_ + "/typed";
+    ASSERT_EQ(mkfifo(typed.c_str(), 0600), 0);
+    standins::testing::ChildProcess host({BRK_CHART_HOST,
+                                          {"--study", BRK_FIXTURE_STUDY, "--study-name", "DayMarks",
+                                           "--chart", "bars.csv", "--login-file", "-"},
+                                          folder_,
+                                          typed,
+                                          {}});
+    constexpr double kTyping = 0.4;  // seconds
+    {
+        std::ofstream typing(typed);  // opens once the host has its end open
+        std::this_thread::sleep_for(std::chrono::duration<double>(kTyping));
+        typing << "trader/s3cret/zones\n";
+    }
+    const ProgramRun& run = host.Wait();
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::size_t at = run.out.find("(bars ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_LT(std::stod(run.out.substr(at + 6)), kTyping) << run.out;
+}
+#endif
+
 // Every program of the stand-ins answers --help, -h and --version on standard output, and a
 // mistake with one line and where to look, on standard error.
 TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
@@ -463,6 +499,7 @@ TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
         {"zone_admin", BRK_ZONE_ADMIN, {"frobnicate"}, "unknown command \"frobnicate\""},
         {"make_sample_data", BRK_MAKE_SAMPLE_DATA, {"--days", "0"}, "\"0\" is not a whole"},
         {"show_defaults", BRK_SHOW_DEFAULTS, {}, "give one study library"},
+        {"brackmoor_check", BRK_BRACKMOOR_CHECK, {"install"}, "install needs the study"},
     };
     const std::string folder = std::string(BRK_SCRATCH) + "/program";
     fs::create_directories(standins::SystemPath(folder));
@@ -476,6 +513,24 @@ TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
             EXPECT_EQ(shown.exit_code, 0) << name << " " << help;
             EXPECT_EQ(shown.out.rfind("usage:", 0), 0u) << name << " " << help << ": " << shown.out;
             EXPECT_EQ(shown.err, "") << name;
+            // One voice: the shell's layout, none of the parser's stock phrases.
+            const std::string& text = shown.out;
+            EXPECT_NE(text.find("\n  -h, --help              shows this text\n"
+                                "  --version               shows the program's version\n"),
+                      std::string::npos)
+                << name << ": " << text;
+            std::string last = text.substr(text.rfind("\n\n") + 2);
+            std::replace(last.begin(), last.end(), '\n', ' ');
+            EXPECT_EQ(last.rfind("Exit status: 0 ", 0), 0u) << name << ": " << last;
+            EXPECT_TRUE(last.ends_with(", 2 for a mistake on the command line. ")) << name;
+            for (const char* stock : {"OPTIONS", "SUBCOMMAND", "REQUIRED", "Positionals",
+                                      "Print this help", "TEXT", "INT"}) {
+                EXPECT_EQ(text.find(stock), std::string::npos) << name << ": " << stock;
+            }
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_LE(line.size(), 80u) << name << ": " << line;
+            }
         }
         const ProgramRun version = run(program.path, {"--version"});
         EXPECT_EQ(version.exit_code, 0) << name;
@@ -494,6 +549,146 @@ TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
         EXPECT_EQ(std::count(wrong.err.begin(), wrong.err.end(), '\n'), 2) << wrong.err;
         EXPECT_TRUE(wrong.err.ends_with("\ntry " + name + " --help\n")) << wrong.err;
     }
+}
+
+// An input with no line end (a device, a binary) ends the run at once with the limit it broke,
+// and the logins of a BOM-starting file read as written.
+TEST_F(HostProgram, ReadsNoEndlessLineAndTakesAByteOrderMark) {
+    for (const char* endless : {"/dev/zero", "zeros.bin"}) {
+        if (std::string(endless) == "zeros.bin") Write(endless, std::string(6 << 20, '\0'));
+        ProgramRun run = Host({"--chart", "bars.csv", "--login-file", endless});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, std::string("chart_host: ") + endless +
+                               ":1: the login is longer than 1024 bytes, the most the reader "
+                               "takes\n");
+        run = Host({"--chart", endless});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, std::string("chart_host: ") + endless +
+                               ":1: the line is longer than 4 MiB (4194304 bytes)\n");
+    }
+    // zone_admin's password on standard input, which no login text could carry.
+    for (const std::string& endless : {std::string("/dev/zero"), folder_ + "/zeros.bin"}) {
+        const ProgramRun run =
+            RunProgram({BRK_ZONE_ADMIN,
+                        {"--folder", standins::SystemPath(folder_), "add-user", "ann", "--zones",
+                         "es", "--allow-missing-zones", "--iterations", "100000"},
+                        standins::SystemPath(folder_),
+                        endless,
+                        {}});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.err.find("the password is longer than a login text can carry (at most 1017"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(Exists("users.txt"));
+    }
+    Write("login.txt", "\xEF\xBB\xBFtrader/s3cret/zones\r\n");
+    Write("marked.csv", "\xEF\xBB\xBF" + Read("bars.csv"));
+    const ProgramRun run = Host({"--chart", "marked.csv", "--login-file", "login.txt"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto json = nlohmann::json::parse(Read("drawings.json"));
+    EXPECT_NE(json.dump().find("trader/********/zones"), std::string::npos) << json.dump();
+    EXPECT_EQ(json.dump().find("\\ufeff"), std::string::npos);
+}
+
+// What a program quotes of its input in a message shows the input's control characters escaped:
+// a terminal acts on none of them.
+TEST(EveryProgram, ShowsTheControlCharactersOfItsInputEscaped) {
+    const std::string folder = std::string(BRK_SCRATCH) + "/program/controls";
+    fs::remove_all(standins::SystemPath(folder));
+    fs::create_directories(standins::SystemPath(folder + "/zones"));
+    const std::string raw =
+        "\x1b]0;owned\x07\x1b[2J\x9b"
+        "6n\xc2\x9b"
+        "6n\x7f";
+    const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J\\x9b6n\\u009b6n\\x7f";
+    // An argument reaches a Windows program as UTF-8 from its wide command line, where ill-formed
+    // bytes cannot be: there, controls alone.
+    const std::string argument =
+        "\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+        "6n\x7f";
+    const std::string argument_shown = "\\x1b]0;owned\\x07\\x1b[2J\\u009b6n\\x7f";
+    std::ofstream(standins::SystemPath(folder + "/bars.csv"), std::ios::binary)
+        << "2024-03-04T09:30,1,2,0," << raw << std::string("\0", 1) << "\n";
+    std::ofstream(standins::SystemPath(folder + "/zones/es.csv"), std::ios::binary)
+        << "date,top1,bottom1\n2026-12-22,1," << raw << "\n";
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        std::string says;
+    } runs[] = {
+        {BRK_CHART_HOST,
+         {"--study", standins::SystemPath(BRK_FIXTURE_STUDY), "--chart", "bars.csv"},
+         "field 5 (close) \"" + shown + "\\x00\" is not a number"},
+        {BRK_CHART_HOST,
+         {"--study", "x.dll", "--chart", "b.csv", "--width", argument},
+         argument_shown},
+        {BRK_ZONE_ADMIN, {"check", "zones/es.csv"}, "bottom of zone 1 \"" + shown + "\""},
+        {BRK_ZONE_ADMIN, {argument}, argument_shown},
+        {BRK_MAKE_SAMPLE_DATA, {"--bars", "b.csv", "--start", argument}, argument_shown},
+        {BRK_SHOW_DEFAULTS, {"--" + argument}, argument_shown},
+    };
+    for (const auto& r : runs) {
+        const ProgramRun run =
+            RunProgram({r.program, r.args, standins::SystemPath(folder), "", {}});
+        EXPECT_NE(run.exit_code, 0) << r.says;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+        for (const char control : {'\x1b', '\x07', '\0', '\x7f', '\x9b'}) {
+            EXPECT_EQ(run.err.find(control), std::string::npos) << run.err;
+        }
+    }
+}
+
+// make_sample_data writes only what the chart host reads as it was meant (days of the years 1900
+// to 9999, a sample that fits), and never one output over the other.
+TEST(MakeSampleData, RefusesDaysPastTheCalendarTooManyBarsAndOneFileForBoth) {
+    const std::string folder = std::string(BRK_SCRATCH) + "/sample_mistakes";
+    fs::remove_all(standins::SystemPath(folder));
+    fs::create_directories(standins::SystemPath(folder + "/sub"));
+    const auto run = [&](std::vector<std::string> args) {
+        return RunProgram(
+            {BRK_MAKE_SAMPLE_DATA, std::move(args), standins::SystemPath(folder), "", {}});
+    };
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } refused[] = {
+        {{"--bars", "b.csv", "--days", "100000000"},
+         "100000000 trading days from 2024-03-04 run past 9999-12-31 (there are "},
+        {{"--bars", "b.csv", "--start", "9999-12-30", "--days", "5"},
+         "5 trading days from 9999-12-30 run past 9999-12-31 (there are 2)"},
+        {{"--bars", "b.csv", "--start", "1899-12-30"}, "--start: 1899-12-30 is outside the years"},
+        {{"--bars", "b.csv", "--start", "1900-01-01", "--days", "2000000", "--bars-per-day",
+          "1440"},
+         "2880000000 bars are more than a sample holds (100000000)"},
+        {{"--bars", "x.csv", "--zones", "x.csv"}, "--bars and --zones name the same file (x.csv)"},
+        {{"--bars", "x.csv", "--zones", "./sub/../x.csv"}, "name the same file"},
+        {{"--bars", "x.csv", "--zones", folder + "/x.csv"}, "name the same file"},
+        {{"--bars", "sub/x.csv", "--zones", "sub//x.csv"}, "name the same file"},
+    };
+    for (const auto& c : refused) {
+        const ProgramRun refusal = run(c.args);
+        EXPECT_EQ(refusal.exit_code, 2) << c.says;
+        EXPECT_NE(refusal.err.find(c.says), std::string::npos) << refusal.err;
+        EXPECT_TRUE(refusal.err.ends_with("\ntry make_sample_data --help\n")) << refusal.err;
+    }
+    EXPECT_TRUE(fs::is_empty(standins::SystemPath(folder + "/sub")));
+    EXPECT_FALSE(fs::exists(standins::SystemPath(folder + "/b.csv")));
+    EXPECT_FALSE(fs::exists(standins::SystemPath(folder + "/x.csv")));
+
+    // Once the file is there, a name of it in another case is the same file where names are
+    // compared so.
+    ASSERT_EQ(run({"--bars", "x.csv"}).exit_code, 0);
+#if defined(_WIN32)
+    EXPECT_EQ(run({"--bars", "x.csv", "--zones", "X.CSV"}).exit_code, 2);
+#endif
+    // The last days of the calendar, to the last.
+    const ProgramRun last = run({"--bars", "b.csv", "--zones", "z.csv", "--start", "9999-12-27",
+                                 "--days", "5", "--bars-per-day", "2"});
+    ASSERT_EQ(last.exit_code, 0) << last.err;
+    std::ifstream bars(standins::SystemPath(folder + "/b.csv"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(bars)), {});
+    EXPECT_EQ(text.find('?'), std::string::npos);
+    EXPECT_NE(text.find("\n9999-12-31T09:31,"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -185,6 +186,28 @@ TEST(ParseOptions, HelpNamesEveryOption) {
           "--remove-after", "--from", "--to", "--no-svg", "--no-page", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+}
+
+// "-" typed at a terminal: a prompt that names the instance, on the prompts' stream; from a pipe
+// or a file, the first line and no prompt.
+TEST(ReadLoginFile, TypedAtATerminalIsAskedForByInstance) {
+    std::string text, error;
+    std::istringstream typed("ann/pw/es\r\nnext\n");
+    std::ostringstream prompts;
+    ASSERT_TRUE(ReadLoginFile("-", text, error, 3, {typed, prompts, true})) << error;
+    EXPECT_EQ(text, "ann/pw/es");
+    EXPECT_EQ(prompts.str(),
+              "chart_host: the login of instance 3, User/Password/ZoneFile (not shown as you "
+              "type), then Enter: \n");
+    std::istringstream nothing("");
+    EXPECT_FALSE(ReadLoginFile("-", text, error, 2, {nothing, prompts, true}));
+    EXPECT_EQ(error, "no login typed for instance 2");
+
+    std::istringstream piped("ann/pw/es\n");
+    std::ostringstream no_prompts;
+    ASSERT_TRUE(ReadLoginFile("-", text, error, 1, {piped, no_prompts, false})) << error;
+    EXPECT_EQ(text, "ann/pw/es");
+    EXPECT_EQ(no_prompts.str(), "");
 }
 
 TEST(ReadLoginFile, TakesTheFirstLineWithoutItsEnd) {

@@ -3,6 +3,7 @@
 // drive with the reader, a users file and zone files. Each misplacement has its own failure line.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,14 @@ struct Drive {
 #else
         return folder + "/" + inside;
 #endif
+    }
+    // The same path as the check names it: the drive letter as Windows writes it.
+    std::string Named(const std::string& inside) const {
+        std::string path = Path(inside);
+#if defined(_WIN32)
+        path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+#endif
+        return path;
     }
 };
 
@@ -74,11 +83,12 @@ class Install : public ::testing::Test {
         Write(site + "/zones/es.csv", ZoneFile(Today() - 3, 10));
         Write(site + "/zones/old.csv", ZoneFile(Today() - 370, 5));
         Write(Scratch() + "/password.txt", "s3cret/pw\n");
-        const ProgramRun added = RunProgram(
-            {BRK_ZONE_ADMIN,
-             {"--folder", standins::SystemPath(site), "add-user", "ann", "--all-zones",
-              "--iterations", "100000"},
-             standins::SystemPath(Scratch()), Scratch() + "/password.txt", {}});
+        const ProgramRun added = RunProgram({BRK_ZONE_ADMIN,
+                                             {"--folder", standins::SystemPath(site), "add-user",
+                                              "ann", "--all-zones", "--iterations", "100000"},
+                                             standins::SystemPath(Scratch()),
+                                             Scratch() + "/password.txt",
+                                             {}});
         ASSERT_EQ(added.exit_code, 0) << added.err;
         Login("good", "ann/s3cret/pw/es");
         Login("wrong", "ann/guess/es");
@@ -98,8 +108,8 @@ class Install : public ::testing::Test {
     ProgramRun Check(const Drive& drive, const std::string& study, std::vector<std::string> args,
                      const std::string& input = "") {
         args.insert(args.begin(), {"install", drive.Path(study)});
-        return RunProgram({BRK_CHECK, args, drive.Path(""), input,
-                           {{"BRACKMOOR_DRIVE_ROOT", drive.folder}}});
+        return RunProgram(
+            {BRK_CHECK, args, drive.Path(""), input, {{"BRACKMOOR_DRIVE_ROOT", drive.folder}}});
     }
 
     const Drive kSite{'r', std::string(BRK_SCRATCH) + "/drives/drive-r"};
@@ -113,6 +123,15 @@ std::vector<std::string> Problems(const std::string& out) {
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("FAIL", 0) == 0 || line.rfind("WARN", 0) == 0) problems.push_back(line);
     return problems;
+}
+
+// The line of one check, "VERDICT  check: ...", without what follows it; empty when none.
+std::string LineOf(const std::string& out, const std::string& check) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 6 && line.compare(6, check.size() + 1, check + ":") == 0) return line;
+    }
+    return "";
 }
 
 TEST_F(Install, ACorrectLayoutPasses) {
@@ -195,6 +214,8 @@ TEST_P(Misplaced, GivesItsOwnFailureLine) {
     if (!m.other_drive) {
         EXPECT_EQ(problems.size(), 1u) << run.out;
     }
+    // What is not there is said to be missing, never unreadable.
+    EXPECT_EQ(run.out.find("cannot be read"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, Misplaced, ::testing::ValuesIn(kMisplacements),
@@ -212,23 +233,122 @@ TEST_F(Install, MalformedReaderFilesAreNamedWhereTheyAreWrong) {
     Write(kSite.folder + "/Brackmoor/users.txt", "ann:es:pbkdf2-sha256:zero:00:00\n");
     const ProgramRun run = Check(kSite, "study/" + StudyFile(), {});
     EXPECT_EQ(run.exit_code, 1) << run.out;
-    EXPECT_NE(run.out.find("FAIL  users-file: not usable:\n        "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("FAIL  users-file: not usable:\n        "), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("users.txt:1:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("FAIL  zone-files: not all usable:\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("bad.csv:2:"), std::string::npos) << run.out;
 }
 
-TEST_F(Install, TheDriveCanBeNamed) {
-    const ProgramRun run = RunProgram(
-        {BRK_CHECK,
-         {"install", kOther.Path("study/" + StudyFile()), "--drive",
+// A login line past what the reader takes ends the check at once; what the report quotes of a
+// file shows its control characters escaped.
+TEST_F(Install, BoundsTheLoginAndShowsControlsOfTheFilesItQuotesEscaped) {
+    for (const std::string& endless : {std::string("/dev/zero"), Scratch() + "/zeros.login"}) {
+        if (endless != "/dev/zero") Write(endless, std::string(3 << 20, 'x'));
+        const ProgramRun run = Check(kSite, "study/" + StudyFile(), {"--login-file", endless});
+        EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+        EXPECT_NE(
+            run.out.find("FAIL  login: " + endless +
+                         ":1: the login is longer than 1024 bytes, the most the reader takes"),
+            std::string::npos)
+            << run.out;
+    }
+    Write(kSite.folder + "/Brackmoor/zones/bad.csv",
+          "date,top1,bottom1\n2026-12-22,\x1b[2J\x9b,2\n");
+    Login("marked",
+          "\xEF\xBB\xBF"
+          "ann/s3cret/pw/es");
+    const ProgramRun run =
+        Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/marked.login"});
+    EXPECT_NE(run.out.find("bad.csv:2:12: top of zone 1 \"\\x1b[2J\\x9b\" is not a decimal"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("PASS  login: the zone set opens"), std::string::npos) << run.out;
+}
+
+// brackmoor_check's scripted reader has the reader's seven entry points and opens any login: put
+// in the reader's place, it is told from the zone reader and named.
+TEST_F(Install, TheScriptedTestReaderInTheReadersPlaceIsNamed) {
+    const std::string reader = kSite.folder + "/Brackmoor/BRKZoneReader.dll";
+    const ProgramRun real =
+        Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/good.login"});
+    EXPECT_EQ(LineOf(real.out, "reader-file").find("scripted"), std::string::npos) << real.out;
+    fs::remove(standins::SystemPath(reader));
+    fs::copy_file(standins::SystemPath(BRK_CHECK_READER), standins::SystemPath(reader));
+    const ProgramRun run =
+        Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/wrong.login"});
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string line = LineOf(run.out, "reader-file");
+    EXPECT_EQ(line.rfind("FAIL  reader-file: " + kSite.Named("Brackmoor/BRKZoneReader.dll") +
+                             ": brackmoor_check's scripted test reader (check_reader.dll; ",
+                         0),
+              0u)
+        << run.out;
 #if defined(_WIN32)
-          "R:",
-#else
-          kSite.folder,
+    EXPECT_NE(line.find("its version resource names it check_reader.dll"), std::string::npos);
 #endif
-          "--login-file", Scratch() + "/good.login"},
-         kOther.Path(""), "", {}});
+    EXPECT_NE(line.find("not the zone reader: it opens any login"), std::string::npos);
+    EXPECT_NE(run.out.find("      to do: put the release's Brackmoor\\BRKZoneReader.dll in "),
+              std::string::npos)
+        << run.out;
+    // Nothing goes on to open with it: a wrong password must never look as if it opened.
+    EXPECT_NE(run.out.find("SKIP  login: the reader cannot be used"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("PASS  login"), std::string::npos) << run.out;
+}
+
+// The files the check reads, when they cannot be read, say why in the system's words; a users
+// file with a line wrong says which line to mend.
+TEST_F(Install, FilesThatCannotBeReadSayWhyAndAMalformedUsersFileWhichLine) {
+    const std::string site = kSite.folder + "/Brackmoor";
+    const std::string users = standins::SystemPath(site + "/users.txt");
+    std::ifstream in(users, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    Write(site + "/users.txt", "# logins\n" + good + "bob:es:pbkdf2-sha256:zero:00:00\n");
+    ProgramRun run = Check(kSite, "study/" + StudyFile(), {});
+    EXPECT_NE(run.out.find("      to do: mend line 3 of " + kSite.Named("Brackmoor/users.txt") +
+                           " as said above"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("write it with"), std::string::npos) << run.out;
+
+    // A folder where the users file should be, a file where the zones folder should be, and a
+    // folder for a login file: each is not there as what it must be, which the system says.
+    fs::remove(users);
+    fs::create_directories(users);
+    fs::remove_all(standins::SystemPath(site + "/zones"));
+    Write(site + "/zones", "not a folder\n");
+    fs::create_directories(standins::SystemPath(Scratch() + "/folder.login"));
+    run = Check(kSite, "study/" + StudyFile(), {"--login-file", Scratch() + "/folder.login"});
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string users_line = LineOf(run.out, "users-file");
+    EXPECT_NE(users_line.find("not usable"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("users.txt: a folder, not a file"), std::string::npos) << run.out;
+    EXPECT_NE(
+        LineOf(run.out, "zone-files").find("zones: cannot be read (it is a file, not a folder)"),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("no zone files"), std::string::npos) << run.out;
+    EXPECT_NE(LineOf(run.out, "login")
+                  .find("folder.login: the login file cannot be read (it is a folder, not a file)"),
+              std::string::npos)
+        << run.out;
+    fs::remove_all(standins::SystemPath(Scratch() + "/folder.login"));
+}
+
+TEST_F(Install, TheDriveCanBeNamed) {
+    const ProgramRun run = RunProgram({BRK_CHECK,
+                                       {"install", kOther.Path("study/" + StudyFile()), "--drive",
+#if defined(_WIN32)
+                                        "R:",
+#else
+                                        kSite.folder,
+#endif
+                                        "--login-file", Scratch() + "/good.login"},
+                                       kOther.Path(""),
+                                       "",
+                                       {}});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
 }
 

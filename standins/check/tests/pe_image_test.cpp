@@ -21,8 +21,8 @@ TEST(PeImage, ReadsTheStudysHeadersAndExports) {
     EXPECT_TRUE(image->pe32);
     EXPECT_TRUE(image->i386);
     EXPECT_TRUE(image->dll);
-    EXPECT_EQ(image->exports,
-              (std::vector<std::string>{"scdll_DLLName", "scdll_DLLVersion", "scsf_BrackmoorZones"}));
+    EXPECT_EQ(image->exports, (std::vector<std::string>{"scdll_DLLName", "scdll_DLLVersion",
+                                                        "scsf_BrackmoorZones"}));
 }
 
 TEST(PeImage, ReadsTheFileVersionOfAVersionResource) {
@@ -33,6 +33,13 @@ TEST(PeImage, ReadsTheFileVersionOfAVersionResource) {
     EXPECT_TRUE(image->has_version_resource);
     ASSERT_TRUE(image->file_version);
     EXPECT_EQ(VersionText(*image->file_version), "1.2.3.4");
+    EXPECT_EQ(image->original_file_name, "versioned.dll");
+    // None in a version resource without it.
+    const auto study = Read(BRK_STUDY_LIBRARY, error);
+    ASSERT_TRUE(study) << error;
+    EXPECT_EQ(study->original_file_name, study->has_version_resource
+                                             ? std::optional<std::string>("BrackmoorZones.dll")
+                                             : std::nullopt);
 }
 
 TEST(PeImage, AProgramIsNoDll) {

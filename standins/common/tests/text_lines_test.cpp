@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,58 @@ TEST(TrimBlanks, TakesSpacesAndTabsFromBothEndsOnly) {
                                    "date"),
               "date");
     EXPECT_EQ(WithoutByteOrderMark("date"), "date");
+}
+
+// Each case: the input, the limit, then what ReadLine gives for the first line and the line.
+TEST(ReadLine, TakesALineOfUpToTheLimitWithoutItsEndOrAByteOrderMark) {
+    struct Case {
+        std::string input;
+        std::size_t limit;
+        LineRead read;
+        std::string line;
+    } cases[] = {
+        {"", 8, LineRead::kEnd, ""},
+        {"\n", 8, LineRead::kLine, ""},
+        {"abc", 8, LineRead::kLine, "abc"},
+        {"abc\r\nnext", 8, LineRead::kLine, "abc"},
+        {"\xEF\xBB\xBF"
+         "abc\n",
+         3, LineRead::kLine, "abc"},
+        {"\xEF\xBB\xBF\r\n", 3, LineRead::kLine, ""},
+        {"12345678\r\n", 8, LineRead::kLine, "12345678"},
+        {"12345678", 8, LineRead::kLine, "12345678"},
+        {"123456789\n", 8, LineRead::kTooLong, ""},
+        {"123456789", 8, LineRead::kTooLong, ""},
+        {"\xEF\xBB\xBF"
+         "123456789\n",
+         8, LineRead::kTooLong, ""},
+        {std::string(10, '\0') + "\n", 8, LineRead::kTooLong, ""},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.input);
+        std::string line = "old";
+        EXPECT_EQ(ReadLine(in, c.limit, true, line), c.read) << c.input;
+        if (c.read != LineRead::kTooLong) {
+            EXPECT_EQ(line, c.line) << c.input;
+        }
+    }
+}
+
+TEST(ReadLine, ReadsNoMoreOfALongLineThanShowsItIsTooLongAndAMarkOnlyFirst) {
+    std::istringstream in(std::string(100000, 'x') + "\n");
+    std::string line;
+    EXPECT_EQ(ReadLine(in, 1024, true, line), LineRead::kTooLong);
+    EXPECT_LE(static_cast<std::size_t>(in.tellg()), 1024u + 8);
+
+    std::istringstream two(
+        "a\n\xEF\xBB\xBF"
+        "b\n");
+    ASSERT_EQ(ReadLine(two, 8, true, line), LineRead::kLine);
+    ASSERT_EQ(ReadLine(two, 8, false, line), LineRead::kLine);
+    EXPECT_EQ(line,
+              "\xEF\xBB\xBF"
+              "b");
+    EXPECT_EQ(ReadLine(two, 8, false, line), LineRead::kEnd);
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ constexpr int kRounds = 20;
 
 class AdminConcurrency : public ::testing::Test {
   protected:
-    AdminConcurrency() { std::ofstream(password_file) << "pw\n"; }
+    AdminConcurrency() {
+        std::ofstream(password_file) << "pw\n";
+        folder.WriteZoneFile("es", testing::kTwoDays);
+    }
     ~AdminConcurrency() override { std::filesystem::remove(password_file); }
 
     std::unique_ptr<ChildProcess> Start(std::vector<std::string> args) {

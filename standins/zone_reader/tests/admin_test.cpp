@@ -37,12 +37,17 @@ std::string ReadText(const std::filesystem::path& path) {
 
 class AdminTest : public ::testing::Test {
   protected:
+    // The zone file most logins below may open.
+    AdminTest() { folder.WriteZoneFile("es", testing::kTwoDays); }
+
     int Run(std::vector<std::string> args, std::optional<std::string> password = std::nullopt) {
         out.str({});
         err.str({});
         passwords_asked = 0;
-        const PasswordSource source = [&] {
+        asks.clear();
+        const PasswordSource source = [&](PasswordAsk ask) {
             ++passwords_asked;
+            asks.push_back(ask);
             return password;
         };
         return RunAdmin(args, source, out, err);
@@ -63,6 +68,7 @@ class AdminTest : public ::testing::Test {
     testing::ReaderFolder folder;
     std::ostringstream out, err;
     int passwords_asked = 0;
+    std::vector<PasswordAsk> asks;
 };
 
 TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
@@ -101,6 +107,57 @@ TEST_F(AdminTest, AUserItAddsCanOpenItsZoneFilesInTheReader) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("users.txt", "users.txt.lock", "zones"));
+}
+
+// A login can open only zone files there are: a name with .csv is the name without it, and a name
+// that no zone file has is refused before a password is asked for, listing the zone files there
+// are, unless --allow-missing-zones says it comes later.
+TEST_F(AdminTest, TakesOnlyZoneNamesThatAZoneFileHas) {
+    folder.WriteZoneFile("nq", testing::kTwoDays);
+    const std::string zones = folder.Prefix() + "zones";
+    const std::string before = Users();
+    for (const std::vector<std::string>& change :
+         std::vector<std::vector<std::string>>{{"add-user", "ann", "--zones", "es,exmaple"},
+                                               {"set-zones", "ann", "--zones", "exmaple"}}) {
+        std::vector<std::string> args{"--folder", folder.Prefix()};
+        args.insert(args.end(), change.begin(), change.end());
+        EXPECT_EQ(Run(args, "pw"), kExitFailed) << change[0];
+        EXPECT_EQ(passwords_asked, 0) << change[0];
+        EXPECT_EQ(Users(), before);
+        if (change[0] == "set-zones") {
+            EXPECT_THAT(err.str(), HasSubstr("no users file"));  // the user is looked for first
+            continue;
+        }
+        EXPECT_THAT(err.str(), HasSubstr("zone_admin: no zone file "));
+        EXPECT_THAT(err.str(), HasSubstr("exmaple.csv; the zone files there: es, nq. Put the zone "
+                                         "file there first, or give --allow-missing-zones"));
+    }
+
+    ASSERT_EQ(AddUser("ann", "pw", "es.csv,NQ.CSV"), kExitOk) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("zone file \"es.csv\" taken as \"es\" (zone files are named "
+                                     "without .csv)"));
+    EXPECT_THAT(Users(), HasSubstr("ann:es,NQ:pbkdf2-sha256:"));
+    EXPECT_EQ(Run({"--folder", folder.Prefix(), "set-zones", "ann", "--zones", "es,later"}),
+              kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("later.csv; the zone files there: es, nq."));
+    ASSERT_EQ(Run({"--folder", folder.Prefix(), "set-zones", "ann", "--zones", "es,later",
+                   "--allow-missing-zones"}),
+              kExitOk)
+        << err.str();
+    EXPECT_THAT(Users(), HasSubstr("ann:es,later:pbkdf2-sha256:"));
+
+    // No zone files at all says so.
+    std::filesystem::remove_all(folder.path() / "zones");
+    EXPECT_EQ(AddUser("bob", "pw", "es"), kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("es.csv; the zone files there: none."));
+}
+
+TEST_F(AdminTest, OpenAsksForThePasswordOnceAndAddUserTwice) {
+    ASSERT_EQ(AddUser("ann", "pw", "es"), kExitOk) << err.str();
+    EXPECT_EQ(asks, std::vector<PasswordAsk>{PasswordAsk::kTwice});
+    folder.CopyLibrary();
+    ASSERT_EQ(Run({"--folder", folder.Prefix(), "open", "ann", "es"}, "pw"), kExitOk) << err.str();
+    EXPECT_EQ(asks, std::vector<PasswordAsk>{PasswordAsk::kOnce});
 }
 
 TEST_F(AdminTest, RemovesTheTemporariesOfARunStoppedMidWriteOnTheNextChange) {
@@ -420,6 +477,28 @@ TEST_F(AdminTest, ChecksZoneFilesReportingEveryErrorWithFileLineAndColumn) {
     EXPECT_THAT(err.str(), HasSubstr("only files named NAME.csv"));
     EXPECT_EQ(Run({"check", zones + "missing.csv"}), kExitFailed);
     EXPECT_THAT(err.str(), HasSubstr("missing.csv: no such file"));
+
+    // What no chart holds: days outside the years 1900 to 9999, prices beyond 1e15.
+    folder.WriteZoneFile("far",
+                         "date,top1,bottom1\n1,1,2\n1899-12-31,1,2\n"
+                         "12345678901234567890,1,2\n2026-12-22,1e41,2\n"
+                         "2026-12-23,1" +
+                             std::string(41, '0') + ",2\n");
+    EXPECT_EQ(Run({"check", zones + "far.csv"}), kExitFailed);
+    EXPECT_EQ(err.str(),
+              zones +
+                  "far.csv:2:1: date \"1\" is outside the years 1900 to 9999 (day serials 2 "
+                  "to 2958465)\n" +
+                  zones +
+                  "far.csv:3:1: date \"1899-12-31\" is outside the years 1900 to 9999 "
+                  "(day serials 2 to 2958465)\n" +
+                  zones +
+                  "far.csv:4:1: date \"12345678901234567890\" is outside the years 1900 "
+                  "to 9999 (day serials 2 to 2958465)\n" +
+                  zones + "far.csv:5:12: top of zone 1 \"1e41\" is not a decimal number\n" + zones +
+                  "far.csv:6:12: top of zone 1 \"1" + std::string(41, '0') +
+                  "\" is beyond the prices a chart draws (-1e15 to 1e15)\n" + zones +
+                  "far.csv: not usable (5 errors)\n");
     std::filesystem::create_directory(folder.path() / "zones" / "dir.csv");
     EXPECT_EQ(Run({"check", zones + "dir.csv"}), kExitFailed);
     EXPECT_THAT(err.str(), HasSubstr("dir.csv: a folder, not a file\n"));
@@ -510,10 +589,41 @@ TEST(FileLock, ExcludesASecondHolderUntilTheFirstLetsGo) {
 TEST(ReadPassword, TakesTheFirstLineOfAnInputThatIsNoTerminal) {
     std::ostringstream prompts;
     std::istringstream crlf("pa/ss word\r\nignored\n");
-    EXPECT_EQ(ReadPassword(crlf, prompts, false), "pa/ss word");
+    EXPECT_EQ(ReadPassword(crlf, prompts, false, PasswordAsk::kTwice), "pa/ss word");
     std::istringstream empty("");
-    EXPECT_EQ(ReadPassword(empty, prompts, false), std::nullopt);
+    EXPECT_EQ(ReadPassword(empty, prompts, false, PasswordAsk::kTwice), std::nullopt);
+    std::istringstream marked("\xEF\xBB\xBFpw\n");
+    EXPECT_EQ(ReadPassword(marked, prompts, false, PasswordAsk::kTwice), "pw");
     EXPECT_EQ(prompts.str(), "");
+}
+
+// A password longer than any login text is not read on to its end, and add-user says the most.
+TEST_F(AdminTest, ReadsNoPasswordLongerThanALoginTextAndSaysTheMost) {
+    std::ostringstream prompts;
+    std::istringstream endless(std::string(50'000'000, '\0'));
+    const std::optional<std::string> password =
+        ReadPassword(endless, prompts, false, PasswordAsk::kTwice);
+    ASSERT_TRUE(password.has_value());
+    EXPECT_GT(password->size(), kMaxLoginTextLength);
+    EXPECT_LE(static_cast<std::size_t>(endless.tellg()), kMaxLoginTextLength + 8);
+    ASSERT_EQ(AddUser("bob", *password, "es"), kExitFailed);
+    EXPECT_THAT(err.str(), HasSubstr("the password is longer than a login text can carry (at most "
+                                     "1017 characters"));
+}
+
+// At a terminal a new password is typed twice, and one to log in with once.
+TEST(ReadPassword, AtATerminalAsksOnceToLogInAndTwiceForANewPassword) {
+    std::ostringstream once_prompts;
+    std::istringstream once("secret\nnext\n");
+    EXPECT_EQ(ReadPassword(once, once_prompts, true, PasswordAsk::kOnce), "secret");
+    EXPECT_EQ(once_prompts.str(), "Password: \n");
+
+    std::ostringstream twice_prompts;
+    std::istringstream twice("secret\nsecret\n");
+    EXPECT_EQ(ReadPassword(twice, twice_prompts, true, PasswordAsk::kTwice), "secret");
+    EXPECT_EQ(twice_prompts.str(), "Password: \nPassword again: \n");
+    std::istringstream differ("secret\nother\n");
+    EXPECT_EQ(ReadPassword(differ, twice_prompts, true, PasswordAsk::kTwice), std::nullopt);
 }
 
 }  // namespace

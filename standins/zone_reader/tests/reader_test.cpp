@@ -203,6 +203,12 @@ TEST_F(ReaderTest, ServesAnUnchangedFileFromMemoryAndRereadsAChangedOne) {
 
     folder.WriteZoneFile("es", "date,top1,bottom1\n2026-12-22,1,x\n");
     EXPECT_EQ(reader.Open("ann/pa/ss/es"), kBadZoneFile);
+    // Dates and prices that no chart holds.
+    for (const char* row : {"1,1,2", "1899-12-31,1,2", "12345678901234567890,1,2",
+                            "2026-12-22,1000000000000000000000000000000000000000000,2"}) {
+        folder.WriteZoneFile("es", std::string("date,top1,bottom1\n") + row + "\n");
+        EXPECT_EQ(reader.Open("ann/pa/ss/es"), kBadZoneFile) << row;
+    }
     // Sets already open keep what they were opened with.
     EXPECT_EQ(reader.Price(first, 0, 0, 0), 4712.25);
     EXPECT_EQ(reader.Price(reread, 0, 0, 0), 1111.25);

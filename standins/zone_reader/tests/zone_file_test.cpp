@@ -85,6 +85,46 @@ TEST(ZoneFile, SaysWhereEachMalformedRowGoesWrong) {
     }
 }
 
+// The charts' calendar and prices, on the road for regular files and on the one for the rest
+// (blanks around a field).
+TEST(ZoneFile, HoldsDatesAndPricesToWhatAChartCanHold) {
+    const std::string big(42, '0');
+    const struct {
+        std::string row;
+        std::int64_t column;
+        std::string message;
+    } refused[] = {
+        {"1,1,2,3,4", 1, "date \"1\" is outside the years 1900 to 9999 (day serials 2 to 2958465)"},
+        {"1899-12-31,1,2,3,4", 1, "date \"1899-12-31\" is outside the years 1900 to 9999"},
+        {"0001-01-01,1,2,3,4", 1, "date \"0001-01-01\" is outside the years 1900 to 9999"},
+        {"12345678901234567890,1,2,3,4", 1, "date \"12345678901234567890\" is outside the years"},
+        {"-46000,1,2,3,4", 1, "date \"-46000\" is outside the years"},
+        {"2958466,1,2,3,4", 1, "date \"2958466\" is outside the years"},
+        {"46377,1" + big + ",2,3,4", 7,
+         "top of zone 1 \"1" + big + "\" is beyond the prices a chart draws (-1e15 to 1e15)"},
+        {"46377,1,-1000000000000001,3,4", 9, "bottom of zone 1 \"-1000000000000001\" is beyond"},
+        {"46377,1,2,3,1000000000000000.5", 13, "bottom of zone 2 \"1000000000000000.5\" is beyond"},
+    };
+    for (const auto& c : refused) {
+        for (const std::string& row : {c.row, " " + c.row + " "}) {
+            const std::string text = "date,top1,bottom1,top2,bottom2\n" + row + "\n";
+            SCOPED_TRACE(text);
+            for (const ErrorLimit limit : {ErrorLimit::kReportAll, ErrorLimit::kStopAtFirst}) {
+                const auto parse = ParseZoneFile(text, limit);
+                ASSERT_EQ(parse.errors.size(), 1u);
+                EXPECT_EQ(parse.errors[0].line, 2);
+                EXPECT_EQ(parse.errors[0].column, c.column + (row[0] == ' ' ? 1 : 0));
+                EXPECT_THAT(parse.errors[0].message, HasSubstr(c.message));
+            }
+        }
+    }
+    const auto edges = ParseAll(
+        "date,top1,bottom1\n2,-1000000000000000,1000000000000000\n1900-01-01,1,2\n"
+        "9999-12-31,1,2\n2958465.75,1,2\n");
+    ASSERT_THAT(edges.errors, testing::IsEmpty());
+    EXPECT_THAT(edges.table.dates, ElementsAre(2.0, 2.0, 2958465.0, 2958465.75));
+}
+
 TEST(ZoneFile, ReportsEveryErrorOrStopsAtTheFirst) {
     const std::string text =
         "date,top1,bottom1,top2,bottom2\n"

@@ -2,15 +2,15 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <ostream>
 #include <string_view>
 
+#include "standins/common/cli_mistake.h"
 #include "standins/zone_reader/password_hash.h"
 
 namespace bz::zone_reader {
 
 bool ParseAdminCommandLine(const std::vector<std::string>& args, AdminCommandLine& line,
-                           std::ostream& err) {
+                           std::string& mistake) {
     CLI::App app{"", "zone_admin"};
     app.set_help_flag();
     app.allow_extras();
@@ -28,6 +28,7 @@ bool ParseAdminCommandLine(const std::vector<std::string>& args, AdminCommandLin
         if (taken == "add-user" || taken == "set-zones") {
             command->add_option("--zones", zones);
             command->add_flag("--all-zones", all_zones);
+            command->add_flag("--allow-missing-zones", line.allow_missing_zones);
         }
         if (taken == "add-user") command->add_option("--iterations", iterations);
     }
@@ -35,7 +36,7 @@ bool ParseAdminCommandLine(const std::vector<std::string>& args, AdminCommandLin
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& error) {
-        err << "zone_admin: " << error.what() << '\n';
+        mistake = standins::CliMistakeText(error);
         return false;
     }
     for (const CLI::App* command : app.get_subcommands()) {
@@ -47,29 +48,28 @@ bool ParseAdminCommandLine(const std::vector<std::string>& args, AdminCommandLin
     }
     for (const std::string& extra : extras) {
         if (extra.starts_with("-")) {
-            err << "zone_admin: unknown option " << extra
-                << (extra.starts_with("--pass")
-                        ? " (passwords are never taken from the command line; they are read "
-                          "from the terminal or standard input)"
-                        : "")
-                << '\n';
+            mistake = "unknown option " + extra +
+                      (extra.starts_with("--pass")
+                           ? " (passwords are never taken from the command line; they are read "
+                             "from the terminal or standard input)"
+                           : "");
         } else if (line.command.empty()) {
-            err << "zone_admin: unknown command \"" << extra << "\"\n";
+            mistake = "unknown command \"" + extra + "\"";
         } else {
-            err << "zone_admin: unexpected argument \"" << extra << "\"\n";
+            mistake = "unexpected argument \"" + extra + "\"";
         }
         return false;
     }
     if (line.command.empty()) {
-        err << "zone_admin: no command given\n";
+        mistake = "no command given";
         return false;
     }
     if (zones && all_zones) {
-        err << "zone_admin: --zones and --all-zones are one or the other\n";
+        mistake = "--zones and --all-zones are one or the other";
         return false;
     }
     if (zones && *zones == "*") {
-        err << "zone_admin: use --all-zones for every zone file\n";
+        mistake = "use --all-zones for every zone file";
         return false;
     }
     if (zones) line.zones = zones;
@@ -80,8 +80,9 @@ bool ParseAdminCommandLine(const std::vector<std::string>& args, AdminCommandLin
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc{} || end != text.data() + text.size() || value < kMinIterations ||
             value > kMaxIterations) {
-            err << "zone_admin: --iterations takes a whole number from " << kMinIterations << " to "
-                << kMaxIterations << " (default " << kDefaultIterations << ")\n";
+            mistake = "--iterations takes a whole number from " + std::to_string(kMinIterations) +
+                      " to " + std::to_string(kMaxIterations) + " (default " +
+                      std::to_string(kDefaultIterations) + ")";
             return false;
         }
         line.iterations = value;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +14,12 @@ struct AdminCommandLine {
     std::vector<std::string> operands;
     std::optional<std::string> zones;  // "*" for --all-zones
     std::optional<std::uint32_t> iterations;
+    bool allow_missing_zones = false;  // zone names that no zone file has yet are taken
 };
 
 // Reads `args` (without the program name) into `line`: --folder anywhere, one command, its
-// operands and the options it takes. False after reporting the mistake in one line on `err`.
+// operands and the options it takes. False with the mistake, in one line, in `mistake`.
 bool ParseAdminCommandLine(const std::vector<std::string>& args, AdminCommandLine& line,
-                           std::ostream& err);
+                           std::string& mistake);
 
 }  // namespace bz::zone_reader

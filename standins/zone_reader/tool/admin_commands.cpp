@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <ostream>
 
-#include "brk/product_version.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/program_shell.h"
 #include "standins/common/system_path.h"
+#include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/reader.h"
@@ -21,23 +22,46 @@
 namespace bz::zone_reader {
 namespace {
 
-constexpr const char* kTryHelp = "try zone_admin --help\n";
-
-constexpr const char* kUsage =
-    "usage:\n"
-    "  zone_admin [--folder DIR] add-user NAME (--zones LIST | --all-zones) [--iterations N]\n"
-    "  zone_admin [--folder DIR] set-zones NAME (--zones LIST | --all-zones)\n"
-    "  zone_admin [--folder DIR] remove-user NAME\n"
-    "  zone_admin [--folder DIR] list-users\n"
-    "  zone_admin [--folder DIR] open USER ZONEFILE\n"
-    "  zone_admin check FILE...\n"
-    "  zone_admin show FILE\n"
-    "DIR is the folder of BRKZoneReader.dll (default: the current folder); its users file is\n"
-    "DIR/users.txt and its zone files DIR/zones/NAME.csv. LIST is comma-separated zone file\n"
-    "names. add-user and open read the password from the terminal without echo, or else the\n"
-    "first line of standard input; add-user replaces a user of the same name. open loads\n"
-    "DIR/BRKZoneReader.dll and shows what it serves to that login. N, the cost of the new\n"
-    "password hash, is from 100000 to 1200000 (default 600000).\n";
+const standins::ProgramShell& Shell() {
+    static const standins::ProgramShell shell(
+        "zone_admin",
+        {{"[--folder DIR] add-user NAME (--zones LIST | --all-zones) [--iterations N]",
+          "[--folder DIR] set-zones NAME (--zones LIST | --all-zones)",
+          "[--folder DIR] remove-user NAME", "[--folder DIR] list-users",
+          "[--folder DIR] open USER ZONEFILE", "check FILE...", "show FILE"},
+         "Keeps the zone reader's users file (who may log in, and which zone files each may "
+         "open) and checks and shows zone files.",
+         {{"Options",
+           {{"--folder DIR",
+             "the folder of BRKZoneReader.dll (default: the current folder); its users file is "
+             "DIR\\users.txt and its zone files DIR\\zones\\NAME.csv"},
+            {"--zones LIST",
+             "the zone files the user may open: their names without .csv, separated by commas "
+             "(es,nq); each must be a zone file in DIR\\zones"},
+            {"--all-zones", "the user may open every zone file"},
+            {"--allow-missing-zones", "takes zone names in --zones that no zone file has yet"},
+            {"--iterations N", "the cost of the new password hash, in PBKDF2 iterations: from " +
+                                   std::to_string(kMinIterations) + " to " +
+                                   std::to_string(kMaxIterations) + " (default " +
+                                   std::to_string(kDefaultIterations) + ")"}}},
+          {"Commands",
+           {{"add-user NAME",
+             "adds a user, or replaces a user of the same name; asks for the password twice"},
+            {"set-zones NAME", "replaces the zone files a user may open"},
+            {"remove-user NAME", "removes a user"},
+            {"list-users", "shows every user and the zone files each may open"},
+            {"open USER ZONEFILE",
+             "loads DIR\\BRKZoneReader.dll and shows what it serves to that login, or why it "
+             "refuses; asks for the password once"},
+            {"check FILE...",
+             "prints every error of each zone file as FILE:LINE:COLUMN: message, or that it is "
+             "usable"},
+            {"show FILE", "shows a zone file's dates and zones"}}}},
+         "Passwords are read from the terminal without echo, or else from the first line of "
+         "standard input; never from the command line.",
+         "0 done, 1 refused or not usable"});
+    return shell;
+}
 
 #if defined(_WIN32)
 constexpr const char* kSeparator = "\\";
@@ -68,18 +92,12 @@ class Admin {
         : password_(password), out_(out), err_(err) {}
 
     int Run(const std::vector<std::string>& args) {
-        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-            out_ << kUsage;
-            return kExitOk;
+        if (const auto asked = standins::AskedOfShell(args);
+            asked != standins::ShellRequest::kNone) {
+            return Shell().Answer(asked, out_);
         }
-        if (args.size() == 1 && args[0] == "--version") {
-            out_ << VersionLine("zone_admin");
-            return kExitOk;
-        }
-        if (!ParseAdminCommandLine(args, options_, err_)) {
-            err_ << kTryHelp;
-            return kExitUsage;
-        }
+        std::string mistake;
+        if (!ParseAdminCommandLine(args, options_, mistake)) return Shell().Mistake(mistake, err_);
         const auto& c = options_.command;
         const std::size_t n = options_.operands.size();
         if (c == "add-user" && n == 1 && options_.zones) return AddUser();
@@ -93,8 +111,7 @@ class Admin {
         if (c == "open" && n == 2 && !options_.zones && !options_.iterations) return Open();
         if (c == "check" && n >= 1 && !options_.zones && !options_.iterations) return Check();
         if (c == "show" && n == 1 && !options_.zones && !options_.iterations) return Show();
-        err_ << "zone_admin: wrong arguments for \"" << c << "\"\n" << kTryHelp;
-        return kExitUsage;
+        return Shell().Mistake("wrong arguments for \"" + c + "\"", err_);
     }
 
   private:
@@ -175,7 +192,29 @@ class Admin {
         return SaveUsers(*users) ? kExitOk : kExitFailed;
     }
 
-    // Sets the user's zone files from --zones or --all-zones; false after reporting a bad name.
+    // The names of the zone files in DIR/zones (NAME of each NAME.csv), sorted; nullopt after
+    // reporting why the folder cannot be read.
+    std::optional<std::vector<std::string>> ZoneFileNames() {
+        const std::string zones = Join(options_.folder, "zones");
+        std::vector<std::string> names;
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(standins::FilePath(zones), error), end;
+             !error && entry != end; entry.increment(error)) {
+            const std::string file = standins::PathText(entry->path().filename());
+            if (file.size() > 4 && EqualsIgnoringCase(file.substr(file.size() - 4), ".csv")) {
+                names.push_back(file.substr(0, file.size() - 4));
+            }
+        }
+        if (error && error != std::errc::no_such_file_or_directory) {
+            err_ << zones << ": cannot be read (" << error.message() << ")\n";
+            return std::nullopt;
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Sets the user's zone files from --zones or --all-zones; false after reporting a bad name or,
+    // unless --allow-missing-zones, a name that no zone file has.
     bool ApplyZones(UserRecord& user) {
         user.all_zones = *options_.zones == "*";
         user.zones.clear();
@@ -183,7 +222,14 @@ class Admin {
         std::string_view list = *options_.zones;
         while (!list.empty()) {
             const auto comma = list.find(',');
-            const std::string_view name = list.substr(0, comma);
+            std::string_view name = list.substr(0, comma);
+            // "example.csv" names the zone file example, as the login text does.
+            if (name.size() > 4 && EqualsIgnoringCase(name.substr(name.size() - 4), ".csv")) {
+                out_ << "zone file \"" << name << "\" taken as \""
+                     << name.substr(0, name.size() - 4)
+                     << "\" (zone files are named without .csv)\n";
+                name.remove_suffix(4);
+            }
             if (const char* problem = ZoneNameProblem(name)) {
                 err_ << "zone_admin: zone file \"" << name << "\" cannot be served: " << problem
                      << '\n';
@@ -196,6 +242,24 @@ class Admin {
                 err_ << "zone_admin: the zone list ends with a comma\n";
                 return false;
             }
+        }
+        if (options_.allow_missing_zones) return true;
+        const auto files = ZoneFileNames();
+        if (!files) return false;
+        for (const std::string& zone : user.zones) {
+            const bool found = std::any_of(files->begin(), files->end(), [&](const std::string& f) {
+                return EqualsIgnoringCase(f, zone);
+            });
+            if (found) continue;
+            const std::string zones = Join(options_.folder, "zones");
+            err_ << "zone_admin: no zone file " << Join(zones, zone + ".csv") << "; the zone files "
+                 << "there: ";
+            for (std::size_t i = 0; i < files->size(); ++i)
+                err_ << (i == 0 ? "" : ", ") << (*files)[i];
+            err_ << (files->empty() ? "none" : "")
+                 << ". Put the zone file there first, or give --allow-missing-zones to name it "
+                    "before it exists\n";
+            return false;
         }
         return true;
     }
@@ -214,17 +278,13 @@ class Admin {
         if (ChangeUsers(false, [](UsersFile&) { return kExitNothingToWrite; }) != kExitOk) {
             return kExitFailed;
         }
-        const auto password = password_();
+        const auto password = password_(PasswordAsk::kTwice);
         if (!password) {
             err_ << "zone_admin: no password read (or the two entries differ)\n";
             return kExitFailed;
         }
         if (password->empty()) {
             err_ << "zone_admin: the password is empty\n";
-            return kExitFailed;
-        }
-        if (password->find('\0') != std::string::npos) {
-            err_ << "zone_admin: the password holds a NUL character, which no login text carries\n";
             return kExitFailed;
         }
         // The login text "user/password/zonefile" with this user's shortest zone file name.
@@ -237,6 +297,10 @@ class Admin {
             err_ << "zone_admin: the password is longer than a login text can carry (at most "
                  << longest << " characters for this user; a study's text input takes 255 in "
                  << "all)\n";
+            return kExitFailed;
+        }
+        if (password->find('\0') != std::string::npos) {
+            err_ << "zone_admin: the password holds a NUL character, which no login text carries\n";
             return kExitFailed;
         }
         const auto hash = HashPassword(*password, options_.iterations.value_or(kDefaultIterations));
@@ -429,9 +493,9 @@ class Admin {
             return kExitFailed;
         }
         out_ << "reader " << library << '\n';
-        const auto password = password_();
+        const auto password = password_(PasswordAsk::kOnce);
         if (!password) {
-            err_ << "zone_admin: no password read (or the two entries differ)\n";
+            err_ << "zone_admin: no password read\n";
             return kExitFailed;
         }
         const std::string text =

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "standins/zone_reader/tool/password_input.h"
+
 namespace bz::zone_reader {
 
-// Asked for a password when a command needs one; nullopt when none could be read.
-using PasswordSource = std::function<std::optional<std::string>()>;
+// Asked for a password when a command needs one (a new one twice, one to log in with once);
+// nullopt when none could be read.
+using PasswordSource = std::function<std::optional<std::string>(PasswordAsk)>;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // bad input, a zone file not usable, a user not found

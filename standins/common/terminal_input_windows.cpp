@@ -1,9 +1,8 @@
 #include <windows.h>
 
-#include "standins/zone_reader/tool/password_input.h"
-#include "standins/zone_reader/tool/terminal_echo.h"
+#include "standins/common/terminal_input.h"
 
-namespace bz::zone_reader {
+namespace bz::standins {
 
 bool StandardInputIsTerminal() {
     DWORD mode = 0;
@@ -22,4 +21,4 @@ EchoOff::~EchoOff() {
     if (changed_) SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), static_cast<DWORD>(saved_));
 }
 
-}  // namespace bz::zone_reader
+}  // namespace bz::standins

@@ -1,10 +1,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "standins/zone_reader/tool/password_input.h"
-#include "standins/zone_reader/tool/terminal_echo.h"
+#include "standins/common/terminal_input.h"
 
-namespace bz::zone_reader {
+namespace bz::standins {
 namespace {
 termios saved_settings;
 }
@@ -23,4 +22,4 @@ EchoOff::~EchoOff() {
     if (changed_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_settings);
 }
 
-}  // namespace bz::zone_reader
+}  // namespace bz::standins
