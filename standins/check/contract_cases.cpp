@@ -559,6 +559,15 @@ Verdict ExpectPrices(CaseHost& host, const ReaderScript& script, float adjustmen
     return expect.Result();
 }
 
+// The first date's zones, each a top and a bottom, as the rows of `prices` give them.
+template <std::size_t kZones>
+void SetFirstDateZones(ReaderScript& script, const double (&prices)[kZones][2]) {
+    for (std::size_t zone = 0; zone < kZones; ++zone) {
+        script.tops[0][zone] = prices[zone][0];
+        script.bottoms[0][zone] = prices[zone][1];
+    }
+}
+
 Verdict AdjustmentBeforeNarrowing(CaseHost& host) {
     ReaderScript script = MakeScript({10.0}, 4);
     const double above_a_tie = 0x1p-18 + 0x1p-50;         // + 100.25: just above a tie, in 64 bits
@@ -567,10 +576,7 @@ Verdict AdjustmentBeforeNarrowing(CaseHost& host) {
                                  {narrowed_low, above_a_tie},
                                  {-above_a_tie, 98.5},
                                  {-narrowed_low, -1e-3}};
-    for (int zone = 0; zone < 4; ++zone) {
-        script.tops[0][zone] = prices[zone][0];
-        script.bottoms[0][zone] = prices[zone][1];
-    }
+    SetFirstDateZones(script, prices);
     SCRIPT_OR_FAIL(host, script);
     return ExpectPrices(host, script, 100.25f,
                         "zones whose prices 32-bit reals do not hold (a top below its bottom "
@@ -583,10 +589,7 @@ Verdict PricesBeyond32Bit(CaseHost& host) {
     const double prices[3][2] = {{1e39, -1e39},
                                  {kLargest + 0x1p102, std::numeric_limits<double>::quiet_NaN()},
                                  {-(kLargest + 0x1p102), 0x1.ffffffp127}};
-    for (int zone = 0; zone < 3; ++zone) {
-        script.tops[0][zone] = prices[zone][0];
-        script.bottoms[0][zone] = prices[zone][1];
-    }
+    SetFirstDateZones(script, prices);
     SCRIPT_OR_FAIL(host, script);
     return ExpectPrices(host, script, 0.5f,
                         "zones beyond the largest 32-bit real (far, by less than half a step, by "
