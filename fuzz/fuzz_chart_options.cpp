@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/chart_host/options.h"
+#include "standins/chart_host/inputs/options.h"
 
 using namespace bz::chart_host;
 

@@ -19,10 +19,10 @@
 #include "reader/reader_binding.h"
 #include "study/drawing_numbers.h"
 #include "study/exports.h"
-#include "testkit/host_record.h"
-#include "testkit/recording_chart.h"
+#include "standins/host_runtime/host_record.h"
+#include "standins/host_runtime/recording_chart.h"
 #include "testkit/recording_platform.h"
-#include "testkit/scripted_reader.h"
+#include "standins/host_runtime/scripted_reader.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ double AnyDouble(FuzzedDataProvider& input) {
     }
 }
 
-testkit::RecordingChart* the_chart = nullptr;
+bz::host_runtime::RecordingChart* the_chart = nullptr;
 std::int32_t the_chart_number = 1;
 
 // Runs inside AddDrawing: the study asked DrawingExists first, so the number must be free; the
@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     study::LastDrawingNumber() = 1;
 
     testkit::RecordingPlatform platform;
-    testkit::ScriptedReader reader(platform.log);
-    testkit::RecordingChart chart(platform.log);
-    testkit::HostRecord host;
+    bz::host_runtime::ScriptedReader reader(platform.log);
+    bz::host_runtime::RecordingChart chart(platform.log);
+    bz::host_runtime::HostRecord host;
     reader.log_calls = false;
     chart.log_calls = false;
     the_chart = &chart;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (input.ConsumeBool()) missing.insert(name);
         }
     }
-    if (!input.ConsumeBool() || !missing.empty()) reader.OfferTo(platform, missing);
+    if (!input.ConsumeBool() || !missing.empty()) testkit::OfferReader(reader, platform, missing);
     reader.open_results.clear();
     for (int i = input.ConsumeIntegralInRange<int>(1, 4); i > 0; --i) {
         reader.open_results.push_back(input.ConsumeBool() ? input.ConsumeIntegralInRange(-12, 5)

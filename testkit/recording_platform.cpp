@@ -72,4 +72,12 @@ bool RecordingPlatform::Release(platform::HeapHandle heap, std::uint32_t, void* 
     return true;
 }
 
+void OfferReader(host_runtime::ScriptedReader& reader, RecordingPlatform& platform,
+                 const std::set<std::string>& missing) {
+    platform.module = reader.Module();
+    for (const auto& [name, entry] : host_runtime::ScriptedReader::EntryPoints()) {
+        if (missing.count(name) == 0) platform.entry_points[name] = entry;
+    }
+}
+
 }  // namespace bz::testkit

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "standins/host_runtime/scripted_reader.h"
 
 namespace bz::testkit {
 
@@ -52,5 +54,9 @@ class RecordingPlatform {
     int blocks_handed_out_ = 0;
     int tag_ = 0;
 };
+
+// Makes `platform` load `reader`, offering every entry point but those in `missing`.
+void OfferReader(host_runtime::ScriptedReader& reader, RecordingPlatform& platform,
+                 const std::set<std::string>& missing = {});
 
 }  // namespace bz::testkit

@@ -36,7 +36,7 @@ std::string Reals(const double* values, std::size_t count) {
 
 }  // namespace
 
-CaseHost::CaseHost(std::string path, chart_host::StudyLibrary library)
+CaseHost::CaseHost(std::string path, host_runtime::StudyLibrary library)
     : study_path(std::move(path)), study(std::move(library)) {
     active = this;
 }
@@ -87,7 +87,7 @@ std::vector<std::string> CaseHost::CallLog() {
 void CaseHost::NoteSettings(StudyInstance& instance) {
     ++instance.calls;
     const host::StudyInterface& sc = instance.record.sc;
-    std::string text = "text " + ToText(testkit::Text(sc.TextInput));
+    std::string text = "text " + ToText(host_runtime::Text(sc.TextInput));
     const host::StudyInput* colour = InputAt(sc.Inputs, 0);
     const host::StudyInput* adjustment = InputAt(sc.Inputs, 1);
     if (colour == nullptr) {

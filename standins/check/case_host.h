@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "standins/chart_host/study_library.h"
+#include "standins/host_runtime/study_library.h"
 #include "standins/check/check_reader/check_reader_control.h"
-#include "testkit/host_record.h"
-#include "testkit/recording_chart.h"
+#include "standins/host_runtime/host_record.h"
+#include "standins/host_runtime/recording_chart.h"
 
 namespace bz::check {
 
 // One instance of the study on a chart: its host record (inputs, storage) and its bars.
 struct StudyInstance {
-    testkit::HostRecord record;
+    host_runtime::HostRecord record;
     std::vector<double> bar_times;
     // What its calculation and last calls were made with: the call (counting from 1) from which
     // each setting held.
@@ -28,7 +28,7 @@ struct StudyInstance {
 
 class CaseHost {
   public:
-    CaseHost(std::string study_path, chart_host::StudyLibrary study);
+    CaseHost(std::string study_path, host_runtime::StudyLibrary study);
 
     // A new instance on chart `chart_number`, after its defaults call when `defaults` is set.
     StudyInstance& AddInstance(std::int32_t chart_number, bool defaults = true);
@@ -55,9 +55,9 @@ class CaseHost {
     bool refuse_drawings = false;
 
     std::string study_path;  // as given on the command line
-    chart_host::StudyLibrary study;
+    host_runtime::StudyLibrary study;
     std::vector<std::string> chart_log;  // DrawingExists and AddDrawing calls
-    testkit::RecordingChart chart{chart_log};
+    host_runtime::RecordingChart chart{chart_log};
 
   private:
     bool LoadReader(std::string& error);

@@ -12,7 +12,7 @@
 #include "host/drawing_request.h"
 #include "host/host_string.h"
 #include "platform/platform.h"
-#include "standins/chart_host/login_mask.h"
+#include "standins/host_runtime/login_mask.h"
 #include "standins/check/expectations.h"
 #include "study/identity.h"
 #include "study/inputs.h"
@@ -52,7 +52,7 @@ StudyInstance& Instance(CaseHost& host, std::int32_t chart, const char* login,
 Verdict ExportsAndIdentity(CaseHost& host) {
     const platform::Calls& system = platform::SystemCalls();
     platform::ModuleHandle module =
-        system.LoadLibraryA(chart_host::LoaderPath(host.study_path).c_str());
+        system.LoadLibraryA(host_runtime::LoaderPath(host.study_path).c_str());
     Expectations expect;
     auto name = reinterpret_cast<const char* (*)()>(system.GetProcAddress(module, "scdll_DLLName"));
     auto version =
@@ -88,7 +88,7 @@ bool DefaultsMayWrite(std::size_t at) {
 
 void ExpectInput(Expectations& expect, const std::string& which, const StudyInput& input,
                  const char* label, std::uint8_t type, std::uint32_t value) {
-    expect.Equal(which + " label", label, testkit::Text(input.Name));
+    expect.Equal(which + " label", label, host_runtime::Text(input.Name));
     expect.Equal(which + " type", std::int32_t{type}, std::int32_t{input.ValueType});
     expect.Equal(which + " value", value, input.Value);
 }
@@ -108,14 +108,14 @@ Verdict DefaultsCall(CaseHost& host) {
 
     host.Defaults(instance);
     Expectations expect;
-    expect.Equal("StudyName", study::kStudyName, testkit::Text(sc.StudyName));
-    expect.Equal("StudyTitle", study::kStudyName, testkit::Text(sc.StudyTitle));
-    expect.Equal("TextInputName", study::kTextInputLabel, testkit::Text(sc.TextInputName));
+    expect.Equal("StudyName", study::kStudyName, host_runtime::Text(sc.StudyName));
+    expect.Equal("StudyTitle", study::kStudyName, host_runtime::Text(sc.StudyTitle));
+    expect.Equal("TextInputName", study::kTextInputLabel, host_runtime::Text(sc.TextInputName));
     // The default login carries a password: compared whole, shown masked.
-    const std::string login = testkit::Text(sc.TextInput);
+    const std::string login = host_runtime::Text(sc.TextInput);
     if (login != BRK_DEFAULT_LOGIN) {
-        const std::string expected = chart_host::MaskLogin(BRK_DEFAULT_LOGIN);
-        const std::string seen = chart_host::MaskLogin(login);
+        const std::string expected = host_runtime::MaskLogin(BRK_DEFAULT_LOGIN);
+        const std::string seen = host_runtime::MaskLogin(login);
         expect.Add("TextInput (passwords masked)", ToText(expected),
                    ToText(seen) + (seen == expected ? " (the password differs)" : ""));
     }
@@ -654,7 +654,7 @@ void ExpectSameBytes(Expectations& expect, const std::string& what, const void* 
 void ExpectTextFieldEmpty(Expectations& expect, const std::string& what,
                           const host::HostString& text) {
     expect.Equal(what + " owns nothing and holds no text", true,
-                 text.OwnsText == 0 && text.Assigned == 0 && testkit::Text(text).empty());
+                 text.OwnsText == 0 && text.Assigned == 0 && host_runtime::Text(text).empty());
 }
 
 template <typename T>

@@ -235,11 +235,11 @@ int RunOneCase(const std::string& name, const std::string& study, const std::str
     EndOnUnhandledException();
     const ContractCase* c = FindCase(name);
     Verdict verdict;
-    chart_host::StudyLibrary library;
+    host_runtime::StudyLibrary library;
     std::string error;
     if (c == nullptr) {
         verdict = Failed("a known case", name);
-    } else if (!chart_host::LoadStudyLibrary(study, "BrackmoorZones", library, error)) {
+    } else if (!host_runtime::LoadStudyLibrary(study, "BrackmoorZones", library, error)) {
         verdict = Failed(
             "a study library that loads and exports scdll_DLLName, scdll_DLLVersion "
             "and scsf_BrackmoorZones, by these names",

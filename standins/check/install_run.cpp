@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "standins/chart_host/study_library.h"
+#include "standins/host_runtime/study_library.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/file_problem.h"
 #include "standins/common/login_file.h"
@@ -176,9 +176,9 @@ void CheckVersionResource(Report& report, const std::string& path) {
 }
 
 bool CheckStudyLoads(Report& report, const std::string& path) {
-    chart_host::StudyLibrary library;
+    host_runtime::StudyLibrary library;
     std::string error;
-    if (!chart_host::LoadStudyLibrary(path, study::kStudyName, library, error)) {
+    if (!host_runtime::LoadStudyLibrary(path, study::kStudyName, library, error)) {
         report.Fail("study-loads", error, "use the release's BrackmoorZones.dll");
         return false;
     }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "standins/chart_host/study_library.h"
+#include "standins/host_runtime/study_library.h"
 
 namespace bz::check {
 namespace {
@@ -28,7 +28,7 @@ std::vector<std::string> Decorations(const std::string& name) {
 
 std::string DecoratedExportsNote(const std::string& study_path) {
     const platform::Calls& system = platform::SystemCalls();
-    platform::ModuleHandle module = system.LoadLibraryA(chart_host::LoaderPath(study_path).c_str());
+    platform::ModuleHandle module = system.LoadLibraryA(host_runtime::LoaderPath(study_path).c_str());
     if (module == nullptr) return "";
     std::vector<std::string> found;
     for (const char* name : kExports) {

@@ -8,14 +8,14 @@
 
 #include "study/exports.h"
 #include "study/identity.h"
-#include "testkit/host_record.h"
+#include "standins/host_runtime/host_record.h"
 #include "testkit/recording_platform.h"
 
 namespace bz::study {
 namespace {
 
 using testing::ElementsAre;
-using testkit::Text;
+using host_runtime::Text;
 
 std::string AllocationOf(const char* text) {
     return "HeapAlloc(" + std::to_string(std::strlen(text) + 1) + ",zero)";
@@ -41,7 +41,7 @@ class DefaultsCall : public testing::Test {
     }
 
     testkit::RecordingPlatform platform;
-    testkit::HostRecord host;
+    host_runtime::HostRecord host;
 };
 
 TEST_F(DefaultsCall, RegistersNamesInputsAndHostSettingsInOrder) {
@@ -121,7 +121,7 @@ TEST_F(DefaultsCall, WithOneInputBothLookupsYieldThatInputAndTheAdjustmentWins) 
 
 TEST_F(DefaultsCall, WithNoInputsBothLookupsYieldTheDefaultElement) {
     for (bool data_missing : {false, true}) {
-        testkit::HostRecord record;
+        host_runtime::HostRecord record;
         record.sc.IsDefaultsCall = 1;
         record.sc.Inputs.Count = 0;
         if (data_missing) record.sc.Inputs.Data = nullptr;
@@ -136,7 +136,7 @@ TEST_F(DefaultsCall, WithNoInputsBothLookupsYieldTheDefaultElement) {
 
 // Takes the inputs' data away from `host` and stands in as the operation that provides it.
 struct InputsProvider {
-    InputsProvider(testkit::HostRecord& record, bool supplies_data)
+    InputsProvider(host_runtime::HostRecord& record, bool supplies_data)
         : host(record), supplies(supplies_data) {
         host.sc.Inputs.Data = nullptr;
         host.sc.Inputs.Provide = Provide;
@@ -149,7 +149,7 @@ struct InputsProvider {
         if (self->supplies) self->host.sc.Inputs.Data = self->host.inputs;
     }
 
-    testkit::HostRecord& host;
+    host_runtime::HostRecord& host;
     bool supplies;
     int calls = 0;
 };

@@ -52,7 +52,7 @@ TEST_F(ReaderBindingTest, FirstCalculationLoadsOnceLooksUpInOrderAndOpens) {
 TEST_F(ReaderBindingTest, AMissingLibraryIsTriedOnceForTheWholeProcess) {
     platform.module = nullptr;
     for (auto& word : host.storage) word = 0x11;
-    testkit::HostRecord other_chart;
+    host_runtime::HostRecord other_chart;
     other_chart.sc.ChartNumber = 2;
     host.sc.HostSetting8 = 5;
 
@@ -75,7 +75,7 @@ TEST_F(ReaderBindingTest, AMissingLibraryIsTriedOnceForTheWholeProcess) {
     EXPECT_FALSE(reader::ProcessReaderBinding().Bound);
     for (auto word : host.storage) EXPECT_EQ(word, 0x11);
     EXPECT_EQ(host.sc.HostSetting8, 0) << "cleared even when the reader is not bound";
-    EXPECT_EQ(testkit::Text(host.sc.StudyName), "BrackmoorZones") << "defaults still work";
+    EXPECT_EQ(host_runtime::Text(host.sc.StudyName), "BrackmoorZones") << "defaults still work";
 }
 
 TEST_F(ReaderBindingTest, ADefaultsCallNeverLoadsTheReader) {
@@ -92,7 +92,7 @@ TEST_F(ReaderBindingTest, ALibraryLackingAnEntryPointIsNeverCalled) {
                                 "QLXZoneBot", "QLXZoneTop"}) {
         reader::ProcessReaderBinding() = {};
         platform.entry_points.clear();
-        reader.OfferTo(platform, {missing});
+        testkit::OfferReader(reader, platform, {missing});
         platform.log.clear();
         host.storage[0] = 0;
         Calculate(0);

@@ -7,7 +7,7 @@
 
 #include "host/study_interface.h"
 #include "platform/platform.h"
-#include "testkit/host_record.h"
+#include "standins/host_runtime/host_record.h"
 
 namespace {
 
@@ -52,14 +52,14 @@ TEST_F(StudyLibrary, ADefaultsCallThroughTheExportRegistersTheStudy) {
     ASSERT_NE(module, nullptr);
     auto study = reinterpret_cast<StudyFunction>(Export("scsf_BrackmoorZones"));
     ASSERT_NE(study, nullptr);
-    bz::testkit::HostRecord host;
+    bz::host_runtime::HostRecord host;
     host.sc.IsDefaultsCall = 1;
     study(&host.sc);
 
-    EXPECT_EQ(bz::testkit::Text(host.sc.StudyName), "BrackmoorZones");
-    EXPECT_EQ(bz::testkit::Text(host.inputs[0].Name), "ZoneColor");
+    EXPECT_EQ(bz::host_runtime::Text(host.sc.StudyName), "BrackmoorZones");
+    EXPECT_EQ(bz::host_runtime::Text(host.inputs[0].Name), "ZoneColor");
     EXPECT_EQ(host.inputs[0].Value, 255u);
-    EXPECT_EQ(bz::testkit::Text(host.inputs[1].Name), "ZoneAdjustment");
+    EXPECT_EQ(bz::host_runtime::Text(host.inputs[1].Name), "ZoneAdjustment");
     EXPECT_EQ(host.sc.HostSetting1312, 1);
     // The library's buffers are on the process heap, so this process can release them.
     EXPECT_EQ(host.sc.StudyName.OwnsText, 1);

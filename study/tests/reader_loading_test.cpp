@@ -12,8 +12,8 @@
 #include "platform/platform.h"
 #include "reader/zone_reader_api.h"
 #include "study/tests/fake_reader/fake_reader_zones.h"
-#include "testkit/host_record.h"
-#include "testkit/recording_chart.h"
+#include "standins/host_runtime/host_record.h"
+#include "standins/host_runtime/recording_chart.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -70,8 +70,8 @@ class StudyWithReaderLibrary : public testing::TestWithParam<char> {
 
     StudyFunction study = nullptr;
     std::vector<std::string> log;
-    testkit::RecordingChart chart{log};
-    testkit::HostRecord host;
+    host_runtime::RecordingChart chart{log};
+    host_runtime::HostRecord host;
 };
 
 TEST_P(StudyWithReaderLibrary, DrawsTheZonesTheReaderOnTheCurrentDriveServes) {

@@ -11,10 +11,10 @@
 #include "study/drawing_numbers.h"
 #include "study/exports.h"
 #include "study/zone_state.h"
-#include "testkit/host_record.h"
-#include "testkit/recording_chart.h"
+#include "standins/host_runtime/host_record.h"
+#include "standins/host_runtime/recording_chart.h"
 #include "testkit/recording_platform.h"
-#include "testkit/scripted_reader.h"
+#include "standins/host_runtime/scripted_reader.h"
 
 namespace bz::study {
 
@@ -23,7 +23,7 @@ class StudyTest : public testing::Test {
     StudyTest() : reader(platform.log), chart(platform.log) {
         reader::ProcessReaderBinding() = {};
         LastDrawingNumber() = 1;
-        reader.OfferTo(platform);
+        testkit::OfferReader(reader, platform);
         chart.Attach(host.sc);
         host.sc.ChartNumber = 1;
         host::SetInputInteger(host.inputs[0], host::kValueTypeColor, 255);
@@ -70,9 +70,9 @@ class StudyTest : public testing::Test {
     ZoneState& State() { return *reinterpret_cast<ZoneState*>(host.storage); }
 
     testkit::RecordingPlatform platform;
-    testkit::ScriptedReader reader;
-    testkit::RecordingChart chart;
-    testkit::HostRecord host;
+    host_runtime::ScriptedReader reader;
+    host_runtime::RecordingChart chart;
+    host_runtime::HostRecord host;
     std::vector<double> bars;
 };
 

@@ -156,13 +156,13 @@ TEST_F(ZoneDrawing, DrawingNumbersSkipNumbersInUseAndRiseAcrossCharts) {
     Calculate(0);
     EXPECT_EQ(LastDrawingNumber(), 4);
 
-    testkit::HostRecord other;
+    host_runtime::HostRecord other;
     chart.Attach(other.sc);
     other.SetBarTimes(bars);
     other.sc.ChartNumber = 2;
     other.inputs[0] = host.inputs[0];
     other.inputs[1] = host.inputs[1];
-    other.inputs[0].Name = other.inputs[1].Name = testkit::EmptyHostString(other.empty_text);
+    other.inputs[0].Name = other.inputs[1].Name = host_runtime::EmptyHostString(other.empty_text);
     scsf_BrackmoorZones(&other.sc);
     Calculate(0);
 

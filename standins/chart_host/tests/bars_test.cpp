@@ -1,4 +1,4 @@
-#include "standins/chart_host/bars.h"
+#include "standins/chart_host/inputs/bars.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "standins/chart_host/date_time_text.h"
+#include "standins/chart_host/inputs/date_time_text.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 

@@ -1,4 +1,4 @@
-#include "standins/chart_host/chart_drawings.h"
+#include "standins/chart_host/run/chart_drawings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "standins/chart_host/chart_page.h"
+#include "standins/chart_host/outputs/chart_page.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "standins/chart_host/base64.h"
-#include "standins/chart_host/page_bars.h"
+#include "standins/chart_host/outputs/base64.h"
+#include "standins/chart_host/outputs/page_bars.h"
 
 namespace bz::chart_host {
 namespace {

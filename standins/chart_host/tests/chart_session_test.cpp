@@ -1,4 +1,4 @@
-#include "standins/chart_host/chart_session.h"
+#include "standins/chart_host/run/chart_session.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "host/host_array.h"
 #include "platform/platform.h"
-#include "standins/chart_host/json_report.h"
-#include "standins/chart_host/study_library.h"
+#include "standins/chart_host/outputs/json_report.h"
+#include "standins/host_runtime/study_library.h"
 
 namespace bz::chart_host {
 namespace {
@@ -32,9 +32,9 @@ class FixtureStudy : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         std::string error;
-        ASSERT_TRUE(LoadStudyLibrary(BRK_FIXTURE_STUDY, "DayMarks", library, error)) << error;
+        ASSERT_TRUE(host_runtime::LoadStudyLibrary(BRK_FIXTURE_STUDY, "DayMarks", library, error)) << error;
         const platform::Calls& calls = platform::SystemCalls();
-        platform::ModuleHandle module = calls.LoadLibraryA(LoaderPath(BRK_FIXTURE_STUDY).c_str());
+        platform::ModuleHandle module = calls.LoadLibraryA(host_runtime::LoaderPath(BRK_FIXTURE_STUDY).c_str());
         call_log =
             reinterpret_cast<const char* (*)()>(calls.GetProcAddress(module, "fixture_CallLog"));
         clear_log = reinterpret_cast<void (*)()>(calls.GetProcAddress(module, "fixture_ClearLog"));
@@ -57,7 +57,7 @@ class FixtureStudy : public testing::Test {
         return numbers;
     }
 
-    static inline StudyLibrary library;
+    static inline host_runtime::StudyLibrary library;
     static inline const char* (*call_log)() = nullptr;
     static inline void (*clear_log)() = nullptr;
 };

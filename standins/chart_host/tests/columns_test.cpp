@@ -1,4 +1,4 @@
-#include "standins/chart_host/columns.h"
+#include "standins/chart_host/outputs/columns.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #endif
 #include <sstream>
 
-#include "standins/chart_host/sample_data.h"
+#include "standins/chart_host/programs/sample_data.h"
 #include "standins/chart_host/tests/run_program.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/system_error.h"

@@ -1,4 +1,4 @@
-#include "standins/chart_host/json_report.h"
+#include "standins/chart_host/outputs/json_report.h"
 
 #include <gtest/gtest.h>
 

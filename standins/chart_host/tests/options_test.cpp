@@ -1,4 +1,4 @@
-#include "standins/chart_host/options.h"
+#include "standins/chart_host/inputs/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "standins/chart_host/page_bars.h"
+#include "standins/chart_host/outputs/page_bars.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "standins/chart_host/deflate_block.h"
+#include "standins/chart_host/outputs/deflate_block.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {

@@ -1,4 +1,4 @@
-#include "standins/chart_host/page_text.h"
+#include "standins/chart_host/outputs/page_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "standins/chart_host/svg_chart.h"
+#include "standins/chart_host/outputs/svg_chart.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <map>
 
-#include "standins/chart_host/svg_text_fit.h"
+#include "standins/chart_host/outputs/svg_text_fit.h"
 #include "standins/common/utf8_text.h"
 
 namespace bz::chart_host {

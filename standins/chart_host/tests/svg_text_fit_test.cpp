@@ -1,4 +1,4 @@
-#include "standins/chart_host/svg_text_fit.h"
+#include "standins/chart_host/outputs/svg_text_fit.h"
 
 #include <gtest/gtest.h>
 

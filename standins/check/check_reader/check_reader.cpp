@@ -6,7 +6,7 @@
 
 #include "reader/zone_reader_api.h"
 #include "standins/check/check_reader/check_reader_control.h"
-#include "testkit/scripted_reader.h"
+#include "standins/host_runtime/scripted_reader.h"
 
 #if defined(_WIN32)
 #define CHECK_READER_EXPORT extern "C" __attribute__((used, externally_visible))
@@ -20,10 +20,10 @@ using namespace bz;
 
 struct ScriptedLibrary {
     std::vector<std::string> log;
-    testkit::ScriptedReader reader{log};
+    host_runtime::ScriptedReader reader{log};
     check::ReaderScript script{};
     std::vector<check::StackMark> marks;
-    std::map<std::string, platform::EntryPoint> entries = testkit::ScriptedReader::EntryPoints();
+    std::map<std::string, platform::EntryPoint> entries = host_runtime::ScriptedReader::EntryPoints();
 };
 
 ScriptedLibrary& Library() {
@@ -92,7 +92,7 @@ CHECK_READER_EXPORT void CheckReaderScript(const check::ReaderScript* script) {
     library.script = *script;
     library.log.clear();
     library.marks.clear();
-    testkit::ScriptedReader& reader = library.reader;
+    host_runtime::ScriptedReader& reader = library.reader;
     const check::ReaderScript& s = library.script;
     const int opens = s.open_result_count < 1                   ? 0
                       : s.open_result_count > check::kScriptMaxOpens ? check::kScriptMaxOpens

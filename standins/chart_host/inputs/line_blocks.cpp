@@ -1,0 +1,101 @@
+#include "standins/chart_host/inputs/line_blocks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace bz::chart_host {
+
+LineBlock::LineBlock(std::size_t capacity, std::size_t max_line)
+    : data_(new char[std::max<std::size_t>(capacity, 1)]),
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      max_line_(max_line) {}
+
+bool LineBlock::Fill(std::FILE* file, std::string_view cut, int& failure) {
+    if (cut.size() >= capacity_) {
+        std::size_t capacity = capacity_;
+        while (capacity <= cut.size()) capacity *= 2;
+        std::unique_ptr<char[]> larger(new char[capacity]);
+        std::memcpy(larger.get(), cut.data(), cut.size());
+        data_ = std::move(larger);
+        capacity_ = capacity;
+    } else if (!cut.empty()) {
+        std::memmove(data_.get(), cut.data(), cut.size());
+    }
+    held_ = cut.size();
+    complete_ = 0;
+    last_ = false;
+    while (true) {
+        const std::size_t got = std::fread(data_.get() + held_, 1, capacity_ - held_, file);
+        if (std::ferror(file) != 0) {
+            failure = errno != 0 ? errno : EIO;
+            return false;
+        }
+        held_ += got;
+        if (got == 0) {
+            last_ = true;
+            complete_ = held_;
+            return true;
+        }
+        std::size_t complete = held_;
+        while (complete != 0 && data_[complete - 1] != '\n') --complete;
+        if (complete != 0) {
+            complete_ = complete;
+            return true;
+        }
+        // No '\n' in all that is held: it is all the first line's. A '\r' may yet end it.
+        if (held_ > max_line_ + 1) {
+            failure = 0;
+            return false;
+        }
+        if (held_ == capacity_) {
+            std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
+            std::memcpy(larger.get(), data_.get(), held_);
+            data_ = std::move(larger);
+            capacity_ *= 2;
+        }
+    }
+}
+
+std::size_t CountNewlines(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t count = 0;
+    // In runs of bytes whose count fits a byte, which the compiler reads many bytes at a time.
+    constexpr int kRun = 255;
+    while (end - p >= kRun) {
+        unsigned char in_run = 0;
+        for (int i = 0; i < kRun; ++i) in_run += p[i] == '\n' ? 1 : 0;
+        count += in_run;
+        p += kRun;
+    }
+    for (; p != end; ++p) count += *p == '\n' ? 1 : 0;
+    return count;
+}
+
+void LineParts::Cut(std::string_view lines, std::size_t parts) {
+    parts = std::max<std::size_t>(parts, 1);
+    const char* const begin = lines.data();
+    const char* const end = begin + lines.size();
+    starts.assign(parts + 1, end);
+    starts[0] = begin;
+    for (std::size_t c = 1; c < parts; ++c) {
+        const char* at = std::max(begin + lines.size() / parts * c, starts[c - 1]);
+        if (at == end) break;
+        const auto* newline =
+            static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        starts[c] = newline == nullptr ? end : newline + 1;
+    }
+    lines_before.assign(parts + 1, 0);
+    for (std::size_t c = 0; c < parts; ++c) {
+        const char* from = starts[c];
+        const char* to = starts[c + 1];
+        lines_before[c + 1] =
+            lines_before[c] +
+            CountNewlines(std::string_view(from, static_cast<std::size_t>(to - from))) +
+            (to != from && to[-1] != '\n' ? 1 : 0);
+    }
+}
+
+}  // namespace bz::chart_host

@@ -1,0 +1,179 @@
+#include "standins/chart_host/outputs/json_report.h"
+
+#include <charconv>
+#include <cstdio>
+#include <functional>
+
+#include "standins/host_runtime/login_mask.h"
+#include "standins/common/number_text.h"
+#include "standins/common/utf8_text.h"
+
+namespace bz::chart_host {
+namespace {
+
+using namespace std::string_view_literals;  // literals of known length: no strlen for each field
+
+std::string Int(std::int64_t value) { return std::to_string(value); }
+
+std::string InstanceJson(const StudyInstance& instance) {
+    std::string out = "{\"instance\": " + Int(instance.id);
+    out += ", \"study_name\": " + JsonString(instance.study_name);
+    out += ", \"text_input\": " + JsonString(host_runtime::MaskLogin(instance.TextInput()));
+    out += ", \"color\": " + Int(host::InputInteger(instance.inputs[study::kColorInput]));
+    out += ", \"adjustment\": " +
+           standins::RealText(host::InputReal(instance.inputs[study::kAdjustmentInput]));
+    out += ", \"removed_after_bar\": ";
+    out += instance.settings.remove_after_bar ? Int(*instance.settings.remove_after_bar) : "null";
+    out += ", \"zones_drawn\": " + Int(static_cast<std::int64_t>(instance.zones_drawn));
+    if (instance.zones_drawn == 0) {
+        out += ", \"no_zones_reason\": " + JsonString(instance.no_zones_reason);
+    }
+    // The start of the instance's storage as the study left it.
+    out += ", \"storage\": [";
+    for (std::size_t i = 0; i < 6; ++i) out += (i == 0 ? "" : ", ") + Int(instance.storage[i]);
+    return out + "]}";
+}
+
+std::string ChartJson(const Chart& chart) {
+    std::string out = "    {\"chart\": " + Int(chart.number);
+    out += ", \"bars\": " + Int(static_cast<std::int64_t>(chart.bars.size()));
+    out += ", \"days\": " + Int(static_cast<std::int64_t>(chart.day_count));
+    out += ", \"zones_drawn\": " +
+           Int(static_cast<std::int64_t>(chart.drawings.CountOwnedByStudies()));
+    out += ",\n     \"instances\": [";
+    for (std::size_t i = 0; i < chart.instances.size(); ++i) {
+        out += (i == 0 ? "" : ", ") + InstanceJson(*chart.instances[i]);
+    }
+    out += "],\n     \"drawings_on_chart\": [";
+    for (std::size_t i = 0; i < chart.drawings.drawings().size(); ++i) {
+        out += (i == 0 ? "" : ", ") + Int(chart.drawings.drawings()[i].record.drawing_number);
+    }
+    return out + "]}";
+}
+
+void AppendInt(std::string& out, std::int64_t value) {
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+// One request, appended: the same text, field for field, as each was always written.
+void AppendRequestJson(std::string& out, const DrawingRequestEntry& entry) {
+    out += "    {\"instance\": "sv;
+    AppendInt(out, entry.instance);
+    out += ", \"calculation\": "sv;
+    AppendInt(out, entry.calculation);
+    out += ", \"bar\": "sv;
+    AppendInt(out, entry.bar);
+    out += ", \"added\": "sv;
+    out += entry.refusal == Refusal::kNone ? "true"sv : "false"sv;
+    if (entry.refusal != Refusal::kNone) out += ", \"refused\": " + JsonString(entry.RefusalText());
+    if (!entry.readable) {
+        out += ", \"record_size\": "sv;
+        AppendInt(out, entry.record_size);
+        out += '}';
+        return;
+    }
+    const DrawingRecord& r = entry.record;
+    out += ", \"chart\": "sv;
+    AppendInt(out, r.chart_number);
+    out += ", \"drawing_number\": "sv;
+    AppendInt(out, r.drawing_number);
+    out += ", \"first_date_time\": "sv;
+    standins::AppendRealText(out, r.first_date_time);
+    out += ", \"second_date_time\": "sv;
+    standins::AppendRealText(out, r.second_date_time);
+    out += ", \"first_price\": "sv;
+    standins::AppendRealText(out, r.first_price);
+    out += ", \"second_price\": "sv;
+    standins::AppendRealText(out, r.second_price);
+    out += ", \"first_color\": "sv;
+    AppendInt(out, r.first_color);
+    out += ", \"second_color\": "sv;
+    AppendInt(out, r.second_color);
+    out += ", \"record_size\": "sv;
+    AppendInt(out, r.record_size);
+    out += ", \"record_version\": "sv;
+    AppendInt(out, r.record_version);
+    out += ", \"integers\": {"sv;
+    bool first = true;
+    r.VisitIntegers([&](int position, std::int32_t value) {
+        out += first ? "\""sv : ", \""sv;
+        AppendInt(out, position);
+        out += "\": "sv;
+        AppendInt(out, value);
+        first = false;
+    });
+    out += "}"sv;
+    if (!r.first_text().empty()) out += ", \"first_text\": " + JsonString(r.first_text());
+    if (!r.second_text().empty()) out += ", \"second_text\": " + JsonString(r.second_text());
+    out += '}';
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : standins::ValidUtf8Text(bytes)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& session,
+                            const std::function<void(std::string_view)>& sink,
+                            const std::vector<SiblingOutput>* siblings) {
+    std::string out = "{\n  \"library\": {\"name\": " + JsonString(library.name) +
+                      ", \"version\": " + Int(library.version) +
+                      ", \"study\": " + JsonString(library.study) + "},\n";
+    out += "  \"zones_drawn\": " + Int(static_cast<std::int64_t>(session.ZonesOnCharts())) + ",\n";
+    out += "  \"charts\": [\n";
+    for (std::size_t i = 0; i < session.charts().size(); ++i) {
+        out += ChartJson(*session.charts()[i]) + (i + 1 < session.charts().size() ? ",\n" : "\n");
+    }
+    out += "  ],\n  \"requests\": [\n";
+    // The requests in pieces of about kJsonPiece bytes, however many there are.
+    constexpr std::size_t kJsonPiece = 256 * 1024;
+    const auto& requests = session.requests();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        AppendRequestJson(out, requests[i]);
+        out += i + 1 < requests.size() ? ",\n"sv : "\n"sv;
+        if (out.size() >= kJsonPiece) {
+            sink(out);
+            out.clear();
+        }
+    }
+    out += "  ]"sv;
+    if (siblings != nullptr) {
+        out += ",\n  \"outputs\": ["sv;
+        for (std::size_t i = 0; i < siblings->size(); ++i) {
+            const SiblingOutput& sibling = (*siblings)[i];
+            char crc[16];
+            std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(sibling.crc32));
+            out += (i == 0 ? "\n    " : ",\n    ") + ("{\"file\": " + JsonString(sibling.file)) +
+                   ", \"bytes\": " + Int(static_cast<std::int64_t>(sibling.bytes)) +
+                   ", \"crc32\": \"" + crc + "\"}";
+        }
+        out += siblings->empty() ? "]"sv : "\n  ]"sv;
+    }
+    out += "\n}\n"sv;
+    sink(out);
+}
+
+std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession& session) {
+    std::string report;
+    report.reserve(session.requests().size() * 360 + 64 * 1024);
+    WriteDrawingReportJson(library, session, [&](std::string_view piece) { report += piece; });
+    return report;
+}
+
+}  // namespace bz::chart_host

@@ -1,0 +1,70 @@
+#include "standins/chart_host/outputs/page_job.h"
+
+#include <utility>
+
+#include "standins/common/worker_pool.h"
+
+namespace bz::chart_host {
+
+PageJob::PageJob(const Chart& chart, std::string path, int threads)
+    : chart_(chart), path_(std::move(path)), threads_(threads), thread_([this] { Write(); }) {}
+
+PageJob::~PageJob() {
+    if (thread_.joinable()) {
+        Release(true);
+        thread_.join();
+    }
+}
+
+void PageJob::Write() {
+    standins::WorkerPool pool(threads_);
+    ChartPageWriter page(chart_, &pool);
+    staged_ = file_.Stage(
+        path_,
+        [&](const standins::StagedFile::PieceWriter& write,
+            const standins::StagedFile::Flusher& flush_so_far) {
+            const auto counted = [&](std::string_view piece) {
+                bytes_ += piece.size();
+                write(piece);
+            };
+            page.WriteHead(counted);
+            // The bars, most of the page, go to disk while the studies still run.
+            flush_so_far();
+            std::unique_lock<std::mutex> lock(mutex_);
+            released_.wait(lock, [&] { return studies_done_ || abandoned_; });
+            if (abandoned_) return;
+            lock.unlock();
+            page.WriteBody(legend_, counts_, counted);
+        },
+        error_);
+}
+
+void PageJob::Release(bool abandoned) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        (abandoned ? abandoned_ : studies_done_) = true;
+    }
+    released_.notify_all();
+}
+
+void PageJob::StudiesDone(std::vector<std::string> legend, PageCounts counts) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        legend_ = std::move(legend);
+        counts_ = counts;
+    }
+    Release(false);
+}
+
+bool PageJob::Finish(standins::StagedFile& file, std::size_t& bytes, std::string& error) {
+    thread_.join();
+    if (!staged_) {
+        error = error_;
+        return false;
+    }
+    file = std::move(file_);
+    bytes = bytes_;
+    return true;
+}
+
+}  // namespace bz::chart_host

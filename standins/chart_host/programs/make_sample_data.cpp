@@ -1,0 +1,135 @@
+// make_sample_data: writes sample one-minute bars and a zone file for the same days.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "standins/chart_host/programs/sample_data.h"
+#include "standins/common/atomic_file.h"
+#include "standins/common/cli_mistake.h"
+#include "standins/common/day_serial.h"
+#include "standins/common/interrupt_cleanup.h"
+#include "standins/common/program_arguments.h"
+#include "standins/common/program_shell.h"
+#include "standins/common/same_file.h"
+#include "standins/common/shown_text.h"
+
+namespace {
+
+const bz::standins::ProgramShell& Shell() {
+    static const bz::standins::ProgramShell shell(
+        "make_sample_data",
+        {{"--bars FILE [--zones FILE] [options]"},
+         "Writes trading days (weekdays) of one-minute bars from 09:30 as CSV for chart_host, and "
+         "a zone file for the same days (\"date,top1,bottom1,...\"), with bands over each day's "
+         "prices. The same options give the same bytes.",
+         {{"Options",
+           {{"--bars FILE", "the bars CSV to write"},
+            {"--zones FILE", "the zone file to write"},
+            {"--start YYYY-MM-DD", "the first day (default 2024-03-04)"},
+            {"--days N", "trading days (default 5)"},
+            {"--max-bars N", "stop at N bars, whatever --days says"},
+            {"--bars-per-day N", "one-minute bars a day (default 390)"},
+            {"--zones-per-day N", "zones on each day (default 3)"},
+            {"--seed N", "the random walk's seed (default 1)"}}}},
+         "",
+         "0 when the files were written, 1 when one could not be (none is then replaced)"});
+    return shell;
+}
+
+// A check of a whole number from `low` to `high`, said in this program's words.
+CLI::Validator WholeNumber(long long low, long long high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            long long value = 0;
+            const auto [end, failure] =
+                std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || failure != std::errc{} || end != text.data() + text.size() ||
+                value < low || value > high) {
+                return "\"" + text + "\" is not a whole number from " + std::to_string(low) +
+                       " to " + std::to_string(high);
+            }
+            return "";
+        },
+        "N");
+}
+
+int Mistake(const std::string& what) { return Shell().Mistake(what, std::cerr); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bz::standins::ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
+    bz::chart_host::SampleShape shape;
+    shape.first_day = *bz::standins::ParseIsoDate("2024-03-04");
+    std::string bars_path, zones_path, start;
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    if (const auto asked = bz::standins::AskedOfShell(args);
+        asked != bz::standins::ShellRequest::kNone) {
+        return Shell().Answer(asked, std::cout);
+    }
+
+    CLI::App app{"", "make_sample_data"};
+    app.set_help_flag();  // the shell answers --help
+    app.allow_extras();   // reported below, in the shell's words
+    app.add_option("--bars", bars_path);
+    app.add_option("--zones", zones_path);
+    app.add_option("--start", start);
+    constexpr long long kMost = std::numeric_limits<int>::max();
+    app.add_option("--days", shape.days)->check(WholeNumber(1, kMost));
+    app.add_option("--max-bars", shape.max_bars)->check(WholeNumber(1, kMost));
+    app.add_option("--bars-per-day", shape.bars_per_day)->check(WholeNumber(1, 1440));
+    app.add_option("--zones-per-day", shape.zones_per_day)->check(WholeNumber(1, 100));
+    app.add_option("--seed", shape.seed)
+        ->check(WholeNumber(0, std::numeric_limits<long long>::max()));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return Mistake(bz::standins::CliMistakeText(error));
+    }
+    if (const auto left_over = bz::standins::CliLeftOver(app)) return Mistake(*left_over);
+    if (!start.empty()) {
+        const auto day = bz::standins::ParseIsoDate(start);
+        if (!day) return Mistake("--start: \"" + start + "\" is not a date (YYYY-MM-DD)");
+        shape.first_day = *day;
+    }
+    if (bars_path.empty()) return Mistake("--bars is missing");
+    if (!zones_path.empty() && bz::standins::SameFile(bars_path, zones_path)) {
+        return Mistake("--bars and --zones name the same file (" + zones_path + ")");
+    }
+    if (const std::string problem = bz::chart_host::SampleShapeProblem(shape); !problem.empty()) {
+        return Mistake(problem);
+    }
+
+    bz::standins::RemoveTemporariesOnInterrupt();
+    bz::chart_host::SampleData data;
+    try {
+        data = bz::chart_host::MakeSampleData(shape);
+    } catch (const std::exception&) {  // std::bad_alloc, std::length_error
+        std::fprintf(stderr,
+                     "make_sample_data: %lld bars do not fit in this process's memory: give fewer "
+                     "--days or --bars-per-day, or --max-bars\n",
+                     static_cast<long long>(bz::chart_host::SampleBarCount(shape)));
+        return 1;
+    }
+    std::string error;
+    std::vector<std::pair<std::string, std::string_view>> files{{bars_path, data.bars_csv}};
+    if (!zones_path.empty()) files.emplace_back(zones_path, data.zone_file);
+    if (!bz::standins::ReplaceFilesAtomically(files, error)) {
+        std::fprintf(stderr, "make_sample_data: %s\n", bz::standins::ShownMessage(error).c_str());
+        return 1;
+    }
+    std::printf("make_sample_data: %lld bars on %d days\n", static_cast<long long>(data.bars),
+                data.days);
+    return 0;
+}
