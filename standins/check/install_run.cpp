@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "standins/host_runtime/study_library.h"
+#include "reader/zone_reader_api.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/file_problem.h"
 #include "standins/common/login_file.h"
@@ -16,6 +16,7 @@
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 #include "standins/common/terminal_input.h"
+#include "standins/host_runtime/study_library.h"
 #include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
@@ -433,8 +434,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
     }
     std::optional<zone_reader::ReaderLibrary> reader;
     if (CheckLibraryFile(report, "reader-file", site->library,
-                         {"QLXNewSlash", "QLXDel", "QLXZoneCount", "QLXDateCount", "QLXDate",
-                          "QLXZoneBot", "QLXZoneTop"},
+                         {reader::kEntryPointNames.begin(), reader::kEntryPointNames.end()},
                          "put BRKZoneReader.dll in \\Brackmoor\\ on the drive the charting "
                          "application runs from (" +
                              site->drive + ")") &&
