@@ -15,6 +15,7 @@
 #include "reader/zone_reader_api.h"
 #include "standins/check/expectations.h"
 #include "standins/host_runtime/login_mask.h"
+#include "study/exports.h"
 #include "study/identity.h"
 #include "study/inputs.h"
 
@@ -55,10 +56,11 @@ Verdict ExportsAndIdentity(CaseHost& host) {
     platform::ModuleHandle module =
         system.LoadLibraryA(host_runtime::LoaderPath(host.study_path).c_str());
     Expectations expect;
-    auto name = reinterpret_cast<const char* (*)()>(system.GetProcAddress(module, "scdll_DLLName"));
+    auto name =
+        reinterpret_cast<const char* (*)()>(system.GetProcAddress(module, study::kNameExport));
     auto version =
-        reinterpret_cast<std::int32_t (*)()>(system.GetProcAddress(module, "scdll_DLLVersion"));
-    const bool study = system.GetProcAddress(module, "scsf_BrackmoorZones") != nullptr;
+        reinterpret_cast<std::int32_t (*)()>(system.GetProcAddress(module, study::kVersionExport));
+    const bool study = system.GetProcAddress(module, study::kStudyExport) != nullptr;
     expect.Equal("exports scdll_DLLName, scdll_DLLVersion, scsf_BrackmoorZones", true,
                  name != nullptr && version != nullptr && study);
     if (name == nullptr || version == nullptr) return expect.Result();

@@ -22,6 +22,7 @@
 #include "standins/zone_reader/reader_library.h"
 #include "standins/zone_reader/tool/admin_commands.h"
 #include "study/day_numbers.h"
+#include "study/exports.h"
 #include "study/identity.h"
 
 #if defined(_WIN32)
@@ -426,7 +427,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
     const std::string study =
         standins::PathText(fs::absolute(standins::FilePath(options.study), absolute_error));
     if (CheckLibraryFile(report, "study-file", study,
-                         {"scdll_DLLName", "scdll_DLLVersion", "scsf_BrackmoorZones"},
+                         {study::kExportNames.begin(), study::kExportNames.end()},
                          "put BrackmoorZones.dll in the charting application's study folder and "
                          "name that file here")) {
         CheckVersionResource(report, study);
