@@ -16,8 +16,7 @@ struct DefExport {
 // The EXPORTS of the file at `path`, in order; nullopt when it cannot be read.
 std::optional<std::vector<DefExport>> DefExports(const std::string& path);
 
-// The items of a CMake list handed to a test as one text, between commas ("a,b,c"): a semicolon
-// would split the compile definition that carries it.
+// The items of a CMake list handed to a test as one text, between commas ("a,b,c").
 std::vector<std::string> CMakeListItems(const std::string& list);
 
 }  // namespace bz::testkit
