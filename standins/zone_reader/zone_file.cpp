@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -141,18 +139,23 @@ class Parser {
             Fail(begin, "date \"" + text + "\" is not a real YYYY-MM-DD date");
             return false;
         }
-        const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
-        if (ec == std::errc{} && stop == end && std::isfinite(value)) return true;
-        if (begin == end) {
-            Fail(begin, FieldName(field) + " is empty");
-        } else if (ec == std::errc::result_out_of_range) {
-            Fail(begin, FieldName(field) + " \"" + text + "\" is out of range");
-        } else if (ec == std::errc{} && stop == end) {
-            Fail(begin, FieldName(field) + " \"" + text + "\" is not a finite number");
-        } else if (field == 0) {
-            Fail(begin, "date \"" + text + "\" is neither YYYY-MM-DD nor a number of days");
-        } else {
-            Fail(begin, FieldName(field) + " \"" + text + "\" is not a decimal number");
+        switch (standins::ParseReal(text, value, standins::RealForm::kDecimal)) {
+            case standins::NumberProblem::kNone:
+                return true;
+            case standins::NumberProblem::kEmpty:
+                Fail(begin, FieldName(field) + " is empty");
+                break;
+            case standins::NumberProblem::kOutOfRange:
+                Fail(begin, FieldName(field) + " \"" + text + "\" is out of range");
+                break;
+            case standins::NumberProblem::kNotFinite:
+                Fail(begin, FieldName(field) + " \"" + text + "\" is not a finite number");
+                break;
+            case standins::NumberProblem::kMalformed:
+                Fail(begin, field == 0
+                                ? "date \"" + text + "\" is neither YYYY-MM-DD nor a number of days"
+                                : FieldName(field) + " \"" + text + "\" is not a decimal number");
+                break;
         }
         return false;
     }
