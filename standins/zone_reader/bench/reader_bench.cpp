@@ -63,8 +63,8 @@ void TouchLargeFile(Site& site) { TouchFile(site.large_path()); }
 // A known login opening the large file after it changed: read, parsed, laid out, closed; through
 // the library (up to its parse threads), or by a reader in this process parsing on one thread.
 bool OpenChanged(Site& site) {
-    const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
-    site.reader.del(handle);
+    const std::int32_t handle = site.reader.open("ann/pa/ss/large");
+    site.reader.close(handle);
     return handle >= 1;
 }
 Reader& OneThreadReader(Site& site) {
@@ -115,30 +115,30 @@ OpenOverRead SiteOpenOverRead() {
 // The open a study makes on every calculation: known login, unchanged file.
 void BM_RepeatOpenOfCachedLargeFile(benchmark::State& state) {
     Site& site = TheSite();
-    site.reader.del(site.reader.new_slash("ann/pa/ss/large"));
+    site.reader.close(site.reader.open("ann/pa/ss/large"));
     for (auto _ : state) {
-        const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
+        const std::int32_t handle = site.reader.open("ann/pa/ss/large");
         if (handle < 1) state.SkipWithError("open failed");
-        site.reader.del(handle);
+        site.reader.close(handle);
     }
 }
 BENCHMARK(BM_RepeatOpenOfCachedLargeFile)->Unit(benchmark::kMicrosecond);
 
 void BM_QLXDate(benchmark::State& state) {
     Site& site = TheSite();
-    const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
+    const std::int32_t handle = site.reader.open("ann/pa/ss/large");
     std::int32_t index = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(site.reader.date(handle, index));
         index = index + 1 == kDates ? 0 : index + 1;
     }
-    site.reader.del(handle);
+    site.reader.close(handle);
 }
 BENCHMARK(BM_QLXDate);
 
 void BM_QLXZoneTop(benchmark::State& state) {
     Site& site = TheSite();
-    const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
+    const std::int32_t handle = site.reader.open("ann/pa/ss/large");
     std::int32_t index = 0, zone = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(site.reader.zone_top(handle, index, zone));
@@ -147,7 +147,7 @@ void BM_QLXZoneTop(benchmark::State& state) {
             index = index + 1 == kDates ? 0 : index + 1;
         }
     }
-    site.reader.del(handle);
+    site.reader.close(handle);
 }
 BENCHMARK(BM_QLXZoneTop);
 
