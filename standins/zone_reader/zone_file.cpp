@@ -373,17 +373,17 @@ class RegularFile {
         return rows + (unended ? 1 : 0);
     }
 
-    // A date field and its comma: a plain number of days, or YYYY-MM-DD.
+    // A date field and its comma: YYYY-MM-DD, or a plain number of days.
     static const char* ReadDate(const char* p, const char* end, double& date) {
-        const char* after = standins::ReadSimpleDecimal(p, end, date);
-        if (after != nullptr && after != end && *after == ',') {
-            return standins::InChartCalendar(date) ? after : nullptr;
-        }
         if (end - p > 10 && p[4] == '-' && p[7] == '-' && p[10] == ',') {
             const auto serial = bz::standins::ParseIsoDate(std::string_view(p, 10));
             if (!serial || !standins::InChartCalendar(*serial)) return nullptr;
             date = *serial;
             return p + 10;
+        }
+        const char* after = standins::ReadSimpleDecimal(p, end, date);
+        if (after != nullptr && after != end && *after == ',') {
+            return standins::InChartCalendar(date) ? after : nullptr;
         }
         return nullptr;
     }
