@@ -174,14 +174,15 @@ void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sin
         << assets.page_style << "</style>\n";
     out << "<script type=\"text/plain\" id=\"brk-bars\">";
     out.Flush();
-    bars_.WriteDeflatedBlocks(sink);
+    bars_.WriteDeflatedBlocks(sink,
+                              [&](std::string_view block) { held_bars_.emplace_back(block); });
     bars_.ReleaseKeptLevel();
     out << "</script>\n</head>\n";
     out.Flush();
 }
 
 void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCounts counts,
-                                const std::function<void(std::string_view)>& sink) const {
+                                const std::function<void(std::string_view)>& sink) {
     const PageAssets& assets = ChartPageAssets();
     const std::string title = HtmlText(Title(chart_));
     PageOut out(sink);
@@ -213,7 +214,11 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
     out << "<script>\n/*! " << assets.library_name << "\n"
         << assets.library_licence << "*/\n"
         << assets.library_script << "\n</script>\n<script>\n"
-        << assets.page_script << "</script>\n</body>\n</html>\n";
+        << assets.page_script << "</script>\n";
+    out << "<script type=\"text/plain\" id=\"brk-bars-rest\">";
+    for (const std::string& block : held_bars_) out << block;
+    std::vector<std::string>().swap(held_bars_);
+    out << "</script>\n</body>\n</html>\n";
     out.Flush();
 }
 

@@ -453,6 +453,7 @@ void PageBarsEncoder::FindForm(std::size_t c) {
                                                                 : 4;
     column.offset = (found_end_ + 7) / 8 * 8;
     found_end_ = column.offset + column.count * static_cast<std::size_t>(column.width);
+    if (column.level > 0) candles_end_ = found_end_;
     if (++found_ == columns_.size()) {
         byte_count_ = found_end_;
         const std::size_t n = bars_.size();
@@ -492,7 +493,8 @@ void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) con
     }
 }
 
-void PageBarsEncoder::Write(const std::function<void(std::string_view)>& sink, bool deflated) {
+void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles,
+                            const std::function<void(std::string_view)>& bars, bool deflated) {
     const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
     const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
     std::vector<std::string> bytes(batch, std::string(piece_bytes, '\0'));
@@ -518,6 +520,9 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& sink, b
                 lengths[k] = length + 1;
             });
             for (std::size_t k = 0; k < count; ++k) {
+                // The candles' columns come before the bars', and are all found before a piece
+                // that starts among the bars is handed out.
+                const auto& sink = (next + k) * piece_bytes < candles_end_ ? candles : bars;
                 sink(std::string_view(deflated ? texts[k].data() : bytes[k].data(), lengths[k]));
             }
             next += count;
@@ -534,11 +539,16 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& sink, b
 }
 
 void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) {
-    Write(sink, false);
+    Write(sink, sink, false);
 }
 
 void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink) {
-    Write(sink, true);
+    Write(sink, sink, true);
+}
+
+void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& candles,
+                                          const std::function<void(std::string_view)>& bars) {
+    Write(candles, bars, true);
 }
 
 void PageBarsEncoder::ReleaseKeptLevel() {

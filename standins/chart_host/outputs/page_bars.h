@@ -45,6 +45,10 @@ class PageBarsEncoder {
     void WriteBytes(const std::function<void(std::string_view)>& sink);
     // The bytes as deflated blocks, each as a line of base64 (padded) ending in a line break.
     void WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink);
+    // The same, the blocks that start among the merged candles to `candles`, the others (the
+    // bars') to `bars`.
+    void WriteDeflatedBlocks(const std::function<void(std::string_view)>& candles,
+                             const std::function<void(std::string_view)>& bars);
     // Gives back the merged level kept for the passes; any later pass makes it from the bars.
     void ReleaseKeptLevel();
 
@@ -66,7 +70,8 @@ class PageBarsEncoder {
 
   private:
     void FindForm(std::size_t column);
-    void Write(const std::function<void(std::string_view)>& sink, bool deflated);
+    void Write(const std::function<void(std::string_view)>& candles,
+               const std::function<void(std::string_view)>& bars, bool deflated);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
 
     const Bars& bars_;
@@ -80,8 +85,9 @@ class PageBarsEncoder {
     int top_level_ = 0;
     std::string layout_json_;
     std::size_t byte_count_ = 0;
-    std::size_t found_ = 0;      // the columns whose form is found, from the first
-    std::size_t found_end_ = 0;  // where the last of them ends
+    std::size_t found_ = 0;        // the columns whose form is found, from the first
+    std::size_t found_end_ = 0;    // where the last of them ends
+    std::size_t candles_end_ = 0;  // where the merged candles' columns found so far end
 };
 
 struct PageBars {
