@@ -128,12 +128,12 @@ std::string LegendHtml(const Chart& chart, const std::vector<std::string>& legen
 
 // Gathers the small pieces of the page into pieces of about kPiece bytes for `sink`; a large one
 // goes straight through.
-class PageOut {
+class PieceGatherer {
   public:
-    explicit PageOut(const std::function<void(std::string_view)>& sink) : sink_(sink) {
+    explicit PieceGatherer(const std::function<void(std::string_view)>& sink) : sink_(sink) {
         held_.reserve(kPiece);
     }
-    PageOut& operator<<(std::string_view text) {
+    PieceGatherer& operator<<(std::string_view text) {
         if (held_.size() + text.size() > kPiece) Flush();
         if (text.size() >= kPiece) {
             sink_(text);
@@ -163,7 +163,7 @@ ChartPageWriter::ChartPageWriter(const Chart& chart, standins::WorkerPool* pool)
 
 void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sink) {
     const PageAssets& assets = ChartPageAssets();
-    PageOut out(sink);
+    PieceGatherer out(sink);
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            // Everything the page needs is in it: nothing may be fetched.
@@ -185,7 +185,7 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
                                 const std::function<void(std::string_view)>& sink) {
     const PageAssets& assets = ChartPageAssets();
     const std::string title = HtmlText(Title(chart_));
-    PageOut out(sink);
+    PieceGatherer out(sink);
     out << "<body>\n<header>\n<h1>" << title << "</h1>\n<p id=\"summary\">"
         << HtmlText(SummaryText(chart_, day_count_, counts)) << "</p>\n</header>\n";
     out << LegendHtml(chart_, legend);

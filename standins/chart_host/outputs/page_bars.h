@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "standins/chart_host/inputs/bars.h"
+#include "standins/chart_host/outputs/column_values.h"
+#include "standins/chart_host/outputs/page_layout.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
@@ -52,34 +54,19 @@ class PageBarsEncoder {
     // Gives back the merged level kept for the passes; any later pass makes it from the bars.
     void ReleaseKeptLevel();
 
-    enum class Field { kLow, kHigh, kOpen, kClose, kTime, kVolume };
-    struct Column {
-        int level;
-        Field field;
-        std::size_t count;
-        int width;  // 2, 4 or 8 (a float64)
-        std::size_t offset;
-    };
-
-    // The highs, lows and volumes of one level, kept so that the levels above are made from it.
-    struct MergedLevel {
-        int level = 0;
-        std::size_t count = 0;
-        const double *high = nullptr, *low = nullptr, *volume = nullptr;
-    };
-
   private:
     void FindForm(std::size_t column);
     void Write(const std::function<void(std::string_view)>& candles,
                const std::function<void(std::string_view)>& bars, bool deflated);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
+    ColumnValues Values() const;
 
     const Bars& bars_;
     standins::WorkerPool* pool_;
     int decimals_;
     bool has_volume_ = false;
-    bool volumes_add_exactly_ = false;  // in any order: see the .cpp
-    std::vector<Column> columns_;       // in the bytes' order
+    bool volumes_add_exactly_ = false;  // see VolumesAddExactly
+    std::vector<PageColumn> columns_;   // in the bytes' order
     std::vector<double> kept_high_, kept_low_, kept_volume_;
     MergedLevel kept_;  // count 0: none kept
     int top_level_ = 0;
@@ -97,9 +84,5 @@ struct PageBars {
 
 // The whole pyramid at once.
 PageBars EncodePageBars(const Bars& bars, std::size_t top_level_candles = 512);
-
-// The fewest decimals (0 to 8) at which every price is a whole number of ticks that fits an int32;
-// when there is none, the most at which the ticks fit, and prices are rounded to them.
-int PriceDecimals(const Bars& bars, standins::WorkerPool* pool = nullptr);
 
 }  // namespace bz::chart_host

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "standins/chart_host/outputs/deflate_block.h"
+#include "standins/chart_host/outputs/price_decimals.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
@@ -273,7 +274,7 @@ TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
 // Split in two, the blocks are the same: those that start among the merged candles first, every
 // candle inside them, then the bars'.
 TEST(PageBarsEncoder, HandsTheCandlesBlocksApartFromTheBars) {
-    const Bars bars = Sample(70001, 390, 4, 0.5);
+    const Bars bars = Sample(200001, 390, 4, 0.5);  // two blocks of candles and a part
     PageBarsEncoder whole(bars, 100), split(bars, 100);
     std::string text, candles, rest;
     whole.WriteDeflatedBlocks([&](std::string_view piece) { text += piece; });
