@@ -157,6 +157,7 @@ class PieceGatherer {
 
 ChartPageWriter::ChartPageWriter(const Chart& chart, standins::WorkerPool* pool)
     : chart_(chart),
+      pool_(pool),
       bars_(chart.bars, 512, pool),
       days_json_(DaysJson(chart.bars)),
       day_count_(chart.day_count) {}
@@ -216,8 +217,18 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
         << assets.library_script << "\n</script>\n<script>\n"
         << assets.page_script << "</script>\n";
     out << "<script type=\"text/plain\" id=\"brk-bars-rest\">";
-    for (const std::string& block : held_bars_) out << block;
-    std::vector<std::string>().swap(held_bars_);
+    // As many lines made at once as the pool has threads.
+    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
+    std::vector<std::string> lines(batch);
+    for (std::size_t at = 0; at < held_bars_.size(); at += batch) {
+        const std::size_t count = std::min(batch, held_bars_.size() - at);
+        standins::RunParts(pool_, count, [&](std::size_t k) {
+            BlockLine(held_bars_[at + k], lines[k]);
+            std::string().swap(held_bars_[at + k]);
+        });
+        for (std::size_t k = 0; k < count; ++k) out << lines[k];
+    }
+    held_bars_.clear();
     out << "</script>\n</body>\n</html>\n";
     out.Flush();
 }

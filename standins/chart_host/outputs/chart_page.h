@@ -38,6 +38,7 @@ class ChartPageWriter {
 
   private:
     const Chart& chart_;
+    standins::WorkerPool* pool_;
     PageBarsEncoder bars_;
     std::vector<std::string> held_bars_;  // their deflated blocks, made with the head
     std::string days_json_;               // the bars' days, made with the head

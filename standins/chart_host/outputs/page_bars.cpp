@@ -183,13 +183,19 @@ void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) con
 }
 
 void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles,
-                            const std::function<void(std::string_view)>& bars, bool deflated) {
+                            const std::function<void(std::string_view)>& bars, Form form) {
+    const bool deflated = form != Form::kBytes;
     const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
     const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
     std::vector<std::string> bytes(batch, std::string(piece_bytes, '\0'));
     std::vector<std::string> streams(deflated ? batch : 0), texts(deflated ? batch : 0);
-    std::vector<std::size_t> lengths(batch);
+    std::vector<std::size_t> lengths(deflated ? 0 : batch);
     std::size_t next = 0;  // the first piece not yet handed out
+    // The candles' columns come before the bars', and are all found before a piece that starts
+    // among the bars is handed out.
+    const auto among_candles = [&](std::size_t k) {
+        return (next + k) * piece_bytes < candles_end_;
+    };
     // Every piece that lies wholly within the first `end` bytes (all of them, `last`).
     const auto hand_out = [&](std::size_t end, bool last) {
         const std::size_t ready = last ? (end + piece_bytes - 1) / piece_bytes : end / piece_bytes;
@@ -199,20 +205,23 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles
                 const std::size_t from = (next + k) * piece_bytes;
                 const std::size_t to = std::min(end, from + piece_bytes);
                 FillBytes(from, to, bytes[k].data());
-                lengths[k] = to - from;
-                if (!deflated) return;
+                if (!deflated) {
+                    lengths[k] = to - from;
+                    return;
+                }
                 DeflateBlock(std::string_view(bytes[k].data(), to - from), streams[k]);
-                texts[k].resize((streams[k].size() + 2) / 3 * 4 + 1);
-                // Blocks are told apart by the line break after each.
-                const std::size_t length = Base64Text(streams[k], texts[k].data());
-                texts[k][length] = '\n';
-                lengths[k] = length + 1;
+                if (!among_candles(k) && form == Form::kCandleLinesAndBarStreams) return;
+                BlockLine(streams[k], texts[k]);
             });
             for (std::size_t k = 0; k < count; ++k) {
-                // The candles' columns come before the bars', and are all found before a piece
-                // that starts among the bars is handed out.
-                const auto& sink = (next + k) * piece_bytes < candles_end_ ? candles : bars;
-                sink(std::string_view(deflated ? texts[k].data() : bytes[k].data(), lengths[k]));
+                const auto& sink = among_candles(k) ? candles : bars;
+                if (!deflated) {
+                    sink(std::string_view(bytes[k].data(), lengths[k]));
+                } else if (!among_candles(k) && form == Form::kCandleLinesAndBarStreams) {
+                    sink(streams[k]);
+                } else {
+                    sink(texts[k]);
+                }
             }
             next += count;
         }
@@ -228,16 +237,24 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles
 }
 
 void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) {
-    Write(sink, sink, false);
+    Write(sink, sink, Form::kBytes);
 }
 
 void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink) {
-    Write(sink, sink, true);
+    Write(sink, sink, Form::kLines);
 }
 
 void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& candles,
                                           const std::function<void(std::string_view)>& bars) {
-    Write(candles, bars, true);
+    Write(candles, bars, Form::kCandleLinesAndBarStreams);
+}
+
+void BlockLine(std::string_view stream, std::string& line) {
+    line.resize((stream.size() + 2) / 3 * 4 + 1);
+    // Blocks are told apart by the line break after each.
+    const std::size_t length = Base64Text(stream, line.data());
+    line[length] = '\n';
+    line.resize(length + 1);
 }
 
 void PageBarsEncoder::ReleaseKeptLevel() {

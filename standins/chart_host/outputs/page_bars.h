@@ -47,8 +47,9 @@ class PageBarsEncoder {
     void WriteBytes(const std::function<void(std::string_view)>& sink);
     // The bytes as deflated blocks, each as a line of base64 (padded) ending in a line break.
     void WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink);
-    // The same, the blocks that start among the merged candles to `candles`, the others (the
-    // bars') to `bars`.
+    // The same, the blocks that start among the merged candles to `candles`, and of the others
+    // (the bars') each block's deflated bytes alone to `bars`, for the caller to write as a line
+    // of base64 (BlockLine) when it will: they take three quarters of their text's memory.
     void WriteDeflatedBlocks(const std::function<void(std::string_view)>& candles,
                              const std::function<void(std::string_view)>& bars);
     // Gives back the merged level kept for the passes; any later pass makes it from the bars.
@@ -56,8 +57,9 @@ class PageBarsEncoder {
 
   private:
     void FindForm(std::size_t column);
+    enum class Form { kBytes, kLines, kCandleLinesAndBarStreams };
     void Write(const std::function<void(std::string_view)>& candles,
-               const std::function<void(std::string_view)>& bars, bool deflated);
+               const std::function<void(std::string_view)>& bars, Form form);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
     ColumnValues Values() const;
 
@@ -76,6 +78,10 @@ class PageBarsEncoder {
     std::size_t found_end_ = 0;    // where the last of them ends
     std::size_t candles_end_ = 0;  // where the merged candles' columns found so far end
 };
+
+// A deflated block as the page holds it: a line of base64 (padded) ending in a line break, into
+// `line`.
+void BlockLine(std::string_view stream, std::string& line);
 
 struct PageBars {
     std::string layout_json;
