@@ -12,7 +12,8 @@
 //            listing the levels below with their span alone, for the page to merge from the bars.
 // The bytes hold the top level first and the bars last, so that the first blocks draw the whole
 // chart. Every column starts at a multiple of 8 bytes. In the page the bytes are cut into blocks of
-// `block` bytes (the layout's), each deflated on its own and written as one line of base64.
+// `block` bytes (the layout's), each deflated on its own and written as one line of base64: the
+// blocks that start among the merged candles in the page's head, the others at its end.
 #pragma once
 
 #include <cstddef>
