@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "standins/common/day_serial.h"
@@ -10,8 +11,22 @@
 namespace bz::chart_host {
 namespace {
 
-std::optional<double> ParseIso(std::string_view text) {
-    const std::optional<int> day = standins::ParseIsoDate(text.substr(0, 10));
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Two digits at `p`, as a number.
+bool TwoDigits(const char* p, int& value) {
+    if (!IsDigit(p[0]) || !IsDigit(p[1])) return false;
+    value = (p[0] - '0') * 10 + (p[1] - '0');
+    return true;
+}
+
+std::optional<double> ParseIso(std::string_view text, RecentDay& recent) {
+    if (text.size() < sizeof recent.text) return std::nullopt;
+    if (std::memcmp(text.data(), recent.text, sizeof recent.text) != 0 || !recent.day) {
+        recent.day = standins::ParseIsoDate(text.substr(0, sizeof recent.text));
+        std::memcpy(recent.text, text.data(), sizeof recent.text);
+    }
+    const std::optional<int> day = recent.day;
     if (!day) return std::nullopt;
     if (text.size() == 10) return *day;
 
@@ -21,22 +36,22 @@ std::optional<double> ParseIso(std::string_view text) {
         return std::nullopt;
     }
     int hours = 0, minutes = 0, seconds = 0;
-    if (!standins::ParseDigits(time.substr(0, 2), hours) ||
-        !standins::ParseDigits(time.substr(3, 2), minutes) || hours > 23 || minutes > 59) {
+    if (!TwoDigits(time.data(), hours) || !TwoDigits(time.data() + 3, minutes) || hours > 23 ||
+        minutes > 59) {
         return std::nullopt;
     }
     time.remove_prefix(5);
     std::int64_t fraction = 0, fraction_scale = 1;
     if (!time.empty()) {
-        if (time.size() < 3 || time[0] != ':' ||
-            !standins::ParseDigits(time.substr(1, 2), seconds) || seconds > 59) {
+        if (time.size() < 3 || time[0] != ':' || !TwoDigits(time.data() + 1, seconds) ||
+            seconds > 59) {
             return std::nullopt;
         }
         time.remove_prefix(3);
         if (!time.empty()) {
             if (time[0] != '.' || time.size() < 2 || time.size() > 10) return std::nullopt;
             for (char c : time.substr(1)) {
-                if (c < '0' || c > '9') return std::nullopt;
+                if (!IsDigit(c)) return std::nullopt;
                 fraction = fraction * 10 + (c - '0');
                 fraction_scale *= 10;
             }
@@ -51,7 +66,12 @@ std::optional<double> ParseIso(std::string_view text) {
 }  // namespace
 
 std::optional<double> ParseDateTime(std::string_view text) {
-    if (text.size() >= 10 && text[4] == '-') return ParseIso(text);
+    RecentDay recent;
+    return ParseDateTime(text, recent);
+}
+
+std::optional<double> ParseDateTime(std::string_view text, RecentDay& recent) {
+    if (text.size() >= 10 && text[4] == '-') return ParseIso(text, recent);
     double serial = 0;
     if (standins::ParseReal(text, serial) != standins::NumberProblem::kNone) return std::nullopt;
     return serial;
