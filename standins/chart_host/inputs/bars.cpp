@@ -55,92 +55,142 @@ struct RowMistake {
     std::string what;
 };
 
-// The field that starts at `p` of a row that ends at `end`: its text without the blanks around
-// it, and where the next field starts (past its comma), or null when it is the row's last.
-// A plain decimal is read in passing into `value` (`read` then says so), which the caller need
-// not read again.
-struct Field {
-    std::string_view text;
-    const char* next = nullptr;
-    bool read = false;
-    double value = 0;
+// What a line of a bars file is.
+enum class LineKind {
+    kBar,
+    kNoBar,    // empty, or blanks alone, or the header
+    kMistake,  // `mistake` says what is wrong
+    kTooLong,  // longer than kMaxBarsLineBytes
 };
 
-Field NextField(const char* p, const char* end, bool try_number) {
-    Field field;
-    if (try_number) {
-        const char* stop = standins::ReadSimpleDecimal(p, end, field.value);
-        if (stop != nullptr && (stop == end || *stop == ',')) {
-            field.text = std::string_view(p, static_cast<std::size_t>(stop - p));
-            field.next = stop == end ? nullptr : stop + 1;
-            field.read = true;
-            return field;
-        }
-    }
-    const auto* comma =
-        static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-    const char* field_end = comma == nullptr ? end : comma;
-    field.text = standins::TrimBlanks(std::string_view(p, static_cast<std::size_t>(field_end - p)));
-    field.next = comma == nullptr ? nullptr : comma + 1;
-    return field;
+// The checks of a bar whose fields' texts are `fields`, in the order their fields are read: each
+// false with what is wrong in `mistake`.
+bool Fails(const std::string_view* fields, std::size_t field, const char* what,
+           RowMistake& mistake) {
+    mistake = {field, fields[field], what};
+    return false;
 }
 
-// The row `line` (without its line end) as a bar after one at `previous`: false with what is
-// wrong in `mistake`.
-bool ReadRow(std::string_view line, double previous, RecentDay& dates, Bar& bar,
-             RowMistake& mistake) {
-    const auto fail = [&](std::optional<std::size_t> field, std::string_view text,
-                          std::string what) {
-        mistake = {field, text, std::move(what)};
-        return false;
-    };
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    Field fields[6];
-    std::size_t count = 0;
-    for (;;) {
-        if (count == 6)
-            return fail({}, {}, "has more than 6 fields (datetime,open,high,low,close[,volume])");
-        fields[count] = NextField(p, end, count != 0);
-        p = fields[count++].next;
-        if (p == nullptr) break;
+[[gnu::always_inline]] inline bool CheckDateTime(const Bar& bar, const std::string_view* fields,
+                                                 double previous, RowMistake& mistake) {
+    if (!(bar.date_time >= kFirstBarDateTime && bar.date_time < kEndBarDateTime)) {
+        return Fails(fields, 0,
+                     "is outside the years 1900 to 9999 (day serials 2 to 2958465.99...)", mistake);
     }
-    if (count < 5) {
-        return fail({}, {},
-                    "has " + std::to_string(count) +
-                        " fields, needs datetime,open,high,low,close[,volume]");
+    if (!(bar.date_time > previous)) {
+        return Fails(fields, 0, "is not after the bar before it", mistake);
     }
-
-    const std::optional<double> date_time = ParseDateTime(fields[0].text, dates);
-    if (!date_time) {
-        return fail(0, fields[0].text, "is neither an ISO 8601 date-time nor a day serial");
-    }
-    if (!(*date_time >= kFirstBarDateTime && *date_time < kEndBarDateTime)) {
-        return fail(0, fields[0].text,
-                    "is outside the years 1900 to 9999 (day serials 2 to 2958465.99...)");
-    }
-    if (!(*date_time > previous)) return fail(0, fields[0].text, "is not after the bar before it");
-    bar.date_time = *date_time;
-    double(&values)[5] = bar.values;
-    values[4] = 0;
-    for (std::size_t i = 1; i < count; ++i) {
-        double& value = values[i - 1];
-        if (fields[i].read) {
-            value = fields[i].value;
-        } else if (standins::ParseReal(fields[i].text, value) != standins::NumberProblem::kNone) {
-            return fail(i, fields[i].text, "is not a number");
-        }
-        if (i < 5 && !(std::fabs(value) <= kLargestBarPrice)) {
-            return fail(i, fields[i].text, "is beyond the prices a chart draws (-1e15 to 1e15)");
-        }
-    }
-    const auto [open, high, low, close, volume] = values;
-    if (low > high) return fail(3, fields[3].text, "is above the high");
-    if (open < low || open > high) return fail(1, fields[1].text, "is outside low..high");
-    if (close < low || close > high) return fail(4, fields[4].text, "is outside low..high");
-    if (volume < 0) return fail(5, fields[5].text, "is negative");
     return true;
 }
+
+// Price `field` (1 to 4).
+[[gnu::always_inline]] inline bool CheckPrice(const Bar& bar, const std::string_view* fields,
+                                              std::size_t field, RowMistake& mistake) {
+    if (std::fabs(bar.values[field - 1]) <= kLargestBarPrice) return true;
+    return Fails(fields, field, "is beyond the prices a chart draws (-1e15 to 1e15)", mistake);
+}
+
+[[gnu::always_inline]] inline bool CheckShape(const Bar& bar, const std::string_view* fields,
+                                              RowMistake& mistake) {
+    const auto [open, high, low, close, volume] = bar.values;
+    if (low > high) return Fails(fields, 3, "is above the high", mistake);
+    if (open < low || open > high) return Fails(fields, 1, "is outside low..high", mistake);
+    if (close < low || close > high) return Fails(fields, 4, "is outside low..high", mistake);
+    if (volume < 0) return Fails(fields, 5, "is negative", mistake);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool CheckBar(const Bar& bar, const std::string_view* fields,
+                                            double previous, RowMistake& mistake) {
+    if (!CheckDateTime(bar, fields, previous, mistake)) return false;
+    for (std::size_t field = 1; field < 5; ++field) {
+        if (!CheckPrice(bar, fields, field, mistake)) return false;
+    }
+    return CheckShape(bar, fields, mistake);
+}
+
+// The row at `line` (without its line end), field by field: each field's text without the
+// blanks around it, a date-time or a number.
+bool ReadFields(std::string_view line, double previous, RecentDay& dates, Bar& bar,
+                RowMistake& mistake) {
+    std::string_view fields[6];
+    std::size_t count = 0;
+    for (std::size_t from = 0;;) {
+        if (count == 6) {
+            mistake = {{}, {}, "has more than 6 fields (datetime,open,high,low,close[,volume])"};
+            return false;
+        }
+        const std::size_t comma = line.find(',', from);
+        fields[count++] = standins::TrimBlanks(line.substr(from, comma - from));
+        if (comma == std::string_view::npos) break;
+        from = comma + 1;
+    }
+    if (count < 5) {
+        mistake = {{},
+                   {},
+                   "has " + std::to_string(count) +
+                       " fields, needs datetime,open,high,low,close[,volume]"};
+        return false;
+    }
+    const std::optional<double> date_time = ParseDateTime(fields[0], dates);
+    if (!date_time) {
+        return Fails(fields, 0, "is neither an ISO 8601 date-time nor a day serial", mistake);
+    }
+    bar.date_time = *date_time;
+    if (!CheckDateTime(bar, fields, previous, mistake)) return false;
+    bar.values[4] = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (standins::ParseReal(fields[i], bar.values[i - 1]) != standins::NumberProblem::kNone) {
+            return Fails(fields, i, "is not a number", mistake);
+        }
+        if (i < 5 && !CheckPrice(bar, fields, i, mistake)) return false;
+    }
+    return CheckShape(bar, fields, mistake);
+}
+
+// A field read in passing, where its text is a plain ISO date-time or day serial (the date-time)
+// or a plain decimal (the rest): where it stopped, or null.
+[[gnu::always_inline]] inline const char* ReadPlainField(const char* p, const char* end,
+                                                         std::size_t field, RecentDay& dates,
+                                                         Bar& bar) {
+    if (field != 0) return standins::ReadSimpleDecimal(p, end, bar.values[field - 1]);
+    if (end - p >= 10 && p[4] == '-') return ReadIsoDateTime(p, end, dates, bar.date_time);
+    return standins::ReadSimpleDecimal(p, end, bar.date_time);
+}
+
+// Reads the line that starts at `p` of the whole lines that run to `end` (the last may lack its
+// '\n'), as a bar after one at `previous`; `next` is then where the next line starts. Fields are
+// read in passing while each is plain and ends at a comma or the line's end, as make_sample_data
+// and most tools write them; otherwise the line is found and read by its fields, which gives the
+// same bars and says what is wrong. A header is no bar where `header_allowed`.
+LineKind ReadLine(const char* p, const char* end, bool header_allowed, double previous,
+                  RecentDay& dates, Bar& bar, RowMistake& mistake, const char*& next) {
+    std::string_view fields[6];
+    std::size_t count = 0;
+    bar.values[4] = 0;
+    for (const char* q = p; count < 6;) {
+        const char* stop = ReadPlainField(q, end, count, dates, bar);
+        if (stop == nullptr) break;
+        fields[count++] = std::string_view(q, static_cast<std::size_t>(stop - q));
+        if (stop != end && *stop == ',') {
+            q = stop + 1;
+            continue;
+        }
+        const char* line_end = stop != end && *stop == '\r' ? stop + 1 : stop;
+        if (count < 5 || (line_end != end && *line_end != '\n')) break;
+        next = line_end == end ? end : line_end + 1;
+        return CheckBar(bar, fields, previous, mistake) ? LineKind::kBar : LineKind::kMistake;
+    }
+    standins::LineReader lines(std::string_view(p, static_cast<std::size_t>(end - p)));
+    std::string_view line;
+    lines.Next(line);
+    next = lines.rest();
+    if (line.size() > kMaxBarsLineBytes) return LineKind::kTooLong;
+    if (standins::TrimBlanks(line).empty()) return LineKind::kNoBar;
+    if (header_allowed && IsHeader(line)) return LineKind::kNoBar;
+    return ReadFields(line, previous, dates, bar, mistake) ? LineKind::kBar : LineKind::kMistake;
+}
+
 bool LineTooLong(const std::string& file_name, std::int64_t line_number, std::string& error) {
     error = file_name + ":" + std::to_string(line_number) + ": the line is longer than 4 MiB (" +
             std::to_string(kMaxBarsLineBytes) + " bytes)";
@@ -179,11 +229,27 @@ class BarsReader {
     // Returns false at the first mistake.
     bool Lines(std::string_view text, std::int64_t first_number) {
         if (first_number == 1) text = standins::WithoutByteOrderMark(text);
-        standins::LineReader lines(text, first_number);
-        for (std::string_view line; lines.Next(line);) {
-            if (!Line(line, lines.line_number())) return false;
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        std::int64_t number = first_number;
+        for (; p != end; ++number) {
+            const double previous = bars_.size() == 0 ? -kInfinity : bars_.date_times.back();
+            Bar bar;
+            RowMistake mistake;
+            switch (ReadLine(p, end, number == 1 && bars_.size() == 0, previous, dates_, bar,
+                             mistake, p)) {
+                case LineKind::kBar:
+                    Append(bar);
+                    break;
+                case LineKind::kNoBar:
+                    break;
+                case LineKind::kTooLong:
+                    return LineTooLong(file_name_, number, error_);
+                case LineKind::kMistake:
+                    return Fail(number, mistake);
+            }
         }
-        lines_ = lines.line_number() - first_number + 1;
+        lines_ = number - first_number;
         return true;
     }
 
@@ -191,33 +257,25 @@ class BarsReader {
     std::int64_t lines() const { return lines_; }
 
   private:
-    bool Line(std::string_view line, std::int64_t line_number) {
-        if (line.size() > kMaxBarsLineBytes) return LineTooLong(file_name_, line_number, error_);
-        if (line.empty() || standins::IsBlank(line.front()) || standins::IsBlank(line.back())) {
-            if (standins::TrimBlanks(line).empty()) return true;
-        }
-        if (line_number == 1 && bars_.size() == 0 && IsHeader(line)) return true;
-        const double previous = bars_.size() == 0 ? -kInfinity : bars_.date_times.back();
-        Bar bar;
-        RowMistake mistake;
-        if (!ReadRow(line, previous, dates_, bar, mistake)) {
-            error_ = file_name_ + ":" + std::to_string(line_number) + ": ";
-            if (mistake.field) {
-                error_ += "field " + std::to_string(*mistake.field + 1) + " (" +
-                          kFieldNames[*mistake.field] + ") \"" + std::string(mistake.text) + "\" ";
-            } else {
-                error_ += "the row ";
-            }
-            error_ += mistake.what;
-            return false;
-        }
+    void Append(const Bar& bar) {
         bars_.date_times.push_back(bar.date_time);
         bars_.open.push_back(bar.values[0]);
         bars_.high.push_back(bar.values[1]);
         bars_.low.push_back(bar.values[2]);
         bars_.close.push_back(bar.values[3]);
         bars_.volume.push_back(bar.values[4]);
-        return true;
+    }
+
+    bool Fail(std::int64_t line_number, const RowMistake& mistake) {
+        error_ = file_name_ + ":" + std::to_string(line_number) + ": ";
+        if (mistake.field) {
+            error_ += "field " + std::to_string(*mistake.field + 1) + " (" +
+                      kFieldNames[*mistake.field] + ") \"" + std::string(mistake.text) + "\" ";
+        } else {
+            error_ += "the row ";
+        }
+        error_ += mistake.what;
+        return false;
     }
 
     const std::string& file_name_;
@@ -237,9 +295,9 @@ bool ReadPart(std::string_view text, double* const (&columns)[6], std::size_t fi
     RowMistake mistake;
     double previous = -kInfinity;
     std::size_t r = first_row;
-    standins::LineReader lines(text);
-    for (std::string_view line; lines.Next(line); ++r) {
-        if (line.size() > kMaxBarsLineBytes || !ReadRow(line, previous, dates, bar, mistake)) {
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p != end; ++r) {
+        if (ReadLine(p, end, false, previous, dates, bar, mistake, p) != LineKind::kBar) {
             return false;
         }
         columns[0][r] = bar.date_time;

@@ -20,39 +20,34 @@ bool TwoDigits(const char* p, int& value) {
     return true;
 }
 
-std::optional<double> ParseIso(std::string_view text, RecentDay& recent) {
-    if (text.size() < sizeof recent.text) return std::nullopt;
-    if (std::memcmp(text.data(), recent.text, sizeof recent.text) != 0 || !recent.day) {
-        recent.day = standins::ParseIsoDate(text.substr(0, sizeof recent.text));
-        std::memcpy(recent.text, text.data(), sizeof recent.text);
-    }
-    const std::optional<int> day = recent.day;
-    if (!day) return std::nullopt;
-    if (text.size() == 10) return *day;
+}  // namespace
 
+const char* ReadIsoDateTime(const char* p, const char* end, RecentDay& recent, double& value) {
+    if (end - p < 10) return nullptr;
+    if (std::memcmp(p, recent.text, sizeof recent.text) != 0 || !recent.day) {
+        recent.day = standins::ParseIsoDate(std::string_view(p, sizeof recent.text));
+        std::memcpy(recent.text, p, sizeof recent.text);
+    }
+    if (!recent.day) return nullptr;
+    const int day = *recent.day;
+    const char* q = p + 10;
     // Time of day: "HH:MM" with optional ":SS" and ".fraction".
-    std::string_view time = text.substr(11);
-    if ((text[10] != 'T' && text[10] != ' ') || time.size() < 5 || time[2] != ':') {
-        return std::nullopt;
-    }
     int hours = 0, minutes = 0, seconds = 0;
-    if (!TwoDigits(time.data(), hours) || !TwoDigits(time.data() + 3, minutes) || hours > 23 ||
-        minutes > 59) {
-        return std::nullopt;
+    if (end - q < 6 || (*q != 'T' && *q != ' ') || q[3] != ':' || !TwoDigits(q + 1, hours) ||
+        !TwoDigits(q + 4, minutes)) {
+        value = day;
+        return q;
     }
-    time.remove_prefix(5);
+    if (hours > 23 || minutes > 59) return nullptr;
+    q += 6;
     std::int64_t fraction = 0, fraction_scale = 1;
-    if (!time.empty()) {
-        if (time.size() < 3 || time[0] != ':' || !TwoDigits(time.data() + 1, seconds) ||
-            seconds > 59) {
-            return std::nullopt;
-        }
-        time.remove_prefix(3);
-        if (!time.empty()) {
-            if (time[0] != '.' || time.size() < 2 || time.size() > 10) return std::nullopt;
-            for (char c : time.substr(1)) {
-                if (!IsDigit(c)) return std::nullopt;
-                fraction = fraction * 10 + (c - '0');
+    if (end - q >= 3 && *q == ':' && TwoDigits(q + 1, seconds)) {
+        if (seconds > 59) return nullptr;
+        q += 3;
+        if (end - q >= 2 && *q == '.' && IsDigit(q[1])) {
+            const char* const digits = ++q;
+            while (q != end && IsDigit(*q) && q - digits < 9) {
+                fraction = fraction * 10 + (*q++ - '0');
                 fraction_scale *= 10;
             }
         }
@@ -60,10 +55,9 @@ std::optional<double> ParseIso(std::string_view text, RecentDay& recent) {
     // The time of day in units of 1/fraction_scale s, exact.
     const std::int64_t units =
         (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * fraction_scale + fraction;
-    return DateTimeOfDay(*day, units, fraction_scale);
+    value = DateTimeOfDay(day, units, fraction_scale);
+    return q;
 }
-
-}  // namespace
 
 std::optional<double> ParseDateTime(std::string_view text) {
     RecentDay recent;
@@ -71,10 +65,14 @@ std::optional<double> ParseDateTime(std::string_view text) {
 }
 
 std::optional<double> ParseDateTime(std::string_view text, RecentDay& recent) {
-    if (text.size() >= 10 && text[4] == '-') return ParseIso(text, recent);
-    double serial = 0;
-    if (standins::ParseReal(text, serial) != standins::NumberProblem::kNone) return std::nullopt;
-    return serial;
+    double value = 0;
+    const char* const end = text.data() + text.size();
+    if (text.size() >= 10 && text[4] == '-') {
+        if (ReadIsoDateTime(text.data(), end, recent, value) != end) return std::nullopt;
+        return value;
+    }
+    if (standins::ParseReal(text, value) != standins::NumberProblem::kNone) return std::nullopt;
+    return value;
 }
 
 }  // namespace bz::chart_host
