@@ -177,9 +177,9 @@ TEST(ParseBarsCsv, PlainFieldsAndFieldsWithBlanksReadAlike) {
     EXPECT_EQ(from_plain.date_times[2], *ParseDateTime("2024-03-04T09:32:15.123456789"));
     EXPECT_EQ(from_plain.open[7], 1234567890.12345);
 
-    for (const std::string& bad : {"2024-03-04T09:30,100,101,99,100", "2024-03-04T24:00,1,2,0,1",
-                                   "2024-03-04T09:3,1,2,0,1", "2024-03-04T09:31,1,2,3,1",
-                                   "2024-03-04T09:31:60,1,2,0,1", "2024-03-04T09:31,1,2,0,1,-1"}) {
+    for (const char* bad : {"2024-03-04T09:30,100,101,99,100", "2024-03-04T24:00,1,2,0,1",
+                            "2024-03-04T09:3,1,2,0,1", "2024-03-04T09:31,1,2,3,1",
+                            "2024-03-04T09:31:60,1,2,0,1", "2024-03-04T09:31,1,2,0,1,-1"}) {
         std::string plain_error, padded_error;
         EXPECT_FALSE(ParseBarsCsv(plain + bad + "\n", "bars.csv", from_plain, plain_error));
         std::string blanks;
