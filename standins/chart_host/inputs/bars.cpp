@@ -55,6 +55,15 @@ struct RowMistake {
     std::string what;
 };
 
+// A field's text, left unset until the field is read: a row's fields are made for every bar.
+struct FieldText {
+    const char* data;
+    std::size_t size;
+
+    static FieldText Of(std::string_view text) { return {text.data(), text.size()}; }
+    std::string_view view() const { return {data, size}; }
+};
+
 // What a line of a bars file is.
 enum class LineKind {
     kBar,
@@ -65,13 +74,12 @@ enum class LineKind {
 
 // The checks of a bar whose fields' texts are `fields`, in the order their fields are read: each
 // false with what is wrong in `mistake`.
-bool Fails(const std::string_view* fields, std::size_t field, const char* what,
-           RowMistake& mistake) {
-    mistake = {field, fields[field], what};
+bool Fails(const FieldText* fields, std::size_t field, const char* what, RowMistake& mistake) {
+    mistake = {field, fields[field].view(), what};
     return false;
 }
 
-[[gnu::always_inline]] inline bool CheckDateTime(const Bar& bar, const std::string_view* fields,
+[[gnu::always_inline]] inline bool CheckDateTime(const Bar& bar, const FieldText* fields,
                                                  double previous, RowMistake& mistake) {
     if (!(bar.date_time >= kFirstBarDateTime && bar.date_time < kEndBarDateTime)) {
         return Fails(fields, 0,
@@ -84,13 +92,13 @@ bool Fails(const std::string_view* fields, std::size_t field, const char* what,
 }
 
 // Price `field` (1 to 4).
-[[gnu::always_inline]] inline bool CheckPrice(const Bar& bar, const std::string_view* fields,
+[[gnu::always_inline]] inline bool CheckPrice(const Bar& bar, const FieldText* fields,
                                               std::size_t field, RowMistake& mistake) {
     if (std::fabs(bar.values[field - 1]) <= kLargestBarPrice) return true;
     return Fails(fields, field, "is beyond the prices a chart draws (-1e15 to 1e15)", mistake);
 }
 
-[[gnu::always_inline]] inline bool CheckShape(const Bar& bar, const std::string_view* fields,
+[[gnu::always_inline]] inline bool CheckShape(const Bar& bar, const FieldText* fields,
                                               RowMistake& mistake) {
     const auto [open, high, low, close, volume] = bar.values;
     if (low > high) return Fails(fields, 3, "is above the high", mistake);
@@ -100,7 +108,7 @@ bool Fails(const std::string_view* fields, std::size_t field, const char* what,
     return true;
 }
 
-[[gnu::always_inline]] inline bool CheckBar(const Bar& bar, const std::string_view* fields,
+[[gnu::always_inline]] inline bool CheckBar(const Bar& bar, const FieldText* fields,
                                             double previous, RowMistake& mistake) {
     if (!CheckDateTime(bar, fields, previous, mistake)) return false;
     for (std::size_t field = 1; field < 5; ++field) {
@@ -113,7 +121,7 @@ bool Fails(const std::string_view* fields, std::size_t field, const char* what,
 // blanks around it, a date-time or a number.
 bool ReadFields(std::string_view line, double previous, RecentDay& dates, Bar& bar,
                 RowMistake& mistake) {
-    std::string_view fields[6];
+    FieldText fields[6];
     std::size_t count = 0;
     for (std::size_t from = 0;;) {
         if (count == 6) {
@@ -121,7 +129,7 @@ bool ReadFields(std::string_view line, double previous, RecentDay& dates, Bar& b
             return false;
         }
         const std::size_t comma = line.find(',', from);
-        fields[count++] = standins::TrimBlanks(line.substr(from, comma - from));
+        fields[count++] = FieldText::Of(standins::TrimBlanks(line.substr(from, comma - from)));
         if (comma == std::string_view::npos) break;
         from = comma + 1;
     }
@@ -132,7 +140,7 @@ bool ReadFields(std::string_view line, double previous, RecentDay& dates, Bar& b
                        " fields, needs datetime,open,high,low,close[,volume]"};
         return false;
     }
-    const std::optional<double> date_time = ParseDateTime(fields[0], dates);
+    const std::optional<double> date_time = ParseDateTime(fields[0].view(), dates);
     if (!date_time) {
         return Fails(fields, 0, "is neither an ISO 8601 date-time nor a day serial", mistake);
     }
@@ -140,7 +148,8 @@ bool ReadFields(std::string_view line, double previous, RecentDay& dates, Bar& b
     if (!CheckDateTime(bar, fields, previous, mistake)) return false;
     bar.values[4] = 0;
     for (std::size_t i = 1; i < count; ++i) {
-        if (standins::ParseReal(fields[i], bar.values[i - 1]) != standins::NumberProblem::kNone) {
+        if (standins::ParseReal(fields[i].view(), bar.values[i - 1]) !=
+            standins::NumberProblem::kNone) {
             return Fails(fields, i, "is not a number", mistake);
         }
         if (i < 5 && !CheckPrice(bar, fields, i, mistake)) return false;
@@ -165,13 +174,13 @@ bool ReadFields(std::string_view line, double previous, RecentDay& dates, Bar& b
 // same bars and says what is wrong. A header is no bar where `header_allowed`.
 LineKind ReadLine(const char* p, const char* end, bool header_allowed, double previous,
                   RecentDay& dates, Bar& bar, RowMistake& mistake, const char*& next) {
-    std::string_view fields[6];
+    FieldText fields[6];
     std::size_t count = 0;
     bar.values[4] = 0;
     for (const char* q = p; count < 6;) {
         const char* stop = ReadPlainField(q, end, count, dates, bar);
         if (stop == nullptr) break;
-        fields[count++] = std::string_view(q, static_cast<std::size_t>(stop - q));
+        fields[count++] = {q, static_cast<std::size_t>(stop - q)};
         if (stop != end && *stop == ',') {
             q = stop + 1;
             continue;
