@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bz::standins {
 
 std::size_t CountLines(std::string_view text) {
@@ -10,11 +14,23 @@ std::size_t CountLines(std::string_view text) {
     const char* const end = p + text.size();
     const bool unended = p != end && end[-1] != '\n';
     std::size_t lines = 0;
-    // memchr from line end to line end: several times quicker than a count byte by byte.
-    while (const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-        ++lines;
-        p = static_cast<const char*>(newline) + 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each byte lane counting up to 255 line ends: on the 32-bit build
+    // under Wine four times quicker than memchr from line end to line end (as quick natively).
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>((end - p) / 16, 255);
+        __m128i lanes = _mm_setzero_si128();
+        for (std::ptrdiff_t b = 0; b < blocks; ++b, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, newline));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        lines += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
+#endif
+    for (; p != end; ++p) lines += *p == '\n' ? 1 : 0;
     return lines + (unended ? 1 : 0);
 }
 

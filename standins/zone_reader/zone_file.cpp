@@ -1,8 +1,6 @@
 #include "standins/zone_reader/zone_file.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -142,18 +140,23 @@ class Parser {
             Fail(begin, "date \"" + text + "\" is not a real YYYY-MM-DD date");
             return false;
         }
-        const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
-        if (ec == std::errc{} && stop == end && std::isfinite(value)) return true;
-        if (begin == end) {
-            Fail(begin, FieldName(field) + " is empty");
-        } else if (ec == std::errc::result_out_of_range) {
-            Fail(begin, FieldName(field) + " \"" + text + "\" is out of range");
-        } else if (ec == std::errc{} && stop == end) {
-            Fail(begin, FieldName(field) + " \"" + text + "\" is not a finite number");
-        } else if (field == 0) {
-            Fail(begin, "date \"" + text + "\" is neither YYYY-MM-DD nor a number of days");
-        } else {
-            Fail(begin, FieldName(field) + " \"" + text + "\" is not a decimal number");
+        switch (standins::ParseReal(text, value, standins::RealForm::kDecimal)) {
+            case standins::NumberProblem::kNone:
+                return true;
+            case standins::NumberProblem::kEmpty:
+                Fail(begin, FieldName(field) + " is empty");
+                break;
+            case standins::NumberProblem::kOutOfRange:
+                Fail(begin, FieldName(field) + " \"" + text + "\" is out of range");
+                break;
+            case standins::NumberProblem::kNotFinite:
+                Fail(begin, FieldName(field) + " \"" + text + "\" is not a finite number");
+                break;
+            case standins::NumberProblem::kMalformed:
+                Fail(begin, field == 0
+                                ? "date \"" + text + "\" is neither YYYY-MM-DD nor a number of days"
+                                : FieldName(field) + " \"" + text + "\" is not a decimal number");
+                break;
         }
         return false;
     }
@@ -303,17 +306,17 @@ class RegularFile {
         return true;
     }
 
-    // A date field and its comma: a plain number of days, or YYYY-MM-DD.
+    // A date field and its comma: YYYY-MM-DD, or a plain number of days.
     static const char* ReadDate(const char* p, const char* end, double& date) {
-        const char* after = standins::ReadSimpleDecimal(p, end, date);
-        if (after != nullptr && after != end && *after == ',') {
-            return standins::InChartCalendar(date) ? after : nullptr;
-        }
         if (end - p > 10 && p[4] == '-' && p[7] == '-' && p[10] == ',') {
             const auto serial = bz::standins::ParseIsoDate(std::string_view(p, 10));
             if (!serial || !standins::InChartCalendar(*serial)) return nullptr;
             date = *serial;
             return p + 10;
+        }
+        const char* after = standins::ReadSimpleDecimal(p, end, date);
+        if (after != nullptr && after != end && *after == ',') {
+            return standins::InChartCalendar(date) ? after : nullptr;
         }
         return nullptr;
     }
