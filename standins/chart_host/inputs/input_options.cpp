@@ -24,7 +24,7 @@ ValueForm FormOf(std::uint8_t value_type) {
         case host::kValueTypeReal:
             return {"REAL", "a real number", "a real number"};
         default:
-            return {"INTEGER", "a whole number", "a whole number"};
+            return {"N", "a whole number", "a whole number"};
     }
 }
 
