@@ -12,7 +12,6 @@ namespace bz::host {
 
 enum ValueType : std::uint8_t {
     kValueTypeReal = 2,    // `Value` holds a 32-bit real
-    kValueTypeInteger = 7, // `Value` holds a 32-bit integer
     kValueTypeColor = 14,  // `Value` holds a colour, red in the lowest byte
 };
 

@@ -20,13 +20,12 @@ struct InputDefinition {
     const char* meaning;          // what the drawing does with it, for a host's help
 };
 
-enum InputIndex : std::int32_t { kColorInput, kAdjustmentInput, kLineWidthInput, kInputCount };
+enum InputIndex : std::int32_t { kColorInput, kAdjustmentInput, kInputCount };
 
 inline constexpr std::array<InputDefinition, kInputCount> kInputs = {{
     {"ZoneColor", host::kValueTypeColor, 255 /* red */, "the colour of every zone"},
     {"ZoneAdjustment", host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f),
      "a price offset added to every zone's top and bottom"},
-    {"ZoneLineWidth", host::kValueTypeInteger, 1, "the width of every zone's outline"},
 }};
 
 // The call's input records, as the lookups at its start found them.
@@ -45,12 +44,10 @@ inline InputRecords LookUpInputs(host::HostArray<host::StudyInput>& array) {
 struct ZoneInputs {
     std::int32_t color;
     float adjustment;
-    std::int32_t line_width;
 };
 
 inline ZoneInputs ReadZoneInputs(const InputRecords& inputs) {
-    return {host::InputInteger(*inputs[kColorInput]), host::InputReal(*inputs[kAdjustmentInput]),
-            host::InputInteger(*inputs[kLineWidthInput])};
+    return {host::InputInteger(*inputs[kColorInput]), host::InputReal(*inputs[kAdjustmentInput])};
 }
 
 }  // namespace bz::study

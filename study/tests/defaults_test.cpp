@@ -38,9 +38,6 @@ class DefaultsCall : public testing::Test {
         EXPECT_EQ(Text(adjustment.Name), "ZoneAdjustment");
         EXPECT_EQ(adjustment.ValueType, 2);
         EXPECT_EQ(adjustment.Value, std::bit_cast<std::uint32_t>(0.0f));
-        EXPECT_EQ(Text(host.inputs[2].Name), "ZoneLineWidth");
-        EXPECT_EQ(host.inputs[2].ValueType, 7);
-        EXPECT_EQ(host.inputs[2].Value, 1u);
     }
 
     testkit::RecordingPlatform platform;
@@ -64,8 +61,7 @@ TEST_F(DefaultsCall, RegistersNamesInputsAndHostSettingsInOrder) {
     EXPECT_THAT(platform.log,
                 ElementsAre(AllocationOf("BrackmoorZones"), AllocationOf("BrackmoorZones"),
                             AllocationOf("User/Password/ZoneFile"), AllocationOf(kDefaultLogin),
-                            AllocationOf("ZoneColor"), AllocationOf("ZoneAdjustment"),
-                            AllocationOf("ZoneLineWidth")));
+                            AllocationOf("ZoneColor"), AllocationOf("ZoneAdjustment")));
 }
 
 TEST_F(DefaultsCall, WritesTheSettingsAtTheirBytePositions) {
@@ -105,9 +101,9 @@ TEST_F(DefaultsCall, RepeatedCallsReplaceTheTextsWithoutKeepingTheOldBuffers) {
     const std::size_t after_first = platform.LiveBlocks();
     scsf_BrackmoorZones(&host.sc);
 
-    EXPECT_EQ(after_first, 7u);
-    EXPECT_EQ(platform.LiveBlocks(), 7u);
-    EXPECT_EQ(platform.log[7], "HeapFree(#1)");
+    EXPECT_EQ(after_first, 6u);
+    EXPECT_EQ(platform.LiveBlocks(), 6u);
+    EXPECT_EQ(platform.log[6], "HeapFree(#1)");
     EXPECT_EQ(Text(host.sc.StudyTitle), "BrackmoorZones");
     ExpectInputsRegistered(host.inputs[0], host.inputs[1]);
 }
@@ -116,11 +112,11 @@ TEST_F(DefaultsCall, WithOneInputBothLookupsYieldThatInputAndTheAdjustmentWins) 
     host.sc.Inputs.Count = 1;
     scsf_BrackmoorZones(&host.sc);
 
-    EXPECT_EQ(Text(host.inputs[0].Name), "ZoneLineWidth");
-    EXPECT_EQ(host.inputs[0].ValueType, 7);
-    EXPECT_EQ(host.inputs[0].Value, 1u);
+    EXPECT_EQ(Text(host.inputs[0].Name), "ZoneAdjustment");
+    EXPECT_EQ(host.inputs[0].ValueType, 2);
+    EXPECT_EQ(host.inputs[0].Value, std::bit_cast<std::uint32_t>(0.0f));
     EXPECT_EQ(Text(host.inputs[1].Name), "") << "the second input is outside the array";
-    EXPECT_EQ(platform.LiveBlocks(), 5u) << "the earlier labels were released";
+    EXPECT_EQ(platform.LiveBlocks(), 5u) << "the ZoneColor label was released";
 }
 
 TEST_F(DefaultsCall, WithNoInputsBothLookupsYieldTheDefaultElement) {
@@ -131,8 +127,8 @@ TEST_F(DefaultsCall, WithNoInputsBothLookupsYieldTheDefaultElement) {
         if (data_missing) record.sc.Inputs.Data = nullptr;
         scsf_BrackmoorZones(&record.sc);
 
-        EXPECT_EQ(Text(record.sc.Inputs.Default.Name), "ZoneLineWidth") << data_missing;
-        EXPECT_EQ(record.sc.Inputs.Default.ValueType, 7);
+        EXPECT_EQ(Text(record.sc.Inputs.Default.Name), "ZoneAdjustment") << data_missing;
+        EXPECT_EQ(record.sc.Inputs.Default.ValueType, 2);
         EXPECT_EQ(Text(record.inputs[0].Name), "");
         EXPECT_EQ(Text(record.sc.StudyName), "BrackmoorZones");
     }
@@ -170,8 +166,8 @@ TEST_F(DefaultsCall, AProvideThatSuppliesNothingIsCalledTwiceAndTheDefaultIsWrit
     InputsProvider provider(host, false);
     scsf_BrackmoorZones(&host.sc);
 
-    EXPECT_EQ(provider.calls, 3);
-    EXPECT_EQ(Text(host.sc.Inputs.Default.Name), "ZoneLineWidth");
+    EXPECT_EQ(provider.calls, 2);
+    EXPECT_EQ(Text(host.sc.Inputs.Default.Name), "ZoneAdjustment");
     EXPECT_EQ(Text(host.inputs[0].Name), "");
 }
 
@@ -186,7 +182,7 @@ TEST_F(DefaultsCall, AFailedAllocationLeavesThatStringEmptyAndTheCallGoesOn) {
     EXPECT_EQ(host.inputs[0].ValueType, 14);
     EXPECT_EQ(host.inputs[0].Value, 255u);
     EXPECT_EQ(host.sc.HostSetting1312, 1);
-    EXPECT_EQ(platform.log.size(), 7u);
+    EXPECT_EQ(platform.log.size(), 6u);
 }
 
 }  // namespace
