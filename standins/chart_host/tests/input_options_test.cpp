@@ -80,19 +80,32 @@ TEST(InputNames, AreTheLabelsWordsWithoutTheLeadingZone) {
     EXPECT_EQ(InputFieldName(study::kAdjustmentInput), "adjustment");
 }
 
-TEST(InputOptions, EachInputHasItsOwnOptionBesideTheHostsOwn) {
-    std::set<std::string> seen;
+// Each option of the help with the number of its items that name it ("  --width PIXELS  ...").
+std::map<std::string, int> HelpItemsByOption() {
+    std::map<std::string, int> items;
+    std::istringstream lines(HelpText());
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  -")) continue;
+        for (const std::string& option : OptionsIn(line.substr(2, line.find("  ", 2) - 2)))
+            ++items[option];
+    }
+    return items;
+}
+
+TEST(InputOptions, EachInputHasAnOptionOfItsOwnBesideTheHostsOwn) {
     for (const study::InputIndex input : AllInputs()) {
-        const std::string name = InputOptionName(input);
-        EXPECT_TRUE(seen.insert(name).second) << name << " names two inputs";
-        EXPECT_EQ(InputOfOption(name), input);
+        EXPECT_EQ(InputOfOption(InputOptionName(input)), input) << InputOptionName(input);
     }
     EXPECT_FALSE(InputOfOption("--chart"));
     EXPECT_FALSE(InputOfOption("color"));
-    // The host's own options keep their meaning: none of them is an input's.
-    std::set<std::string> host_options = OptionsIn(HelpText());
-    for (const std::string& name : seen) host_options.erase(name);
-    for (const std::string& name : host_options) EXPECT_FALSE(InputOfOption(name)) << name;
+    // An input named like one of the host's options ("ZoneWidth" and --width) would be a second
+    // item of that name, and the host's option would take its values.
+    const std::map<std::string, int> items = HelpItemsByOption();
+    EXPECT_TRUE(items.contains("--chart"));
+    for (const auto& [option, count] : items) EXPECT_EQ(count, 1) << option;
+    for (const study::InputIndex input : AllInputs()) {
+        EXPECT_TRUE(items.contains(InputOptionName(input))) << InputOptionName(input);
+    }
 }
 
 TEST(InputOptions, SetTheirInputOnTheInstanceAndNothingElse) {
