@@ -63,7 +63,7 @@ void AppendInt(std::string& out, std::int64_t value) {
     out.append(text, result.ptr);
 }
 
-// One request, appended: the same text, field for field, as each was always written.
+// One request, appended field for field.
 void AppendRequestJson(std::string& out, const DrawingRequestEntry& entry) {
     out += "    {\"instance\": "sv;
     AppendInt(out, entry.instance);
