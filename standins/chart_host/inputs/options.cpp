@@ -60,11 +60,16 @@ ListResult ParseNumberList(std::string_view text, std::size_t elsewhere,
     return ListResult::kOk;
 }
 
-// The host's own options that take a value; each of the study's inputs has one too.
-const std::set<std::string> kValueOptions = {
-    "--study", "--study-name", "--output",       "--recalculations",  "--width", "--height",
-    "--chart", "--login-file", "--remove-after", "--drawings-in-use", "--from",  "--to",
-};
+// The options that take a value: the host's own, and one for each of the study's inputs.
+const std::set<std::string> kValueOptions = [] {
+    std::set<std::string> names = {
+        "--study", "--study-name", "--output",       "--recalculations",  "--width", "--height",
+        "--chart", "--login-file", "--remove-after", "--drawings-in-use", "--from",  "--to",
+    };
+    for (std::int32_t i = 0; i < study::kInputCount; ++i)
+        names.insert(InputOptionName(static_cast<study::InputIndex>(i)));
+    return names;
+}();
 
 std::vector<standins::HelpItem> InstanceOptionsHelp() {
     std::vector<standins::HelpItem> items = {
@@ -187,7 +192,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             ChartOptions* current = chart();
             if (current == nullptr) return false;
             current->instances.emplace_back();
-        } else if (!kValueOptions.contains(name) && !InputOfOption(name)) {
+        } else if (!kValueOptions.contains(name)) {
             error = "unknown option " + name;
             return false;
         } else if (!value(text)) {
