@@ -3,12 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "standins/chart_host/inputs/bars.h"
@@ -31,7 +29,8 @@
 #include "standins/common/shown_text.h"
 #include "standins/common/stale_temporaries.h"
 #include "standins/common/system_path.h"
-#include "standins/common/worker_pool.h"
+#include "standins/common/side_thread.h"
+#include "standins/common/thread_count.h"
 
 namespace {
 
@@ -79,28 +78,6 @@ std::vector<std::string> Legend(const Chart& chart) {
     }
     return lines;
 }
-
-// Runs `work` on a thread of its own when the system gives one, else at once on this one. Wait,
-// or leaving the scope, waits for it.
-class BesideThread {
-  public:
-    explicit BesideThread(const std::function<void()>& work) {
-        try {
-            thread_ = std::thread(work);
-        } catch (const std::system_error&) {
-            work();
-        }
-    }
-    ~BesideThread() { Wait(); }
-    BesideThread(const BesideThread&) = delete;
-    BesideThread& operator=(const BesideThread&) = delete;
-    void Wait() {
-        if (thread_.joinable()) thread_.join();
-    }
-
-  private:
-    std::thread thread_;
-};
 
 }  // namespace
 
@@ -170,8 +147,8 @@ int main(int argc, char** argv) {
     if (options.write_page) {
         const int charts = static_cast<int>(session.charts().size());
         for (const auto& chart : session.charts()) {
-            const int threads =
-                bz::standins::ThreadsFor(chart->bars.size(), 100000, std::max(1, 8 / charts));
+            const int threads = bz::standins::ThreadsFor(
+                chart->bars.size(), bz::standins::kPageBarsPerThread, charts);
             pages.push_back(std::make_unique<PageJob>(
                 *chart, folder + "chart-" + std::to_string(chart->number) + ".html", threads));
         }
@@ -204,7 +181,7 @@ int main(int argc, char** argv) {
     double svg_seconds = 0;
     std::size_t svg_bytes = 0, page_bytes = 0;
     std::string svg_error;
-    BesideThread svgs([&] {
+    bz::standins::SideJob svgs([&] {
         const Clock::time_point from = Clock::now();
         for (std::size_t c = 0; c < svg_ranges.size() && svg_error.empty(); ++c) {
             const Chart& chart = *session.charts()[c];
