@@ -17,12 +17,13 @@
 #include "host/host_string.h"
 #include "host/study_input.h"
 #include "reader/reader_binding.h"
-#include "study/drawing_numbers.h"
-#include "study/exports.h"
 #include "standins/host_runtime/host_record.h"
 #include "standins/host_runtime/recording_chart.h"
-#include "testkit/recording_platform.h"
 #include "standins/host_runtime/scripted_reader.h"
+#include "study/drawing_numbers.h"
+#include "study/exports.h"
+#include "study/inputs.h"
+#include "testkit/recording_platform.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (input.ConsumeBool()) {
-        host.sc.Inputs.Count = input.ConsumeIntegralInRange(0, 2);  // never longer than the array
+        // Never longer than the array.
+        host.sc.Inputs.Count = input.ConsumeIntegralInRange<std::int32_t>(0, study::kInputCount);
     }
     std::string text = input.ConsumeRandomLengthString(300);
     host::AssignHostString(host.sc.TextInput, text.c_str());

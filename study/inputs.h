@@ -1,6 +1,6 @@
 // The study's inputs, in the order of the host's `Inputs` array: what the defaults call registers
 // for each, and the values a calculation call reads from them for the drawing. Every list of the
-// inputs (the defaults call, the hosts, their reports) reads this table.
+// inputs (the defaults call, the hosts' options, reports and legends, their help) reads this table.
 #pragma once
 
 #include <array>
@@ -17,13 +17,15 @@ struct InputDefinition {
     const char* label;
     host::ValueType value_type;
     std::uint32_t default_value;  // as `StudyInput::Value` holds it
+    const char* meaning;          // what the drawing does with it, for a host's help
 };
 
 enum InputIndex : std::int32_t { kColorInput, kAdjustmentInput, kInputCount };
 
 inline constexpr std::array<InputDefinition, kInputCount> kInputs = {{
-    {"ZoneColor", host::kValueTypeColor, 255},  // red
-    {"ZoneAdjustment", host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f)},
+    {"ZoneColor", host::kValueTypeColor, 255 /* red */, "the colour of every zone"},
+    {"ZoneAdjustment", host::kValueTypeReal, std::bit_cast<std::uint32_t>(0.0f),
+     "a price offset added to every zone's top and bottom"},
 }};
 
 // The call's input records, as the lookups at its start found them.

@@ -96,6 +96,21 @@ void ExpectInput(Expectations& expect, const std::string& which, const StudyInpu
     expect.Equal(which + " value", value, input.Value);
 }
 
+void ExpectInput(Expectations& expect, const std::string& which, const StudyInput& input,
+                 const study::InputDefinition& registered) {
+    ExpectInput(expect, which, input, registered.label, registered.value_type,
+                registered.default_value);
+}
+
+// Every input as the defaults call registers it, element by element.
+void ExpectInputsRegistered(Expectations& expect, const StudyInput* inputs) {
+    for (std::size_t i = 0; i < study::kInputs.size(); ++i)
+        ExpectInput(expect, "input " + std::to_string(i), inputs[i], study::kInputs[i]);
+}
+
+// Where every lookup yields the same record, the defaults call leaves the last input in it.
+const study::InputDefinition& LastInput() { return study::kInputs.back(); }
+
 Verdict DefaultsCall(CaseHost& host) {
     StudyInstance& instance = host.AddInstance(1, false);
     StudyInterface& sc = instance.record.sc;
@@ -122,11 +137,7 @@ Verdict DefaultsCall(CaseHost& host) {
         expect.Add("TextInput (passwords masked)", ToText(expected),
                    ToText(seen) + (seen == expected ? " (the password differs)" : ""));
     }
-    ExpectInput(expect, "input 0", instance.record.inputs[0],
-                study::kInputs[study::kColorInput].label, host::kValueTypeColor, 255u);
-    ExpectInput(expect, "input 1", instance.record.inputs[1],
-                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
-                std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInputsRegistered(expect, instance.record.inputs);
     expect.Equal("settings at bytes 4, 16, 20, 1312", std::vector<std::int32_t>{0, 0, 0, 1},
                  std::vector<std::int32_t>{sc.HostSetting4, sc.HostSetting16, sc.HostSetting20,
                                            sc.HostSetting1312});
@@ -175,9 +186,7 @@ Verdict InputsOneElement(CaseHost& host) {
     host::SetInputInteger(instance.record.inputs[1], 99, 1234);
     host.Defaults(instance);
     Expectations expect;
-    ExpectInput(expect, "the one input", instance.record.inputs[0],
-                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
-                std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInput(expect, "the one input", instance.record.inputs[0], LastInput());
     ExpectInput(expect, "element 1, past the count", instance.record.inputs[1], "", 99, 1234u);
     host::SetInputInteger(instance.record.inputs[0], host::kValueTypeColor, 7);
     host::AssignHostString(instance.record.sc.TextInput, kLogin);
@@ -193,9 +202,7 @@ Verdict InputsNone(CaseHost& host) {
     instance.record.sc.Inputs.Count = 0;
     host.Defaults(instance);
     Expectations expect;
-    ExpectInput(expect, "the default element", instance.record.sc.Inputs.Default,
-                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
-                std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInput(expect, "the default element", instance.record.sc.Inputs.Default, LastInput());
     ExpectInput(expect, "element 0", instance.record.inputs[0], "", 0, 0u);
     host::SetInputInteger(instance.record.sc.Inputs.Default, host::kValueTypeColor, 9);
     host::AssignHostString(instance.record.sc.TextInput, kLogin);
@@ -230,11 +237,7 @@ Verdict InputsProvidedLate(CaseHost& host) {
     host.Defaults(instance);
     Expectations expect;
     expect.Equal("provide calls on a defaults call that gets the inputs", 1, late.calls);
-    ExpectInput(expect, "input 0", instance.record.inputs[0],
-                study::kInputs[study::kColorInput].label, host::kValueTypeColor, 255u);
-    ExpectInput(expect, "input 1", instance.record.inputs[1],
-                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
-                std::bit_cast<std::uint32_t>(0.0f));
+    ExpectInputsRegistered(expect, instance.record.inputs);
 
     inputs.Data = nullptr;
     late.calls = 0;
@@ -248,10 +251,10 @@ Verdict InputsProvidedLate(CaseHost& host) {
     late.supply = false;
     late.calls = 0;
     host.Defaults(instance);
-    expect.Equal("provide calls when the inputs never come", 2, late.calls);
-    ExpectInput(expect, "the default element", inputs.Default,
-                study::kInputs[study::kAdjustmentInput].label, host::kValueTypeReal,
-                std::bit_cast<std::uint32_t>(0.0f));
+    // One call for each input's lookup.
+    expect.Equal("provide calls when the inputs never come", std::int32_t{study::kInputCount},
+                 std::int32_t{late.calls});
+    ExpectInput(expect, "the default element", inputs.Default, LastInput());
     return expect.Result();
 }
 

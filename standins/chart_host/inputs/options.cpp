@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "standins/chart_host/inputs/input_options.h"
+#include "standins/chart_host/run/input_names.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/file_problem.h"
 #include "standins/common/login_file.h"
@@ -23,19 +25,6 @@ bool ParseNumber(std::string_view text, Number& value, int base = 10) {
     } else {
         return standins::ParseWhole(text, value, base) == standins::NumberProblem::kNone;
     }
-}
-
-// "255", "0x0000ff" (the colour value itself, red in the lowest byte) or "#rrggbb".
-bool ParseColor(std::string_view text, std::uint32_t& color) {
-    if (text.size() == 7 && text[0] == '#') {
-        std::uint32_t rgb = 0;
-        if (!ParseNumber(text.substr(1), rgb, 16)) return false;
-        color = ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
-        return true;
-    }
-    if (text.starts_with("0x") || text.starts_with("0X"))
-        return ParseNumber(text.substr(2), color, 16);
-    return ParseNumber(text, color);
 }
 
 // "2,3,10-12".
@@ -71,12 +60,31 @@ ListResult ParseNumberList(std::string_view text, std::size_t elsewhere,
     return ListResult::kOk;
 }
 
-const std::set<std::string> kValueOptions = {
-    "--study", "--study-name", "--output",       "--recalculations",
-    "--width", "--height",     "--chart",        "--login-file",
-    "--color", "--adjustment", "--remove-after", "--drawings-in-use",
-    "--from",  "--to",
-};
+// The options that take a value: the host's own, and one for each of the study's inputs.
+const std::set<std::string> kValueOptions = [] {
+    std::set<std::string> names = {
+        "--study", "--study-name", "--output",       "--recalculations",  "--width", "--height",
+        "--chart", "--login-file", "--remove-after", "--drawings-in-use", "--from",  "--to",
+    };
+    for (std::int32_t i = 0; i < study::kInputCount; ++i)
+        names.insert(InputOptionName(static_cast<study::InputIndex>(i)));
+    return names;
+}();
+
+std::vector<standins::HelpItem> InstanceOptionsHelp() {
+    std::vector<standins::HelpItem> items = {
+        {"--instance", "adds a study instance to the chart"},
+        {"--login-file FILE",
+         "the text input \"User/Password/ZoneFile\", from the first line of FILE (\"-\": "
+         "standard input, asked for without echo at a terminal); it holds a password, so it "
+         "is not taken on the command line, and every output shows it masked"}};
+    for (standins::HelpItem& item : InputOptionsHelp()) items.push_back(std::move(item));
+    items.push_back({"--remove-after BAR",
+                     "removes the instance during the first calculation, right after the "
+                     "calculation call for bar BAR: the host makes its last call there and drops "
+                     "its drawings"});
+    return items;
+}
 
 }  // namespace
 
@@ -118,18 +126,7 @@ const standins::ProgramShell& ChartHostShell() {
              "all charts)"}}},
           {"Instance options (for the instance of the --instance before them; a chart without "
            "--instance gets one instance with the study's defaults)",
-           {{"--instance", "adds a study instance to the chart"},
-            {"--login-file FILE",
-             "the text input \"User/Password/ZoneFile\", from the first line of FILE (\"-\": "
-             "standard input, asked for without echo at a terminal); it holds a password, so it "
-             "is not taken on the command line, and every output shows it masked"},
-            {"--color COLOUR",
-             "Inputs element 0 (\"ZoneColor\"): a colour value (255, 0x0000ff: red in the "
-             "lowest byte) or #rrggbb"},
-            {"--adjustment REAL", "Inputs element 1 (\"ZoneAdjustment\"), a price offset"},
-            {"--remove-after BAR",
-             "removes the instance during the first calculation, right after the calculation "
-             "call for bar BAR: the host makes its last call there and drops its drawings"}}}},
+           InstanceOptionsHelp()}},
          "The study looks for its zone reader at \\Brackmoor\\BRKZoneReader.dll on the drive "
          "of the current folder, not where the study library is.",
          "0 when the outputs were written, 1 when an input or output failed (nothing is "
@@ -244,18 +241,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             InstanceOptions* current = instance();
             if (current == nullptr) return false;
             current->login_file = text;
-        } else if (name == "--color") {
+        } else if (const std::optional<study::InputIndex> input = InputOfOption(name)) {
             InstanceOptions* current = instance();
-            std::uint32_t color = 0;
+            double input_value = 0;
+            const char* expected = "";
             if (current == nullptr) return false;
-            if (!ParseColor(text, color)) return bad(text, "a colour (255, 0x0000ff or #ff0000)");
-            current->settings.color = color;
-        } else if (name == "--adjustment") {
-            InstanceOptions* current = instance();
-            float adjustment = 0;
-            if (current == nullptr) return false;
-            if (!ParseNumber(text, adjustment)) return bad(text, "a real number");
-            current->settings.adjustment = adjustment;
+            if (!ParseInputValue(study::kInputs[*input].value_type, text, input_value, expected)) {
+                return bad(text, expected);
+            }
+            current->settings.inputs[*input] = input_value;
         } else if (name == "--remove-after") {
             InstanceOptions* current = instance();
             std::int32_t bar = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "standins/chart_host/run/input_names.h"
 #include "standins/common/number_text.h"
 #include "standins/common/utf8_text.h"
 #include "standins/host_runtime/login_mask.h"
@@ -19,9 +20,14 @@ std::string InstanceJson(const StudyInstance& instance) {
     std::string out = "{\"instance\": " + Int(instance.id);
     out += ", \"study_name\": " + JsonString(instance.study_name);
     out += ", \"text_input\": " + JsonString(host_runtime::MaskLogin(instance.TextInput()));
-    out += ", \"color\": " + Int(host::InputInteger(instance.inputs[study::kColorInput]));
-    out += ", \"adjustment\": " +
-           standins::RealText(host::InputReal(instance.inputs[study::kAdjustmentInput]));
+    // Each input under its own name, read as the study's table types it.
+    for (std::int32_t i = 0; i < study::kInputCount; ++i) {
+        const host::StudyInput& input = instance.inputs[static_cast<std::size_t>(i)];
+        out += ", \"" + InputFieldName(static_cast<study::InputIndex>(i)) + "\": ";
+        out += study::kInputs[static_cast<std::size_t>(i)].value_type == host::kValueTypeReal
+                   ? standins::RealText(host::InputReal(input))
+                   : Int(host::InputInteger(input));
+    }
     out += ", \"removed_after_bar\": ";
     out += instance.settings.remove_after_bar ? Int(*instance.settings.remove_after_bar) : "null";
     out += ", \"zones_drawn\": " + Int(static_cast<std::int64_t>(instance.zones_drawn));

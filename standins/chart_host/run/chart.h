@@ -19,8 +19,9 @@ namespace bz::chart_host {
 // What a user sets on one instance; anything unset keeps the study's default.
 struct InstanceSettings {
     std::optional<std::string> text_input;  // "User/Password/ZoneFile"
-    std::optional<std::uint32_t> color;     // Inputs element study::kColorInput
-    std::optional<float> adjustment;        // Inputs element study::kAdjustmentInput
+    // By study::InputIndex: the value a user gave the input (a colour, a real or an integer), as
+    // given; the host stores it by the type the study registered.
+    std::array<std::optional<double>, study::kInputCount> inputs{};
     std::optional<std::int32_t> remove_after_bar;
 };
 

@@ -88,9 +88,8 @@ void ChartSession::ApplySettings(StudyInstance& instance) {
             input.Value = static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
         }
     };
-    if (settings.color) set(instance.inputs[study::kColorInput], *settings.color);
-    if (settings.adjustment) {
-        set(instance.inputs[study::kAdjustmentInput], *settings.adjustment);
+    for (std::size_t i = 0; i < settings.inputs.size(); ++i) {
+        if (settings.inputs[i]) set(instance.inputs[i], *settings.inputs[i]);
     }
 }
 

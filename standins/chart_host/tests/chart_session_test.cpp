@@ -32,9 +32,11 @@ class FixtureStudy : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         std::string error;
-        ASSERT_TRUE(host_runtime::LoadStudyLibrary(BRK_FIXTURE_STUDY, "DayMarks", library, error)) << error;
+        ASSERT_TRUE(host_runtime::LoadStudyLibrary(BRK_FIXTURE_STUDY, "DayMarks", library, error))
+            << error;
         const platform::Calls& calls = platform::SystemCalls();
-        platform::ModuleHandle module = calls.LoadLibraryA(host_runtime::LoaderPath(BRK_FIXTURE_STUDY).c_str());
+        platform::ModuleHandle module =
+            calls.LoadLibraryA(host_runtime::LoaderPath(BRK_FIXTURE_STUDY).c_str());
         call_log =
             reinterpret_cast<const char* (*)()>(calls.GetProcAddress(module, "fixture_CallLog"));
         clear_log = reinterpret_cast<void (*)()>(calls.GetProcAddress(module, "fixture_ClearLog"));
@@ -90,8 +92,13 @@ TEST_F(FixtureStudy, GivesEachInstanceItsOwnStorageAndInputs) {
     ChartSession session(library.study);
     Chart& one = session.AddChart("a.csv", TwoDays(1, 1));
     Chart& two = session.AddChart("b.csv", TwoDays(1, 1));
-    session.AddInstance(one, {std::nullopt, 0x00FF00u, 0.5f, std::nullopt});
-    session.AddInstance(one, {"u/p/z", std::nullopt, std::nullopt, std::nullopt});
+    InstanceSettings coloured;
+    coloured.inputs[study::kColorInput] = 0x00FF00u;
+    coloured.inputs[study::kAdjustmentInput] = 0.5f;
+    session.AddInstance(one, coloured);
+    InstanceSettings with_login;
+    with_login.text_input = "u/p/z";
+    session.AddInstance(one, with_login);
     session.AddInstance(two);
     session.Run(0);
 
@@ -142,7 +149,9 @@ TEST_F(FixtureStudy, ARecalculationDropsTheInstancesEarlierDrawingsFirst) {
 TEST_F(FixtureStudy, AnInstanceRemovedPartWayGetsItsLastCallThereAndLosesItsDrawings) {
     ChartSession session(library.study);
     Chart& chart = session.AddChart("a.csv", TwoDays(2, 2));
-    session.AddInstance(chart, {std::nullopt, std::nullopt, std::nullopt, 2});
+    InstanceSettings removed;
+    removed.remove_after_bar = 2;
+    session.AddInstance(chart, removed);
     session.AddInstance(chart);
     session.Run(1);
 
@@ -172,7 +181,9 @@ TEST_F(FixtureStudy, RequestsTheChartRefusesAreLoggedAndNotKept) {
     for (const auto& c : cases) {
         ChartSession session(library.study);
         Chart& chart = session.AddChart("a.csv", TwoDays(1, 1));
-        session.AddInstance(chart, {c.text_input, std::nullopt, std::nullopt, std::nullopt});
+        InstanceSettings settings;
+        settings.text_input = c.text_input;
+        session.AddInstance(chart, settings);
         session.Run(0);
         ASSERT_EQ(session.requests().size(), 2u) << c.text_input;
         EXPECT_EQ(session.requests()[0].RefusalText(), c.refusal);

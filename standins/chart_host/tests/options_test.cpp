@@ -59,12 +59,12 @@ TEST(ParseOptions, ReadsChartsInstancesAndTheirSettingsInOrder) {
     EXPECT_EQ(a.bars_file, "a.csv");
     EXPECT_EQ(a.drawings_in_use, (std::vector<std::int32_t>{2, 3, 10, 11, 12}));
     ASSERT_EQ(a.instances.size(), 2u);  // settings before --instance belong to a first one
-    EXPECT_EQ(a.instances[0].settings.color, 0x00FF00u);
-    EXPECT_EQ(a.instances[0].settings.adjustment, -0.5f);
+    EXPECT_EQ(a.instances[0].settings.inputs[study::kColorInput], 0x00FF00u);
+    EXPECT_EQ(a.instances[0].settings.inputs[study::kAdjustmentInput], -0.5f);
     EXPECT_FALSE(a.instances[0].login_file);
     EXPECT_EQ(a.instances[1].login_file, "login.txt");
     EXPECT_EQ(a.instances[1].settings.remove_after_bar, 30);
-    EXPECT_FALSE(a.instances[1].settings.color);
+    EXPECT_FALSE(a.instances[1].settings.inputs[study::kColorInput]);
     EXPECT_EQ(options.charts[1].bars_file, "b.csv");
     EXPECT_TRUE(options.charts[1].instances.empty());
 }
@@ -80,7 +80,8 @@ TEST(ParseOptions, ReadsColoursAsValuesOrAsRgb) {
         std::string error;
         ASSERT_TRUE(Parse({"--study", "z", "--chart", "a", "--color", c.text}, options, error))
             << error;
-        EXPECT_EQ(options.charts[0].instances[0].settings.color, c.color) << c.text;
+        EXPECT_EQ(options.charts[0].instances[0].settings.inputs[study::kColorInput], c.color)
+            << c.text;
     }
 }
 

@@ -1,6 +1,7 @@
-// The study's exports, but the colour and the adjustment are read on the first calculation call
-// of the process only.
+// The study's exports, but the inputs are read on the first calculation call of the process only.
 #include "study/exports.h"
+
+#include <array>
 
 #include "host/host_array.h"
 #include "study/defaults.h"
@@ -18,7 +19,12 @@ void scsf_BrackmoorZones(bz::host::StudyInterface* sc) {
         return;
     }
     // Copies of the records as the first calculation call found them.
-    static bz::host::StudyInput colour = *inputs[bz::study::kColorInput];
-    static bz::host::StudyInput adjustment = *inputs[bz::study::kAdjustmentInput];
-    bz::study::RunStudyCall(*sc, bz::study::InputRecords{&colour, &adjustment});
+    static std::array<bz::host::StudyInput, bz::study::kInputCount> copies = [&] {
+        std::array<bz::host::StudyInput, bz::study::kInputCount> first{};
+        for (std::size_t i = 0; i < first.size(); ++i) first[i] = *inputs[i];
+        return first;
+    }();
+    bz::study::InputRecords records{};
+    for (std::size_t i = 0; i < records.size(); ++i) records[i] = &copies[i];
+    bz::study::RunStudyCall(*sc, records);
 }
