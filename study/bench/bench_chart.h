@@ -3,6 +3,7 @@
 // as a host fills it once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "host/study_interface.h"
 #include "platform/platform.h"
 #include "study/bench/bench_reader.h"
+#include "study/inputs.h"
 
 namespace bz::bench {
 
@@ -58,16 +60,16 @@ inline std::vector<double> BarDateTimes() {
 struct Chart {
     Chart() : bar_times(BarDateTimes()) {
         const host::HostString empty = host::EmptyHostString(empty_text);
-        inputs[0] = {empty, host::kValueTypeColor, 255};
-        inputs[1] = {empty, host::kValueTypeReal, 0};
-        host::FillStudyInterface(sc, empty_text, storage, inputs, 2);
+        for (std::size_t i = 0; i < study::kInputs.size(); ++i)
+            inputs[i] = {empty, study::kInputs[i].value_type, study::kInputs[i].default_value};
+        host::FillStudyInterface(sc, empty_text, storage, inputs, study::kInputCount);
         sc.DrawingExists = DrawingExists;
         sc.AddDrawing = AddDrawing;
         sc.BarDateTimes = {bar_times.data(), kBars, nullptr, nullptr, 0, 0.0};
     }
     char empty_text[1] = {'\0'};
     std::vector<double> bar_times;
-    host::StudyInput inputs[2];
+    host::StudyInput inputs[study::kInputCount];
     std::int32_t storage[8] = {};
     host::StudyInterface sc{};
 };
