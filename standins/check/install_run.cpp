@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "standins/host_runtime/study_library.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/file_problem.h"
 #include "standins/common/login_file.h"
@@ -16,10 +15,11 @@
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 #include "standins/common/terminal_input.h"
+#include "standins/host_runtime/study_library.h"
+#include "standins/zone_reader/admin/admin_commands.h"
 #include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
-#include "standins/zone_reader/tool/admin_commands.h"
 #include "study/day_numbers.h"
 #include "study/identity.h"
 

@@ -1,7 +1,6 @@
 // make_sample_data: writes sample one-minute bars and a zone file for the same days.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -14,7 +13,7 @@
 
 #include "standins/chart_host/programs/sample_data.h"
 #include "standins/common/atomic_file.h"
-#include "standins/common/cli_mistake.h"
+#include "standins/common/cli_parser.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/interrupt_cleanup.h"
 #include "standins/common/program_arguments.h"
@@ -45,23 +44,6 @@ const bz::standins::ProgramShell& Shell() {
     return shell;
 }
 
-// A check of a whole number from `low` to `high`, said in this program's words.
-CLI::Validator WholeNumber(long long low, long long high) {
-    return CLI::Validator(
-        [low, high](std::string& text) -> std::string {
-            long long value = 0;
-            const auto [end, failure] =
-                std::from_chars(text.data(), text.data() + text.size(), value);
-            if (text.empty() || failure != std::errc{} || end != text.data() + text.size() ||
-                value < low || value > high) {
-                return "\"" + text + "\" is not a whole number from " + std::to_string(low) +
-                       " to " + std::to_string(high);
-            }
-            return "";
-        },
-        "N");
-}
-
 int Mistake(const std::string& what) { return Shell().Mistake(what, std::cerr); }
 
 }  // namespace
@@ -79,25 +61,19 @@ int main(int argc, char** argv) {
         return Shell().Answer(asked, std::cout);
     }
 
-    CLI::App app{"", "make_sample_data"};
-    app.set_help_flag();  // the shell answers --help
-    app.allow_extras();   // reported below, in the shell's words
+    CLI::App app;
+    bz::standins::ShellCli(app);
     app.add_option("--bars", bars_path);
     app.add_option("--zones", zones_path);
     app.add_option("--start", start);
-    constexpr long long kMost = std::numeric_limits<int>::max();
-    app.add_option("--days", shape.days)->check(WholeNumber(1, kMost));
-    app.add_option("--max-bars", shape.max_bars)->check(WholeNumber(1, kMost));
-    app.add_option("--bars-per-day", shape.bars_per_day)->check(WholeNumber(1, 1440));
-    app.add_option("--zones-per-day", shape.zones_per_day)->check(WholeNumber(1, 100));
-    app.add_option("--seed", shape.seed)
-        ->check(WholeNumber(0, std::numeric_limits<long long>::max()));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        return Mistake(bz::standins::CliMistakeText(error));
-    }
-    if (const auto left_over = bz::standins::CliLeftOver(app)) return Mistake(*left_over);
+    const auto whole = bz::standins::CliWholeNumber;
+    constexpr long long kIntMax = std::numeric_limits<int>::max();
+    app.add_option("--days", shape.days)->check(whole(1, kIntMax));
+    app.add_option("--max-bars", shape.max_bars)->check(whole(1, kIntMax));
+    app.add_option("--bars-per-day", shape.bars_per_day)->check(whole(1, 1440));
+    app.add_option("--zones-per-day", shape.zones_per_day)->check(whole(1, 100));
+    app.add_option("--seed", shape.seed)->check(whole(0, std::numeric_limits<long long>::max()));
+    if (const auto mistake = bz::standins::ParseCliArguments(app, args)) return Mistake(*mistake);
     if (!start.empty()) {
         const auto day = bz::standins::ParseIsoDate(start);
         if (!day) return Mistake("--start: \"" + start + "\" is not a date (YYYY-MM-DD)");

@@ -551,6 +551,41 @@ TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
     }
 }
 
+// An argument that a program does not take is named in the same words by every program.
+TEST(EveryProgram, NamesAnArgumentItDoesNotTakeInTheSameWords) {
+    const struct {
+        const char* name;
+        const char* path;
+        std::vector<std::string> args;
+        const char* says;
+    } programs[] = {
+        {"chart_host",
+         BRK_CHART_HOST,
+         {"--study", "x.dll", "--chart", "a.csv", "stray"},
+         "unexpected argument \"stray\""},
+        {"make_sample_data",
+         BRK_MAKE_SAMPLE_DATA,
+         {"--bars", "b.csv", "stray"},
+         "unexpected argument \"stray\""},
+        {"brackmoor_check",
+         BRK_BRACKMOOR_CHECK,
+         {"contract", "x.dll", "stray"},
+         "unexpected argument \"stray\""},
+        {"brackmoor_check", BRK_BRACKMOOR_CHECK, {"stray"}, "unknown command \"stray\""},
+        {"zone_admin", BRK_ZONE_ADMIN, {"--folder", ".", "stray"}, "unknown command \"stray\""},
+    };
+    const std::string folder = std::string(BRK_SCRATCH) + "/program";
+    fs::create_directories(standins::SystemPath(folder));
+    for (const auto& program : programs) {
+        const ProgramRun run =
+            RunProgram({program.path, program.args, standins::SystemPath(folder), "", {}});
+        const std::string name = program.name;
+        EXPECT_EQ(run.exit_code, 2) << name;
+        EXPECT_EQ(run.err, name + ": " + program.says + "\ntry " + name + " --help\n");
+        EXPECT_EQ(run.out, "") << name;
+    }
+}
+
 // An input with no line end (a device, a binary) ends the run at once with the limit it broke,
 // and the logins of a BOM-starting file read as written.
 TEST_F(HostProgram, ReadsNoEndlessLineAndTakesAByteOrderMark) {

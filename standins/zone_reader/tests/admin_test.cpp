@@ -18,11 +18,11 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/owner_only.h"
 #include "standins/common/testing/unix_files.h"
+#include "standins/zone_reader/admin/admin_commands.h"
+#include "standins/zone_reader/admin/file_lock.h"
+#include "standins/zone_reader/admin/password_input.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/tests/reader_folder.h"
-#include "standins/zone_reader/tool/admin_commands.h"
-#include "standins/zone_reader/tool/file_lock.h"
-#include "standins/zone_reader/tool/password_input.h"
 
 namespace bz::zone_reader {
 namespace {

@@ -1,4 +1,4 @@
-#include "standins/zone_reader/tool/admin_commands.h"
+#include "standins/zone_reader/admin/admin_commands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,13 +9,13 @@
 #include "standins/common/day_serial.h"
 #include "standins/common/program_shell.h"
 #include "standins/common/system_path.h"
+#include "standins/zone_reader/admin/admin_command_line.h"
+#include "standins/zone_reader/admin/file_lock.h"
 #include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
-#include "standins/zone_reader/tool/admin_command_line.h"
-#include "standins/zone_reader/tool/file_lock.h"
 #include "standins/zone_reader/users_file.h"
 #include "standins/zone_reader/zone_file.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/zone_reader/tool/password_input.h"
+#include "standins/zone_reader/admin/password_input.h"
 
 namespace bz::zone_reader {
 
