@@ -19,7 +19,6 @@
 #include "standins/common/program_arguments.h"
 #include "standins/common/program_shell.h"
 #include "standins/common/same_file.h"
-#include "standins/common/shown_text.h"
 
 namespace {
 
@@ -92,19 +91,16 @@ int main(int argc, char** argv) {
     try {
         data = bz::chart_host::MakeSampleData(shape);
     } catch (const std::exception&) {  // std::bad_alloc, std::length_error
-        std::fprintf(stderr,
-                     "make_sample_data: %lld bars do not fit in this process's memory: give fewer "
-                     "--days or --bars-per-day, or --max-bars\n",
-                     static_cast<long long>(bz::chart_host::SampleBarCount(shape)));
-        return 1;
+        return Shell().Failure(std::to_string(bz::chart_host::SampleBarCount(shape)) +
+                                   " bars do not fit in this process's memory: give fewer --days "
+                                   "or --bars-per-day, or --max-bars",
+                               std::cerr);
     }
     std::string error;
     std::vector<std::pair<std::string, std::string_view>> files{{bars_path, data.bars_csv}};
     if (!zones_path.empty()) files.emplace_back(zones_path, data.zone_file);
-    if (!bz::standins::ReplaceFilesAtomically(files, error)) {
-        std::fprintf(stderr, "make_sample_data: %s\n", bz::standins::ShownMessage(error).c_str());
-        return 1;
-    }
+    if (!bz::standins::ReplaceFilesAtomically(files, error))
+        return Shell().Failure(error, std::cerr);
     std::printf("make_sample_data: %lld bars on %d days\n", static_cast<long long>(data.bars),
                 data.days);
     return 0;

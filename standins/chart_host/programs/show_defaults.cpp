@@ -11,11 +11,10 @@
 
 #include "host/host_call.h"
 #include "host/study_interface.h"
-#include "standins/host_runtime/login_mask.h"
-#include "standins/host_runtime/study_library.h"
 #include "standins/common/program_arguments.h"
 #include "standins/common/program_shell.h"
-#include "standins/common/shown_text.h"
+#include "standins/host_runtime/login_mask.h"
+#include "standins/host_runtime/study_library.h"
 #include "study/inputs.h"
 
 namespace {
@@ -89,8 +88,7 @@ int main(int argc, char** argv) {
     bz::host_runtime::StudyLibrary library;
     std::string error;
     if (!bz::host_runtime::LoadStudyLibrary(argv[1], "BrackmoorZones", library, error)) {
-        std::fprintf(stderr, "show_defaults: %s\n", standins::ShownMessage(error).c_str());
-        return 1;
+        return Shell().Failure(error, std::cerr);
     }
 
     char empty_text[1] = {'\0'};

@@ -329,10 +329,7 @@ void HostRun::SumUp() const {
 int RunChartHost(Options options, const std::string& program, std::ostream& out,
                  std::ostream& err) {
     HostRun run(std::move(options), program, out);
-    if (!run.Run()) {
-        err << "chart_host: " << standins::ShownMessage(run.error()) << '\n' << std::flush;
-        return kExitFailed;
-    }
+    if (!run.Run()) return ChartHostShell().Failure(run.error(), err);
     run.SumUp();
     err << standins::ShownMessage(run.no_zones_lines()) << std::flush;
     return kExitWritten;

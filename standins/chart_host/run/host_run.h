@@ -6,11 +6,12 @@
 #include <string>
 
 #include "standins/chart_host/inputs/options.h"
+#include "standins/common/program_shell.h"
 
 namespace bz::chart_host {
 
 inline constexpr int kExitWritten = 0;
-inline constexpr int kExitFailed = 1;  // an input or an output failed; no output was replaced
+inline constexpr int kExitFailed = standins::kExitFailure;  // no output was replaced
 
 // Runs the host on `options` as ParseOptions read them. `program` is this program as it was
 // started (argv[0]): the advice for an instance that drew no zones names the brackmoor_check
