@@ -16,6 +16,7 @@
 
 #include "standins/chart_host/programs/sample_data.h"
 #include "standins/chart_host/tests/run_program.h"
+#include "standins/chart_host/tests/sample_charts.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -61,18 +62,7 @@ bool WellFormed(const std::string& xml) {
 class HostProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::string(BRK_SCRATCH) + "/program/" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(standins::SystemPath(folder_));
-        fs::create_directories(standins::SystemPath(folder_));
-        SampleShape shape;
-        shape.first_day = *standins::ParseIsoDate("2024-03-04");
-        shape.days = 3;
-        shape.bars_per_day = 60;
-        Write("bars.csv", MakeSampleData(shape).bars_csv);
-        shape.seed = 2;
-        shape.days = 2;
-        Write("other.csv", MakeSampleData(shape).bars_csv);
+        folder_ = testing::SampleChartsFolder(std::string(BRK_SCRATCH) + "/program");
     }
 
     void Write(const std::string& name, const std::string& text) {

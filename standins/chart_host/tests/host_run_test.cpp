@@ -7,8 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "standins/chart_host/programs/sample_data.h"
-#include "standins/common/day_serial.h"
+#include "standins/chart_host/tests/sample_charts.h"
 #include "standins/common/system_path.h"
 
 namespace bz::chart_host {
@@ -46,21 +45,10 @@ std::string TimesMarked(const std::string& text) {
     return marked;
 }
 
-class HostRunTest : public testing::Test {
+class HostRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::string(BRK_SCRATCH) + "/run/" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(standins::SystemPath(folder_));
-        fs::create_directories(standins::SystemPath(folder_));
-        SampleShape shape;
-        shape.first_day = *standins::ParseIsoDate("2024-03-04");
-        shape.days = 3;
-        shape.bars_per_day = 60;
-        Write("bars.csv", MakeSampleData(shape).bars_csv);
-        shape.seed = 2;
-        shape.days = 2;
-        Write("other.csv", MakeSampleData(shape).bars_csv);
+        folder_ = testing::SampleChartsFolder(std::string(BRK_SCRATCH) + "/run");
     }
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }

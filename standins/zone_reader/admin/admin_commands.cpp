@@ -59,7 +59,7 @@ const standins::ProgramShell& Shell() {
             {"show FILE", "shows a zone file's dates and zones"}}}},
          "Passwords are read from the terminal without echo, or else from the first line of "
          "standard input; never from the command line.",
-         "0 done, 1 refused or not usable"});
+         "0 when the command was done, 1 when it was refused or a file is not usable"});
     return shell;
 }
 
