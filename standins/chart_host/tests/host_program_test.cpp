@@ -561,6 +561,7 @@ TEST(EveryProgram, NamesAnArgumentItDoesNotTakeInTheSameWords) {
          BRK_BRACKMOOR_CHECK,
          {"contract", "x.dll", "stray"},
          "unexpected argument \"stray\""},
+        {"show_defaults", BRK_SHOW_DEFAULTS, {"x.dll", "stray"}, "unexpected argument \"stray\""},
         {"brackmoor_check", BRK_BRACKMOOR_CHECK, {"stray"}, "unknown command \"stray\""},
         {"zone_admin", BRK_ZONE_ADMIN, {"--folder", ".", "stray"}, "unknown command \"stray\""},
     };
