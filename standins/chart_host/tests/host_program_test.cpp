@@ -577,6 +577,24 @@ TEST(EveryProgram, NamesAnArgumentItDoesNotTakeInTheSameWords) {
     }
 }
 
+// A path from the root ("/tmp/x", as Wine's programs get the files of the Linux side) is an
+// argument, never an option written the Windows way.
+TEST(EveryProgram, TakesAPathFromTheRootAsAnArgument) {
+    const std::string folder = std::string(BRK_SCRATCH) + "/program/from_root";
+    fs::remove_all(standins::SystemPath(folder));
+    fs::create_directories(standins::SystemPath(folder));
+    const auto run = [&](const char* path, std::vector<std::string> args) {
+        return RunProgram({path, std::move(args), standins::SystemPath(folder), "", {}});
+    };
+    ProgramRun checked = run(BRK_ZONE_ADMIN, {"check", folder + "/none.csv"});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_EQ(checked.err.rfind(folder + "/none.csv: no such file\n", 0), 0u) << checked.err;
+    checked = run(BRK_SHOW_DEFAULTS, {folder + "/none.dll"});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_EQ(checked.err.rfind("show_defaults: " + folder + "/none.dll: cannot be loaded", 0), 0u)
+        << checked.err;
+}
+
 // An input with no line end (a device, a binary) ends the run at once with the limit it broke,
 // and the logins of a BOM-starting file read as written.
 TEST_F(HostProgram, ReadsNoEndlessLineAndTakesAByteOrderMark) {
