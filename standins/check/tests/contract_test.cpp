@@ -55,20 +55,29 @@ std::map<std::string, std::string> Verdicts(const std::string& library, ProgramR
     return verdicts;
 }
 
-// What a run whose output begins with `first` made, and must have removed: the drive and its
-// folder ("contract of X, on Y: linked to F in Wine's ...", "Y: mapped to F", or natively "the
-// drive stand-in BRACKMOOR_DRIVE_ROOT=F").
+// What a run whose output begins with `first` made, and must have removed: the drive's folder
+// and the drive's view of it ("contract of X, on Y: linked to F in Wine's ...", "Y: mapped to F",
+// or natively "the drive stand-in BRACKMOOR_DRIVE_ROOT=F"). A letter the run gave back may be
+// taken at once by a run beside it, so the letter must no longer show this run's marker file
+// (named by the run's process number), not be unused.
 std::vector<std::string> MadeByTheRun(const std::string& first) {
 #if defined(_WIN32)
     const std::size_t on = first.find(", on ");
     if (on == std::string::npos) return {};
-    std::vector<std::string> made = {first.substr(on + 5, 2) + "\\"};
+    const std::string letter = first.substr(on + 5, 2);
+    std::vector<std::string> made;
     for (const std::string to : {" linked to ", " mapped to "}) {
         const std::size_t at = first.find(to);
         if (at == std::string::npos) continue;
         const std::size_t end = first.find(" in Wine's ", at);
-        made.push_back(
-            first.substr(at + to.size(), end == std::string::npos ? end : end - at - to.size()));
+        const std::string folder =
+            first.substr(at + to.size(), end == std::string::npos ? end : end - at - to.size());
+        made.push_back(folder);
+        const std::string stem = "brackmoor-check-";
+        const std::size_t pid = folder.rfind(stem);
+        if (pid == std::string::npos) continue;
+        const std::size_t pid_end = folder.find('-', pid + stem.size());
+        made.push_back(letter + "\\" + folder.substr(pid, pid_end - pid) + ".marker");
     }
     return made;
 #else
@@ -81,6 +90,10 @@ std::vector<std::string> MadeByTheRun(const std::string& first) {
 void ExpectNothingLeft(const std::string& out) {
     const std::vector<std::string> made = MadeByTheRun(out.substr(0, out.find('\n')));
     EXPECT_FALSE(made.empty()) << out;
+#if defined(_WIN32)
+    // The folder and the letter's view of it.
+    EXPECT_EQ(made.size(), 2u) << out;
+#endif
     for (const std::string& path : made)
         EXPECT_FALSE(fs::exists(path)) << path << " left by\n" << out;
 }
