@@ -377,7 +377,7 @@ void CheckLogin(Report& report, const zone_reader::ReaderLibrary& reader,
         report.Fail("login", error, "give the login user/password/zonefile on the first line");
         return;
     }
-    const reader::ReaderHandle handle = reader.new_slash(login->c_str());
+    const reader::ReaderHandle handle = reader.open(login->c_str());
     if (handle < 1) {
         report.Fail("login",
                     "the reader refuses it (" + std::to_string(handle) + ": " +
@@ -393,7 +393,7 @@ void CheckLogin(Report& report, const zone_reader::ReaderLibrary& reader,
         if (i == 0 || day < first) first = day;
         if (i == 0 || day > last) last = day;
     }
-    reader.del(handle);
+    reader.close(handle);
     std::string opened = "the zone set opens: " + std::to_string(dates) + " dates, " +
                          std::to_string(zones) + " zones each";
     if (dates < 1) {

@@ -1,8 +1,8 @@
 #include "standins/common/day_serial.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace bz::standins {
 
@@ -17,10 +17,15 @@ std::chrono::year_month_day CalendarDay(int serial) {
 
 bool ParseDigits(std::string_view text, int& value) {
     if (text.empty()) return false;
+    long long parsed = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return false;
+        const unsigned digit = static_cast<unsigned char>(c - '0');
+        if (digit > 9) return false;
+        parsed = parsed * 10 + digit;
+        if (parsed > std::numeric_limits<int>::max()) return false;
     }
-    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
+    value = static_cast<int>(parsed);
+    return true;
 }
 
 std::optional<int> ParseIsoDate(std::string_view text) {

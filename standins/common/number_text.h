@@ -65,6 +65,23 @@ inline const char* ReadShortDecimal(const char* p, double& value) {
     return p + length + (fraction_digits != 0 ? 1 : 0);
 }
 
+// The decimal digits from `p` on, as far as they go, appended to the `count` digits already in
+// `digits`: up to the ninth of them in 32 bits, which a 32-bit build multiplies in one
+// instruction (not three), the rest in 64. Returns where the digits stop.
+inline const char* AppendDigits(const char* p, const char* end, std::uint64_t& digits,
+                                std::ptrdiff_t count) {
+    const auto is_digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    if (count < 9) {
+        auto small = static_cast<std::uint32_t>(digits);
+        const char* const small_end = end - p > 9 - count ? p + (9 - count) : end;
+        while (p != small_end && is_digit(*p))
+            small = small * 10 + static_cast<unsigned>(*p++ - '0');
+        digits = small;
+    }
+    while (p != end && is_digit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    return p;
+}
+
 }  // namespace number_text_detail
 
 inline const char* ReadSimpleDecimal(const char* begin, const char* end, double& value) {
@@ -79,17 +96,13 @@ inline const char* ReadSimpleDecimal(const char* begin, const char* end, double&
     if (negative) ++p;
     std::uint64_t digits = 0;
     const char* const integer_start = p;
-    while (p != end && static_cast<unsigned char>(*p - '0') < 10) {
-        digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
-    }
+    p = number_text_detail::AppendDigits(p, end, digits, 0);
     const std::ptrdiff_t integer_digits = p - integer_start;
     if (integer_digits == 0) return nullptr;
     std::ptrdiff_t fraction_digits = 0;
     if (p != end && *p == '.') {
         const char* const fraction_start = ++p;
-        while (p != end && static_cast<unsigned char>(*p - '0') < 10) {
-            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
-        }
+        p = number_text_detail::AppendDigits(p, end, digits, integer_digits);
         fraction_digits = p - fraction_start;
         if (fraction_digits == 0) return nullptr;
     }

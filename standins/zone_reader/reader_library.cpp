@@ -27,12 +27,12 @@ bool LoadReaderLibrary(const std::string& path, ReaderLibrary& library, std::str
             system.GetProcAddress(module, name));
         if (entry == nullptr) missing += missing.empty() ? name : std::string(", ") + name;
     };
-    bind(library.new_slash, "QLXNewSlash");
-    bind(library.del, "QLXDel");
+    bind(library.open, "QLXNewSlash");
+    bind(library.close, "QLXDel");
     bind(library.zone_count, "QLXZoneCount");
     bind(library.date_count, "QLXDateCount");
     bind(library.date, "QLXDate");
-    bind(library.zone_bot, "QLXZoneBot");
+    bind(library.zone_bottom, "QLXZoneBot");
     bind(library.zone_top, "QLXZoneTop");
     if (!missing.empty()) {
         error = path + ": lacks the reader's entry points " + missing;

@@ -8,14 +8,15 @@
 
 namespace bz::zone_reader {
 
+// The entry points by what they do; each is bound to the export named beside it.
 struct ReaderLibrary {
-    reader::NewSlashEntry new_slash = nullptr;
-    reader::DelEntry del = nullptr;
-    reader::CountEntry zone_count = nullptr;
-    reader::CountEntry date_count = nullptr;
-    reader::DateEntry date = nullptr;
-    reader::PriceEntry zone_bot = nullptr;
-    reader::PriceEntry zone_top = nullptr;
+    reader::NewSlashEntry open = nullptr;      // QLXNewSlash
+    reader::DelEntry close = nullptr;          // QLXDel
+    reader::CountEntry zone_count = nullptr;   // QLXZoneCount
+    reader::CountEntry date_count = nullptr;   // QLXDateCount
+    reader::DateEntry date = nullptr;          // QLXDate
+    reader::PriceEntry zone_bottom = nullptr;  // QLXZoneBot
+    reader::PriceEntry zone_top = nullptr;     // QLXZoneTop
 };
 
 // Loads the library at `path` (as the system's loader wants it; never released) and binds all

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "standins/common/chart_limits.h"
 #include "standins/common/day_serial.h"
@@ -141,18 +143,23 @@ class Parser {
             Fail(begin, "date \"" + text + "\" is not a real YYYY-MM-DD date");
             return false;
         }
-        const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
-        if (ec == std::errc{} && stop == end && std::isfinite(value)) return true;
-        if (begin == end) {
-            Fail(begin, FieldName(field) + " is empty");
-        } else if (ec == std::errc::result_out_of_range) {
-            Fail(begin, FieldName(field) + " \"" + text + "\" is out of range");
-        } else if (ec == std::errc{} && stop == end) {
-            Fail(begin, FieldName(field) + " \"" + text + "\" is not a finite number");
-        } else if (field == 0) {
-            Fail(begin, "date \"" + text + "\" is neither YYYY-MM-DD nor a number of days");
-        } else {
-            Fail(begin, FieldName(field) + " \"" + text + "\" is not a decimal number");
+        switch (standins::ParseReal(text, value, standins::RealForm::kDecimal)) {
+            case standins::NumberProblem::kNone:
+                return true;
+            case standins::NumberProblem::kEmpty:
+                Fail(begin, FieldName(field) + " is empty");
+                break;
+            case standins::NumberProblem::kOutOfRange:
+                Fail(begin, FieldName(field) + " \"" + text + "\" is out of range");
+                break;
+            case standins::NumberProblem::kNotFinite:
+                Fail(begin, FieldName(field) + " \"" + text + "\" is not a finite number");
+                break;
+            case standins::NumberProblem::kMalformed:
+                Fail(begin, field == 0
+                                ? "date \"" + text + "\" is neither YYYY-MM-DD nor a number of days"
+                                : FieldName(field) + " \"" + text + "\" is not a decimal number");
+                break;
         }
         return false;
     }
@@ -345,25 +352,38 @@ class RegularFile {
     static std::size_t CountRows(const char* p, const char* end) {
         const bool unended = p != end && end[-1] != '\n';
         std::size_t rows = 0;
-        // memchr from line end to line end: a few times quicker than a count byte by byte.
-        while (const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++rows;
-            p = static_cast<const char*>(newline) + 1;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time, each byte lane counting up to 255 line ends: on the 32-bit
+        // build under Wine four times quicker than memchr from line end to line end (as quick
+        // natively).
+        const __m128i newline = _mm_set1_epi8('\n');
+        while (end - p >= 16) {
+            const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>((end - p) / 16, 255);
+            __m128i lanes = _mm_setzero_si128();
+            for (std::ptrdiff_t b = 0; b < blocks; ++b, p += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, newline));
+            }
+            const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+            rows += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                    static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
         }
+#endif
+        for (; p != end; ++p) rows += *p == '\n' ? 1 : 0;
         return rows + (unended ? 1 : 0);
     }
 
-    // A date field and its comma: a plain number of days, or YYYY-MM-DD.
+    // A date field and its comma: YYYY-MM-DD, or a plain number of days.
     static const char* ReadDate(const char* p, const char* end, double& date) {
-        const char* after = standins::ReadSimpleDecimal(p, end, date);
-        if (after != nullptr && after != end && *after == ',') {
-            return standins::InChartCalendar(date) ? after : nullptr;
-        }
         if (end - p > 10 && p[4] == '-' && p[7] == '-' && p[10] == ',') {
             const auto serial = bz::standins::ParseIsoDate(std::string_view(p, 10));
             if (!serial || !standins::InChartCalendar(*serial)) return nullptr;
             date = *serial;
             return p + 10;
+        }
+        const char* after = standins::ReadSimpleDecimal(p, end, date);
+        if (after != nullptr && after != end && *after == ',') {
+            return standins::InChartCalendar(date) ? after : nullptr;
         }
         return nullptr;
     }

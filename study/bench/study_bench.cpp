@@ -36,7 +36,7 @@ void EmptyStudy(host::StudyInterface*) {}
 // Calls of a study on the bars that start no day, in order, the day's first bar skipped.
 class NonGateWalk {
   public:
-    explicit NonGateWalk(host_runtime::StudyFunction function) : study_(function) {
+    explicit NonGateWalk(StudyFunction function) : study_(function) {
         chart_.sc.BarIndex = 0;
         study_(&chart_.sc);  // opens and draws the first day
     }
@@ -52,11 +52,11 @@ class NonGateWalk {
 
   private:
     Chart chart_;
-    host_runtime::StudyFunction volatile study_;  // called through memory, as a host calls it
+    StudyFunction volatile study_;  // called through memory, as a host calls it
     std::int32_t bar_ = 1, in_day_ = 1;
 };
 
-void NonGateBars(benchmark::State& state, host_runtime::StudyFunction function) {
+void NonGateBars(benchmark::State& state, StudyFunction function) {
     platform::Install(&BenchPlatform());
     {
         NonGateWalk walk(function);

@@ -128,12 +128,12 @@ std::string LegendHtml(const Chart& chart, const std::vector<std::string>& legen
 
 // Gathers the small pieces of the page into pieces of about kPiece bytes for `sink`; a large one
 // goes straight through.
-class PageOut {
+class PieceGatherer {
   public:
-    explicit PageOut(const std::function<void(std::string_view)>& sink) : sink_(sink) {
+    explicit PieceGatherer(const std::function<void(std::string_view)>& sink) : sink_(sink) {
         held_.reserve(kPiece);
     }
-    PageOut& operator<<(std::string_view text) {
+    PieceGatherer& operator<<(std::string_view text) {
         if (held_.size() + text.size() > kPiece) Flush();
         if (text.size() >= kPiece) {
             sink_(text);
@@ -157,13 +157,14 @@ class PageOut {
 
 ChartPageWriter::ChartPageWriter(const Chart& chart, standins::WorkerPool* pool)
     : chart_(chart),
+      pool_(pool),
       bars_(chart.bars, 512, pool),
       days_json_(DaysJson(chart.bars)),
       day_count_(chart.day_count) {}
 
 void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sink) {
     const PageAssets& assets = ChartPageAssets();
-    PageOut out(sink);
+    PieceGatherer out(sink);
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            // Everything the page needs is in it: nothing may be fetched.
@@ -174,17 +175,18 @@ void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sin
         << assets.page_style << "</style>\n";
     out << "<script type=\"text/plain\" id=\"brk-bars\">";
     out.Flush();
-    bars_.WriteDeflatedBlocks(sink);
+    bars_.WriteDeflatedBlocks(sink,
+                              [&](std::string_view block) { held_bars_.emplace_back(block); });
     bars_.ReleaseKeptLevel();
     out << "</script>\n</head>\n";
     out.Flush();
 }
 
 void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCounts counts,
-                                const std::function<void(std::string_view)>& sink) const {
+                                const std::function<void(std::string_view)>& sink) {
     const PageAssets& assets = ChartPageAssets();
     const std::string title = HtmlText(Title(chart_));
-    PageOut out(sink);
+    PieceGatherer out(sink);
     out << "<body>\n<header>\n<h1>" << title << "</h1>\n<p id=\"summary\">"
         << HtmlText(SummaryText(chart_, day_count_, counts)) << "</p>\n</header>\n";
     out << LegendHtml(chart_, legend);
@@ -213,7 +215,21 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
     out << "<script>\n/*! " << assets.library_name << "\n"
         << assets.library_licence << "*/\n"
         << assets.library_script << "\n</script>\n<script>\n"
-        << assets.page_script << "</script>\n</body>\n</html>\n";
+        << assets.page_script << "</script>\n";
+    out << "<script type=\"text/plain\" id=\"brk-bars-rest\">";
+    // As many lines made at once as the pool has threads.
+    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
+    std::vector<std::string> lines(batch);
+    for (std::size_t at = 0; at < held_bars_.size(); at += batch) {
+        const std::size_t count = std::min(batch, held_bars_.size() - at);
+        standins::RunParts(pool_, count, [&](std::size_t k) {
+            BlockLine(held_bars_[at + k], lines[k]);
+            std::string().swap(held_bars_[at + k]);
+        });
+        for (std::size_t k = 0; k < count; ++k) out << lines[k];
+    }
+    held_bars_.clear();
+    out << "</script>\n</body>\n</html>\n";
     out.Flush();
 }
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "standins/chart_host/run/chart.h"
 #include "standins/chart_host/outputs/page_bars.h"
+#include "standins/chart_host/run/chart.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
@@ -22,21 +22,26 @@ struct PageCounts {
     std::size_t refused = 0;
 };
 
-// A page in two parts: its head, which holds the bars and nothing that a study's run may change,
-// so that it can be written while the studies run; then its body, once they have.
+// A page in two parts: its head, which holds the merged candles and nothing that a study's run may
+// change, so that it can be written while the studies run; then its body, once they have. The
+// bars themselves are made with the head and held until they end the body: a browser reads the
+// page up to its script, and draws the whole chart, without them.
 class ChartPageWriter {
   public:
     // The bars' passes run on `pool`'s threads when one is given.
     explicit ChartPageWriter(const Chart& chart, standins::WorkerPool* pool = nullptr);
     // Once written, what only the head needs is given back.
     void WriteHead(const std::function<void(std::string_view)>& sink);
+    // Once written, the bars held are given back.
     void WriteBody(const std::vector<std::string>& legend, PageCounts counts,
-                   const std::function<void(std::string_view)>& sink) const;
+                   const std::function<void(std::string_view)>& sink);
 
   private:
     const Chart& chart_;
+    standins::WorkerPool* pool_;
     PageBarsEncoder bars_;
-    std::string days_json_;  // the bars' days, made with the head
+    std::vector<std::string> held_bars_;  // their deflated blocks, made with the head
+    std::string days_json_;               // the bars' days, made with the head
     std::size_t day_count_;
 };
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "standins/host_runtime/login_mask.h"
 #include "standins/common/number_text.h"
 #include "standins/common/utf8_text.h"
+#include "standins/host_runtime/login_mask.h"
 
 namespace bz::chart_host {
 namespace {
@@ -57,7 +57,7 @@ void AppendInt(std::string& out, std::int64_t value) {
     out.append(text, result.ptr);
 }
 
-// One request, appended: the same text, field for field, as each was always written.
+// One request, appended field for field.
 void AppendRequestJson(std::string& out, const DrawingRequestEntry& entry) {
     out += "    {\"instance\": "sv;
     AppendInt(out, entry.instance);

@@ -12,7 +12,8 @@
 //            listing the levels below with their span alone, for the page to merge from the bars.
 // The bytes hold the top level first and the bars last, so that the first blocks draw the whole
 // chart. Every column starts at a multiple of 8 bytes. In the page the bytes are cut into blocks of
-// `block` bytes (the layout's), each deflated on its own and written as one line of base64.
+// `block` bytes (the layout's), each deflated on its own and written as one line of base64: the
+// blocks that start among the merged candles in the page's head, the others at its end.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "standins/chart_host/inputs/bars.h"
+#include "standins/chart_host/outputs/column_values.h"
+#include "standins/chart_host/outputs/page_layout.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
@@ -45,44 +48,41 @@ class PageBarsEncoder {
     void WriteBytes(const std::function<void(std::string_view)>& sink);
     // The bytes as deflated blocks, each as a line of base64 (padded) ending in a line break.
     void WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink);
+    // The same, the blocks that start among the merged candles to `candles`, and of the others
+    // (the bars') each block's deflated bytes alone to `bars`, for the caller to write as a line
+    // of base64 (BlockLine) when it will: they take three quarters of their text's memory.
+    void WriteDeflatedBlocks(const std::function<void(std::string_view)>& candles,
+                             const std::function<void(std::string_view)>& bars);
     // Gives back the merged level kept for the passes; any later pass makes it from the bars.
     void ReleaseKeptLevel();
 
-    enum class Field { kLow, kHigh, kOpen, kClose, kTime, kVolume };
-    struct Column {
-        int level;
-        Field field;
-        std::size_t count;
-        int width;  // 2, 4 or 8 (a float64)
-        std::size_t offset;
-    };
-
-    // The highs, lows and volumes of one level, kept so that the levels above are made from it.
-    struct MergedLevel {
-        int level = 0;
-        std::size_t count = 0;
-        const double *high = nullptr, *low = nullptr, *volume = nullptr;
-    };
-
   private:
     void FindForm(std::size_t column);
-    void Write(const std::function<void(std::string_view)>& sink, bool deflated);
+    enum class Form { kBytes, kLines, kCandleLinesAndBarStreams };
+    void Write(const std::function<void(std::string_view)>& candles,
+               const std::function<void(std::string_view)>& bars, Form form);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
+    ColumnValues Values() const;
 
     const Bars& bars_;
     standins::WorkerPool* pool_;
     int decimals_;
     bool has_volume_ = false;
-    bool volumes_add_exactly_ = false;  // in any order: see the .cpp
-    std::vector<Column> columns_;       // in the bytes' order
+    bool volumes_add_exactly_ = false;  // see VolumesAddExactly
+    std::vector<PageColumn> columns_;   // in the bytes' order
     std::vector<double> kept_high_, kept_low_, kept_volume_;
     MergedLevel kept_;  // count 0: none kept
     int top_level_ = 0;
     std::string layout_json_;
     std::size_t byte_count_ = 0;
-    std::size_t found_ = 0;      // the columns whose form is found, from the first
-    std::size_t found_end_ = 0;  // where the last of them ends
+    std::size_t found_ = 0;        // the columns whose form is found, from the first
+    std::size_t found_end_ = 0;    // where the last of them ends
+    std::size_t candles_end_ = 0;  // where the merged candles' columns found so far end
 };
+
+// A deflated block as the page holds it: a line of base64 (padded) ending in a line break, into
+// `line`.
+void BlockLine(std::string_view stream, std::string& line);
 
 struct PageBars {
     std::string layout_json;
@@ -91,9 +91,5 @@ struct PageBars {
 
 // The whole pyramid at once.
 PageBars EncodePageBars(const Bars& bars, std::size_t top_level_candles = 512);
-
-// The fewest decimals (0 to 8) at which every price is a whole number of ticks that fits an int32;
-// when there is none, the most at which the ticks fit, and prices are rounded to them.
-int PriceDecimals(const Bars& bars, standins::WorkerPool* pool = nullptr);
 
 }  // namespace bz::chart_host

@@ -137,12 +137,16 @@ TEST_F(ChartPageTest, HoldsEveryZoneAsTheRequestCarriedItWithTheBarsItSpans) {
     PageBarsEncoder encoder(chart_.bars);
     std::string blocks;
     encoder.WriteDeflatedBlocks([&](std::string_view piece) { blocks += piece; });
-    EXPECT_EQ(ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars\">"), blocks);
+    EXPECT_EQ(ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars\">") +
+                  ScriptText(page, "<script type=\"text/plain\" id=\"brk-bars-rest\">"),
+              blocks);
+    // The bars come after the page's script.
+    EXPECT_GT(page.find("id=\"brk-bars-rest\""), page.rfind("<script>\n"));
 }
 
 TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {
     const std::string page = ChartPage(chart_, {legend_}, PageCounts{});
-    EXPECT_EQ(Count(page, "</script"), 4u);  // data, bars, library, page script
+    EXPECT_EQ(Count(page, "</script"), 5u);  // data, candles, library, page script, bars
     EXPECT_EQ(Count(page, "<img"), 0u);
     EXPECT_EQ(Count(page, "<title>Chart 2: a&lt;b&gt;&amp;.csv</title>"), 1u);
     EXPECT_EQ(Count(page,

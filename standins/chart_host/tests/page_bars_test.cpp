@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "standins/chart_host/outputs/deflate_block.h"
+#include "standins/chart_host/outputs/price_decimals.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
@@ -268,6 +269,39 @@ TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
         EXPECT_TRUE(bytes == alone.bytes);
         EXPECT_EQ(PriceDecimals(bars, &pool), PriceDecimals(bars));
     }
+}
+
+// Split in two, the blocks are the same: those that start among the merged candles first, every
+// candle inside them, as lines; then the bars', as the deflated bytes of those lines.
+TEST(PageBarsEncoder, HandsTheCandlesBlocksApartFromTheBars) {
+    const Bars bars = Sample(200001, 390, 4, 0.5);  // two blocks of candles and a part
+    PageBarsEncoder whole(bars, 100), split(bars, 100);
+    std::string text, candles, rest;
+    whole.WriteDeflatedBlocks([&](std::string_view piece) { text += piece; });
+    split.WriteDeflatedBlocks([&](std::string_view piece) { candles += piece; },
+                              [&](std::string_view stream) {
+                                  std::string line;
+                                  BlockLine(stream, line);
+                                  rest += line;
+                              });
+    EXPECT_TRUE(candles + rest == text);
+
+    const json layout = json::parse(split.layout_json());
+    std::size_t candles_end = 0;
+    for (const json& level : layout["levels"]) {
+        for (const char* field : {"open", "close", "high", "low", "volume"}) {
+            if (!level.contains(field)) continue;
+            const json& column = level[field];
+            const std::size_t width = column["type"] == "i16" ? 2 : column["type"] == "i32" ? 4 : 8;
+            candles_end = std::max(
+                candles_end, std::size_t{column["offset"]} + std::size_t{column["count"]} * width);
+        }
+    }
+    const std::size_t block = layout["block"];
+    ASSERT_GT(candles_end, block);  // more than one block of candles
+    EXPECT_LT(candles_end, std::size_t{layout["time"]["offset"]} + 8);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(candles.begin(), candles.end(), '\n')),
+              (candles_end + block - 1) / block);
 }
 
 }  // namespace

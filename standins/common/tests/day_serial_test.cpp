@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace bz::standins {
 namespace {
@@ -26,6 +27,23 @@ TEST(DaySerial, RejectsWhatIsNotAnIsoDate) {
          {"2026-02-30", "2025-02-29", "2026-13-01", "2026-00-10", "2026-1-01", "26-12-22",
           "2026/12/22", "2026-12-22x", "", "+026-12-22", "2026-12- 2"}) {
         EXPECT_EQ(ParseIsoDate(text), std::nullopt) << text;
+    }
+}
+
+TEST(ParseDigits, TakesDecimalDigitsThatFitAnIntAndNothingElse) {
+    for (const auto& [text, expected] : {std::pair<const char*, int>{"0", 0},
+                                         {"0042", 42},
+                                         {"2026", 2026},
+                                         {"2147483647", 2147483647}}) {
+        int value = -1;
+        EXPECT_TRUE(ParseDigits(text, value)) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
+    for (const char* text :
+         {"", "2147483648", "99999999999999999999", "-1", "+1", "1 ", " 1", "1a", "1.5"}) {
+        int value = -1;
+        EXPECT_FALSE(ParseDigits(text, value)) << text;
+        EXPECT_EQ(value, -1) << text;
     }
 }
 

@@ -33,7 +33,10 @@ bool MatchesFromChars(const std::string& text) {
 TEST(ReadSimpleDecimal, TakesPlainDecimalsAndAgreesWithFromChars) {
     for (const char* text :
          {"4712.25", "0.1", "-0", "-0.0", "00012.50", "123456789012345", "0.00000000000001",
-          "1.7976931348623", "9.99999999999999", "5,", "4712.25\r", "7 ", "-3.5x", "0.3"}) {
+          "1.7976931348623", "9.99999999999999", "5,", "4712.25\r", "7 ", "-3.5x", "0.3",
+          // Across the ninth digit, where the digits leave 32 bits for 64.
+          "999999999", "4294967295", "4294967296.5", "12345678.9876543", "99999999.9",
+          "-123456789.123456"}) {
         EXPECT_TRUE(MatchesFromChars(text)) << text;
     }
 }

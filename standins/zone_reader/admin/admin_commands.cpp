@@ -529,7 +529,7 @@ class Admin {
         }
         const std::string text =
             options_.operands[0] + "/" + *password + "/" + options_.operands[1];
-        const std::int32_t handle = reader.new_slash(text.c_str());
+        const std::int32_t handle = reader.open(text.c_str());
         if (handle < 1) {
             err_ << "open failed (" << handle << "): " << OpenResultText(handle) << '\n';
             return kExitFailed;
@@ -539,9 +539,9 @@ class Admin {
         PrintTable(
             dates, zones, [&](std::int32_t i) { return reader.date(handle, i); },
             [&](std::int32_t i, std::int32_t z, int side) {
-                return side == 0 ? reader.zone_top(handle, i, z) : reader.zone_bot(handle, i, z);
+                return side == 0 ? reader.zone_top(handle, i, z) : reader.zone_bottom(handle, i, z);
             });
-        reader.del(handle);
+        reader.close(handle);
         return kExitOk;
     }
 

@@ -45,12 +45,12 @@ int main(int argc, char** argv) {
                                            true,
                                            true,
                                            true,
-                                           library.new_slash,
-                                           library.del,
+                                           library.open,
+                                           library.close,
                                            library.zone_count,
                                            library.date_count,
                                            library.date,
-                                           library.zone_bot,
+                                           library.zone_bottom,
                                            library.zone_top};
     const std::int32_t handle = reader.QLXNewSlash(argv[2]);
     const long starts = std::strtol(argv[3], nullptr, 10);

@@ -3,16 +3,13 @@
 // first login at the default cost.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
-#include "standins/zone_reader/file_access.h"
+#include "standins/zone_reader/bench/open_over_read.h"
 #include "standins/zone_reader/password_hash.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
@@ -24,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bz::zone_reader;
 
-constexpr int kDates = 100'000;
-constexpr int kZones = 10;
+constexpr int kDates = kLargeFileDates;
+constexpr int kZones = kLargeFileZones;
 
 // A reader folder with a copy of the library, a login at the default cost and two zone files:
 // "large" (kDates dates of kZones zones) and "small".
@@ -37,7 +34,7 @@ struct Site {
         UserRecord user{"ann", true, {}, *HashPassword("pa/ss", kDefaultIterations)};
         users.Put(user);
         std::ofstream(folder / kUsersFileName) << users.Format();
-        WriteLargeFile();
+        bytes = WriteLargeZoneFile(large_path());
         std::ofstream(folder / "zones" / "small.csv") << "date,top1,bottom1\n2026-12-22,2,1\n";
         fs::copy_file(BRK_ZONE_READER_LIBRARY, folder / "BRKZoneReader.dll");
         std::string error;
@@ -47,25 +44,6 @@ struct Site {
         }
     }
     ~Site() { fs::remove_all(folder); }
-
-    void WriteLargeFile() {
-        std::string text = "date";
-        for (int z = 1; z <= kZones; ++z) {
-            text += ",top" + std::to_string(z) + ",bottom" + std::to_string(z);
-        }
-        text += '\n';
-        const char* fractions[] = {"", ".25", ".5", ".75", ".1", ".05"};
-        for (int i = 0; i < kDates; ++i) {
-            text += std::to_string(36528 + i);  // from 2000-01-03 onwards, as day numbers
-            for (int z = 0; z < 2 * kZones; ++z) {
-                const unsigned mixed = static_cast<unsigned>(i) * 2654435761u + z * 40503u;
-                text += ',' + std::to_string(1000 + (mixed >> 8) % 4000) + fractions[mixed % 6];
-            }
-            text += '\n';
-        }
-        std::ofstream(large_path(), std::ios::binary) << text;
-        bytes = text.size();
-    }
 
     std::string large_path() const { return (folder / "zones" / "large.csv").string(); }
 
@@ -79,32 +57,14 @@ Site& TheSite() {
     return site;
 }
 
-// What an open cannot do without: read the bytes and find where each line ends.
-std::size_t ReadAndFindLineEnds(const std::string& path) {
-    const auto stamp = StampOf(path);
-    const auto bytes = ReadFileBytes(path, stamp->size);
-    const std::string_view view = bytes->view();
-    std::size_t lines = 0;
-    for (const char* p = view.data();
-         const void* end = std::memchr(p, '\n', view.data() + view.size() - p);
-         p = static_cast<const char*>(end) + 1) {
-        ++lines;
-    }
-    return lines;
-}
-
 // Marks the large file changed, so that the next open reads and parses it again.
-void TouchLargeFile(Site& site) {
-    static const auto modified = fs::last_write_time(site.large_path());
-    static int change = 0;
-    fs::last_write_time(site.large_path(), modified + std::chrono::seconds(++change));
-}
+void TouchLargeFile(Site& site) { TouchFile(site.large_path()); }
 
 // A known login opening the large file after it changed: read, parsed, laid out, closed; through
 // the library (up to its parse threads), or by a reader in this process parsing on one thread.
 bool OpenChanged(Site& site) {
-    const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
-    site.reader.del(handle);
+    const std::int32_t handle = site.reader.open("ann/pa/ss/large");
+    site.reader.close(handle);
     return handle >= 1;
 }
 Reader& OneThreadReader(Site& site) {
@@ -144,63 +104,41 @@ void BM_OpenLargeFileChangedOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeFileChangedOneThread)->Unit(benchmark::kMillisecond);
 
-// The opens over the bare read, each the median of the ratios of rounds that time the three in
-// turn: on a shared machine the speed drifts between benchmarks run one after the other, but
-// hardly within one round.
-struct OpenOverRead {
-    double threads, one_thread;
-};
-constexpr int kPairedRounds = 41;
-OpenOverRead PairedOpenOverRead() {
+OpenOverRead SiteOpenOverRead() {
     Site& site = TheSite();
-    const auto seconds = [](const auto& work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
     OpenChanged(site), OpenChangedOneThread(site);  // logins verified, outside
-    std::vector<double> threads, one_thread;
-    for (int round = 0; round < kPairedRounds; ++round) {
-        const double read =
-            seconds([&] { benchmark::DoNotOptimize(ReadAndFindLineEnds(site.large_path())); });
-        TouchLargeFile(site);
-        threads.push_back(seconds([&] { OpenChanged(site); }) / read);
-        TouchLargeFile(site);
-        one_thread.push_back(seconds([&] { OpenChangedOneThread(site); }) / read);
-    }
-    for (auto* ratios : {&threads, &one_thread}) {
-        std::sort(ratios->begin(), ratios->end());
-    }
-    return {threads[kPairedRounds / 2], one_thread[kPairedRounds / 2]};
+    return PairedOpenOverRead(
+        site.large_path(), [&] { return OpenChanged(site); },
+        [&] { return OpenChangedOneThread(site); });
 }
 
 // The open a study makes on every calculation: known login, unchanged file.
 void BM_RepeatOpenOfCachedLargeFile(benchmark::State& state) {
     Site& site = TheSite();
-    site.reader.del(site.reader.new_slash("ann/pa/ss/large"));
+    site.reader.close(site.reader.open("ann/pa/ss/large"));
     for (auto _ : state) {
-        const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
+        const std::int32_t handle = site.reader.open("ann/pa/ss/large");
         if (handle < 1) state.SkipWithError("open failed");
-        site.reader.del(handle);
+        site.reader.close(handle);
     }
 }
 BENCHMARK(BM_RepeatOpenOfCachedLargeFile)->Unit(benchmark::kMicrosecond);
 
 void BM_QLXDate(benchmark::State& state) {
     Site& site = TheSite();
-    const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
+    const std::int32_t handle = site.reader.open("ann/pa/ss/large");
     std::int32_t index = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(site.reader.date(handle, index));
         index = index + 1 == kDates ? 0 : index + 1;
     }
-    site.reader.del(handle);
+    site.reader.close(handle);
 }
 BENCHMARK(BM_QLXDate);
 
 void BM_QLXZoneTop(benchmark::State& state) {
     Site& site = TheSite();
-    const std::int32_t handle = site.reader.new_slash("ann/pa/ss/large");
+    const std::int32_t handle = site.reader.open("ann/pa/ss/large");
     std::int32_t index = 0, zone = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(site.reader.zone_top(handle, index, zone));
@@ -209,7 +147,7 @@ void BM_QLXZoneTop(benchmark::State& state) {
             index = index + 1 == kDates ? 0 : index + 1;
         }
     }
-    site.reader.del(handle);
+    site.reader.close(handle);
 }
 BENCHMARK(BM_QLXZoneTop);
 
@@ -270,7 +208,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void Finalize() override {
         ConsoleReporter::Finalize();
         if (seconds_.count("BM_OpenLargeFileChanged") != 0) {
-            const OpenOverRead ratio = PairedOpenOverRead();
+            const OpenOverRead ratio = SiteOpenOverRead();
             std::printf(
                 "open of %d dates x %d zones / read and find line ends, median of %d paired "
                 "rounds: %.2f with up to %d threads (goal: at most 3), %.2f on one thread\n",

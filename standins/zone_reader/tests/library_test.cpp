@@ -43,7 +43,7 @@ TEST_F(ReaderLibraryTest, ServesAZoneFileThroughItsSevenEntryPoints) {
                   platform::SystemCalls().LoadLibraryA(reader.path.c_str()), "_QLXNewSlash@4"),
               nullptr);
 
-    const std::int32_t handle = reader.new_slash("ann/pa/ss/es");
+    const std::int32_t handle = reader.open("ann/pa/ss/es");
     ASSERT_EQ(handle, 1);
     EXPECT_EQ(reader.date_count(handle), 2);
     EXPECT_EQ(reader.zone_count(handle), 2);
@@ -51,19 +51,19 @@ TEST_F(ReaderLibraryTest, ServesAZoneFileThroughItsSevenEntryPoints) {
         EXPECT_EQ(reader.date(handle, i), 46378.0 + i);
     }
     EXPECT_EQ(reader.zone_top(handle, 0, 0), 4712.25);
-    EXPECT_EQ(reader.zone_bot(handle, 0, 0), 4710.5);
+    EXPECT_EQ(reader.zone_bottom(handle, 0, 0), 4710.5);
     EXPECT_EQ(reader.zone_top(handle, 1, 1), 4705.5);
-    EXPECT_EQ(reader.zone_bot(handle, 1, 1), 4701.0);
+    EXPECT_EQ(reader.zone_bottom(handle, 1, 1), 4701.0);
 
-    const std::int32_t second = reader.new_slash("ann/pa/ss/es");
+    const std::int32_t second = reader.open("ann/pa/ss/es");
     EXPECT_EQ(second, 2);
-    reader.del(handle);
-    reader.del(handle);
-    reader.del(0);
-    reader.del(-5);
+    reader.close(handle);
+    reader.close(handle);
+    reader.close(0);
+    reader.close(-5);
     EXPECT_TRUE(std::isnan(reader.date(handle, 0)));
     EXPECT_EQ(reader.date_count(handle), 0);
-    EXPECT_EQ(reader.zone_bot(second, 1, 0), 4715.0);
+    EXPECT_EQ(reader.zone_bottom(second, 1, 0), 4715.0);
 }
 
 TEST_F(ReaderLibraryTest, FailsBadOpensAndAnswersNaNForWhatItDoesNotHold) {
@@ -71,16 +71,16 @@ TEST_F(ReaderLibraryTest, FailsBadOpensAndAnswersNaNForWhatItDoesNotHold) {
     ASSERT_TRUE(reader.Bound());
     for (const char* text : {"ann/wrong/es", "nobody/pa/ss/es", "ann/pa/ss/nq", "ann/pa/ss/..",
                              "ann/pa/ss/CON", "ann", ""}) {
-        EXPECT_LE(reader.new_slash(text), 0) << text;
+        EXPECT_LE(reader.open(text), 0) << text;
     }
-    EXPECT_LE(reader.new_slash(nullptr), 0);
-    const std::int32_t handle = reader.new_slash("ann/pa/ss/es");
+    EXPECT_LE(reader.open(nullptr), 0);
+    const std::int32_t handle = reader.open("ann/pa/ss/es");
     ASSERT_GE(handle, 1);
     EXPECT_TRUE(std::isnan(reader.date(handle + 1, 0)));
     EXPECT_TRUE(std::isnan(reader.date(handle, 2)));
     EXPECT_TRUE(std::isnan(reader.date(handle, -1)));
     EXPECT_TRUE(std::isnan(reader.zone_top(handle, 0, 2)));
-    EXPECT_TRUE(std::isnan(reader.zone_bot(0, 0, 0)));
+    EXPECT_TRUE(std::isnan(reader.zone_bottom(0, 0, 0)));
     EXPECT_EQ(reader.zone_count(-1), 0);
 }
 
@@ -94,11 +94,11 @@ TEST_F(ReaderLibraryTest, FindsItsFilesBesideItselfNotInTheCurrentDirectory) {
     LoadedReader reader(folder);
     LoadedReader other(decoy);
     ASSERT_TRUE(reader.Bound() && other.Bound());
-    EXPECT_LE(reader.new_slash("eve/x/es"), 0);
-    EXPECT_EQ(reader.new_slash("ann/pa/ss/es"), 1);
+    EXPECT_LE(reader.open("eve/x/es"), 0);
+    EXPECT_EQ(reader.open("ann/pa/ss/es"), 1);
     // Each copy keeps its own handles and reads its own folder.
-    EXPECT_EQ(other.new_slash("eve/x/es"), 1);
-    EXPECT_LE(other.new_slash("ann/pa/ss/es"), 0);
+    EXPECT_EQ(other.open("eve/x/es"), 1);
+    EXPECT_LE(other.open("ann/pa/ss/es"), 0);
     std::filesystem::current_path(previous);
 }
 
@@ -110,7 +110,7 @@ TEST(LoadReaderLibrary, SaysWhyALibraryDoesNotLoadOrWhatItLacks) {
     EXPECT_FALSE(LoadReaderLibrary(missing, library, error));
     EXPECT_EQ(error.rfind(missing + ": cannot be loaded (", 0), 0u) << error;
     EXPECT_GT(error.size(), (missing + ": cannot be loaded ()").size()) << error;
-    EXPECT_EQ(library.new_slash, nullptr);
+    EXPECT_EQ(library.open, nullptr);
 }
 
 TEST(LoadReaderLibrary, BindsNoneOfALibraryThatLacksSomeEntryPoints) {
@@ -121,12 +121,12 @@ TEST(LoadReaderLibrary, BindsNoneOfALibraryThatLacksSomeEntryPoints) {
                          ": lacks the reader's entry points QLXZoneCount, QLXDateCount, QLXDate, "
                          "QLXZoneBot, QLXZoneTop");
     // The two it has are not kept either: all seven or none.
-    EXPECT_EQ(library.new_slash, nullptr);
-    EXPECT_EQ(library.del, nullptr);
+    EXPECT_EQ(library.open, nullptr);
+    EXPECT_EQ(library.close, nullptr);
     EXPECT_EQ(library.zone_count, nullptr);
     EXPECT_EQ(library.date_count, nullptr);
     EXPECT_EQ(library.date, nullptr);
-    EXPECT_EQ(library.zone_bot, nullptr);
+    EXPECT_EQ(library.zone_bottom, nullptr);
     EXPECT_EQ(library.zone_top, nullptr);
 }
 

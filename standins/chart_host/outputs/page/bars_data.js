@@ -30,30 +30,47 @@ async function inflateInto(bytes, out, at) {
 }
 
 // The pyramid's bytes from the blocks' text, and a promise of each block in turn: `onPrefix` hears
-// how many bytes from the start are decoded, as that grows. A few blocks are in flight at once.
-function decodeBarBytes(layout, text, onPrefix) {
+// how many bytes from the start are decoded, as that grows. `parts` holds the blocks' text in the
+// page's order, each part a text or a promise of one (a part the document has not reached yet), so
+// that the first blocks are decoded while the rest is on its way. A few blocks are in flight at once.
+function decodeBarBytes(layout, parts, onPrefix) {
   const out = new Uint8Array(Math.ceil(layout.bytes / 8) * 8);
-  const lines = text.split('\n').filter((line) => line.length > 0);
   const expected = Math.ceil(layout.bytes / layout.block);
-  if (lines.length !== expected) {
-    return { bytes: out, done: Promise.reject(new Error(`the page holds ${lines.length} blocks of bars, not ${expected}`)) };
-  }
-  const finished = new Uint8Array(lines.length);
-  let prefix = 0, next = 0;
-  async function worker() {
-    while (next < lines.length) {
-      const k = next++;
-      const size = await inflateInto(bytesOfBase64(lines[k]), out, k * layout.block);
-      const wanted = Math.min(layout.block, layout.bytes - k * layout.block);
-      if (size !== wanted) throw new Error(`block ${k} of the bars holds ${size} bytes, not ${wanted}`);
-      finished[k] = 1;
-      const before = prefix;
-      while (prefix < lines.length && finished[prefix]) prefix++;
-      if (prefix !== before) onPrefix(Math.min(layout.bytes, prefix * layout.block));
+  const finished = new Uint8Array(expected);
+  let prefix = 0;
+  async function decodeLines(lines, first) {
+    let next = 0;
+    async function worker() {
+      while (next < lines.length) {
+        const i = next++, k = first + i;
+        const size = await inflateInto(bytesOfBase64(lines[i]), out, k * layout.block);
+        const wanted = Math.min(layout.block, layout.bytes - k * layout.block);
+        if (size !== wanted) throw new Error(`block ${k} of the bars holds ${size} bytes, not ${wanted}`);
+        finished[k] = 1;
+        const before = prefix;
+        while (prefix < expected && finished[prefix]) prefix++;
+        if (prefix !== before) onPrefix(Math.min(layout.bytes, prefix * layout.block));
+      }
     }
+    await Promise.all(Array.from({ length: Math.min(4, lines.length) }, worker));
   }
-  const done = Promise.all(Array.from({ length: Math.min(4, lines.length) }, worker)).then(() => out);
-  if (lines.length === 0) queueMicrotask(() => onPrefix(0));  // once the caller has its model
+  const linesOf = (text) => text.split('\n').filter((line) => line.length > 0);
+  const done = (async () => {
+    let count = 0;
+    for (let p = 0; p < parts.length; p++) {
+      const lines = linesOf(await parts[p]);
+      if (count + lines.length > expected) {
+        for (const rest of parts.slice(p + 1)) count += linesOf(await rest).length;
+        count += lines.length;
+        break;
+      }
+      await decodeLines(lines, count);
+      count += lines.length;
+    }
+    if (count !== expected) throw new Error(`the page holds ${count} blocks of bars, not ${expected}`);
+    if (expected === 0) queueMicrotask(() => onPrefix(0));  // once the caller has its model
+    return out;
+  })();
   return { bytes: out, done };
 }
 

@@ -9,9 +9,15 @@ const data = JSON.parse(document.getElementById('brk-data').textContent);
 const layout = data.bars;
 performance.mark('brk-data-read');
 // The bars arrive level after level from the top: the page starts once the level that draws the
-// whole chart is in, and draws finer ones as they come.
+// whole chart is in, and draws finer ones as they come. The merged candles are in the head; the
+// bars themselves come after this script, so that the document is read up to here without them.
 let levelsArrived = () => {};
-const decoding = decodeBarBytes(layout, document.getElementById('brk-bars').textContent, (prefix) => {
+const restOfBars = new Promise((resolve) => {
+  const read = () => resolve(document.getElementById('brk-bars-rest')?.textContent ?? '');
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', read, { once: true });
+  else read();
+});
+const decoding = decodeBarBytes(layout, [document.getElementById('brk-bars').textContent, restOfBars], (prefix) => {
   if (bars.decoded(prefix)) levelsArrived();
 });
 const bars = barModel(layout, decoding.bytes);

@@ -541,11 +541,12 @@ try {
       assert.deepEqual(opened.trouble, { consoleErrors: [], pageErrors: [], dialogs: [], requests: [] });
       const seen = await opened.page.evaluate(() => ({
         images: document.images.length,
-        scripts: document.scripts.length,
+        scripts: [...document.scripts].map((s) => s.id || 'code'),
         legend: document.getElementById('legend').textContent,
       }));
       assert.equal(seen.images, 0);
-      assert.equal(seen.scripts, 4, 'the page holds other scripts than its own four');
+      assert.deepEqual(seen.scripts, ['brk-bars', 'brk-data', 'code', 'code', 'brk-bars-rest'],
+        'the page holds other scripts than its own');
       assert.ok(seen.legend.includes(`User/Password/ZoneFile ${shown},`), seen.legend);
       await opened.page.close();
     });

@@ -62,7 +62,7 @@ const four = () => pyramid([
 test('the blocks inflate to the bytes, and each longer decoded prefix is told', async () => {
   const { layout, bytes, text } = four();
   const prefixes = [];
-  const decoding = decodeBarBytes(layout, text, (p) => prefixes.push(p));
+  const decoding = decodeBarBytes(layout, [text], (p) => prefixes.push(p));
   const out = await decoding.done;
   assert.deepEqual([...out.subarray(0, layout.bytes)], [...bytes]);
   assert.equal(out, decoding.bytes);
@@ -71,6 +71,26 @@ test('the blocks inflate to the bytes, and each longer decoded prefix is told', 
   assert.ok(prefixes.every((p, i) => (p % layout.block === 0 || p === layout.bytes) && (i === 0 || p > prefixes[i - 1])),
     `prefixes ${prefixes}`);
   assert.equal(prefixes.at(-1), layout.bytes);
+});
+
+test('the blocks of a part not yet in are decoded once it comes, after those before it', async () => {
+  const { layout, bytes, text } = four();
+  const lines = text.trim().split('\n');
+  let arrive;
+  const later = new Promise((resolve) => { arrive = resolve; });
+  const prefixes = [];
+  const decoding = decodeBarBytes(layout, [lines[0] + '\n', later], (p) => prefixes.push(p));
+  for (let i = 0; i < 1000 && prefixes.length === 0; i++) await new Promise((r) => setTimeout(r, 1));
+  assert.deepEqual(prefixes, [layout.block], 'the first block before the rest is in');
+  arrive(lines.slice(1).join('\n') + '\n');
+  assert.deepEqual([...(await decoding.done).subarray(0, layout.bytes)], [...bytes]);
+  assert.equal(prefixes.at(-1), layout.bytes);
+  const counted = [[[lines[0]], lines.slice(1, 3).join('\n')], [lines.slice(0, 2).join('\n'), lines.join('\n')]];
+  for (const parts of counted) {
+    const total = parts.join('\n').split('\n').filter((l) => l).length;
+    await assert.rejects(decodeBarBytes(layout, parts.map(String), () => {}).done,
+      new RegExp(`holds ${total} blocks of bars, not ${lines.length}`));
+  }
 });
 
 test('blocks missing, too long or broken are errors that say which', async () => {
@@ -83,13 +103,13 @@ test('blocks missing, too long or broken are errors that say which', async () =>
     [lines.map((l, k) => (k === 2 ? 'AAAA' : l)).join('\n'), /./],
   ];
   for (const [broken, message] of cases) {
-    await assert.rejects(decodeBarBytes(layout, broken, () => {}).done, message);
+    await assert.rejects(decodeBarBytes(layout, [broken], () => {}).done, message);
   }
 });
 
 test('bars and candles read back with their sums made, each level once its bytes are in', async () => {
   const { layout, text } = four();
-  const model = barModel(layout, await decodeBarBytes(layout, text, () => {}).done);
+  const model = barModel(layout, await decodeBarBytes(layout, [text], () => {}).done);
   assert.equal(model.levelFor(4, 1), -1, 'a level before its bytes are in');
   // The level's bytes come before the bars'.
   const levelEnd = layout.levels[0].volume.offset + 8;
@@ -180,7 +200,7 @@ test('a level without columns is merged from the bars, its volume added pairwise
   ], { block: 32, count: 5, firstClose: 10, levels: [2, 4] });
   layout.levels = [{ span: 2 }, { span: 4 }];
   let model = null;
-  const decoding = decodeBarBytes(layout, text, (p) => model.decoded(p));
+  const decoding = decodeBarBytes(layout, [text], (p) => model.decoded(p));
   model = barModel(layout, decoding.bytes);
   await decoding.done;
   assert.ok(model.ready(1) && model.ready(2));
