@@ -1,6 +1,6 @@
 #include "standins/common/flush_behind.h"
 
-#include <system_error>
+#include "standins/common/side_thread.h"
 
 namespace bz::standins {
 
@@ -9,11 +9,9 @@ void FlushBehind::Written(std::size_t bytes) {
     if (unflushed_ < kStretch || finished_) return;
     unflushed_ = 0;
     if (!thread_.joinable()) {
-        try {
-            thread_ = std::thread([this] { Flushing(); });
-        } catch (const std::system_error&) {
-            return;  // no thread: the flush at the end does it all
-        }
+        std::optional<std::thread> thread = TryStartThread([this] { Flushing(); });
+        if (!thread) return;  // no thread: the flush at the end does it all
+        thread_ = std::move(*thread);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     asked_ = true;  // one flush covers every stretch asked for while one ran

@@ -2,7 +2,6 @@
 // with a fast road for plain decimals, and one formatter for reals.
 #pragma once
 
-#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cstddef>
@@ -15,55 +14,10 @@
 
 namespace bz::standins {
 
-// Reads [-]digits[.digits] with at most 15 digits from `begin`, as far as it goes before `end`.
-// Returns where it stopped, or nullptr when the text there is not of that simple form, and the
-// caller goes to ParseReal. With so few digits the digits form an integer below 2^53 and the
-// power of ten is exact, so one IEEE division gives the correctly rounded value: the very double
-// that std::from_chars gives, at a fraction of its cost.
 namespace number_text_detail {
 
 inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// The digits of a short unsigned decimal in the eight bytes at `p` ("100.03," and the like: at
-// most seven digits and one point, ended within the eight bytes), without a branch for each
-// character: where it stops, or nullptr when it is not of that form (the caller then reads it
-// byte by byte). The bytes are read as one little-endian word, the first character lowest.
-inline const char* ReadShortDecimal(const char* p, double& value) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native != std::endian::little) return nullptr;
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    const std::uint64_t digits = word ^ (kOnes * '0');  // a digit byte is now 0 to 9
-    // High bit of each byte that is not a digit (no carries across bytes: 0x7F + 0x76 < 0x100).
-    const std::uint64_t not_digit =
-        (((digits & (kOnes * 0x7F)) + kOnes * 0x76) | digits) & (kOnes * 0x80);
-    if (not_digit == 0) return nullptr;
-    const int integer_digits = std::countr_zero(not_digit) / 8;
-    if (integer_digits == 0) return nullptr;
-    int length = integer_digits;  // digits in all
-    int fraction_digits = 0;
-    std::uint64_t packed = digits;
-    if (p[integer_digits] == '.') {
-        if (integer_digits > 6) return nullptr;  // no room for a fraction digit and its end
-        const std::uint64_t after = not_digit >> (8 * integer_digits + 8);  // past the point
-        if (after == 0) return nullptr;  // the fraction runs on past the word
-        fraction_digits = std::countr_zero(after) / 8;
-        if (fraction_digits == 0) return nullptr;
-        // The fraction's digits moved one byte down, over the point.
-        const std::uint64_t low = (std::uint64_t{1} << (8 * integer_digits)) - 1;
-        packed = (digits & low) | ((digits >> 8) & ~low);
-        length += fraction_digits;
-    }
-    // The digits at the top of the word, the last digit highest, then pairs, fours and eights
-    // combined: the classic multiply-and-shift reduction.
-    std::uint64_t v = packed << (8 * (8 - length));
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-    value = static_cast<double>(v) / kPowersOfTen[fraction_digits];
-    return p + length + (fraction_digits != 0 ? 1 : 0);
-}
 
 // The decimal digits from `p` on, as far as they go, appended to the `count` digits already in
 // `digits`: up to the ninth of them in 32 bits, which a 32-bit build multiplies in one
@@ -84,13 +38,14 @@ inline const char* AppendDigits(const char* p, const char* end, std::uint64_t& d
 
 }  // namespace number_text_detail
 
+// Reads [-]digits[.digits] with at most 15 digits from `begin`, as far as it goes before `end`.
+// Returns where it stopped, or nullptr when the text there is not of that simple form, and the
+// caller goes to ParseReal. With so few digits the digits form an integer below 2^53 and the
+// power of ten is exact, so one IEEE division gives the correctly rounded value: the very double
+// that std::from_chars gives, at a fraction of its cost.
 inline const char* ReadSimpleDecimal(const char* begin, const char* end, double& value) {
 #if FLT_EVAL_METHOD == 0  // doubles are computed as doubles, not in a wider format
     using number_text_detail::kPowersOfTen;
-    // A word at a time where words are 64 bits wide; byte by byte on a 32-bit build.
-    if (sizeof(void*) == 8 && end - begin >= 8 && *begin != '-') {
-        if (const char* stop = number_text_detail::ReadShortDecimal(begin, value)) return stop;
-    }
     const char* p = begin;
     const bool negative = p != end && *p == '-';
     if (negative) ++p;

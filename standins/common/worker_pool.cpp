@@ -1,17 +1,18 @@
 #include "standins/common/worker_pool.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
+
+#include "standins/common/side_thread.h"
 
 namespace bz::standins {
 
 WorkerPool::WorkerPool(int threads) {
     helpers_.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
-    try {
-        for (int i = 1; i < threads; ++i) helpers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-        // No more threads to be had: the pool works with those it has.
+    for (int i = 1; i < threads; ++i) {
+        std::optional<std::thread> helper = TryStartThread([this] { Work(); });
+        if (!helper) break;  // no more threads to be had: the pool works with those it has
+        helpers_.push_back(std::move(*helper));
     }
 }
 
@@ -82,13 +83,6 @@ void RunParts(WorkerPool* pool, std::size_t parts, const std::function<void(std:
     } else {
         for (std::size_t part = 0; part < parts; ++part) task(part);
     }
-}
-
-int ThreadsFor(std::size_t work_units, std::size_t units_per_thread, int most) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = units_per_thread == 0 ? 1 : work_units / units_per_thread;
-    return static_cast<int>(
-        std::clamp<std::size_t>(wanted, 1, std::min<std::size_t>(cores, std::max(most, 1))));
 }
 
 }  // namespace bz::standins

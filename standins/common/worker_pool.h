@@ -47,8 +47,4 @@ class WorkerPool {
 // this thread.
 void RunParts(WorkerPool* pool, std::size_t parts, const std::function<void(std::size_t)>& task);
 
-// The threads a pass over `work_units` units of work should use: one for every `units_per_thread`,
-// at least one and at most `most` (and no more than the machine's cores).
-int ThreadsFor(std::size_t work_units, std::size_t units_per_thread, int most);
-
 }  // namespace bz::standins

@@ -1,20 +1,17 @@
 #include "standins/zone_reader/zone_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <optional>
 
 #include "standins/common/chart_limits.h"
 #include "standins/common/day_serial.h"
+#include "standins/common/line_parts.h"
 #include "standins/common/number_text.h"
 #include "standins/common/text_lines.h"
+#include "standins/common/thread_count.h"
+#include "standins/common/worker_pool.h"
 #include "standins/zone_reader/ascii.h"
 
 namespace bz::zone_reader {
@@ -260,41 +257,27 @@ class RegularFile {
         const std::size_t body_bytes = static_cast<std::size_t>(end - body);
 
         // Line-aligned pieces, each counting its rows, then each parsing them into its rows'
-        // places: a prefix sum of the counts, and no copy afterwards. The threads take the pieces
-        // in turn, several each, so that a thread the system leaves waiting holds up one piece,
-        // not a quarter of the file.
-        int threads = 1;
-        if (max_threads > 1 && body_bytes >= 2 * kBytesPerParseThread) {
-            threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(max_threads),
-                                                             body_bytes / kBytesPerParseThread));
-        }
-        const int pieces = threads == 1 ? 1 : threads * kPiecesPerThread;
-        std::vector<const char*> starts(static_cast<std::size_t>(pieces) + 1, end);
-        starts[0] = body;
-        for (int c = 1; c < pieces; ++c) {
-            const char* at =
-                body + static_cast<std::size_t>(static_cast<std::uint64_t>(body_bytes) *
-                                                static_cast<std::uint64_t>(c) /
-                                                static_cast<std::uint64_t>(pieces));
-            if (at < starts[c - 1]) at = starts[c - 1];
-            const auto* newline =
-                static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-            starts[c] = newline ? newline + 1 : end;
-        }
-        std::vector<std::size_t> rows(static_cast<std::size_t>(pieces) + 1, 0);
-        std::vector<char> ok(static_cast<std::size_t>(pieces), 1);
-        RunPieces(threads, pieces,
-                  [&](int c) { rows[c + 1] = CountRows(starts[c], starts[c + 1]); });
-        for (int c = 0; c < pieces; ++c) rows[c + 1] += rows[c];
-        const std::size_t total = rows[pieces];
+        // places: a prefix sum of the counts, and no copy afterwards.
+        const int threads =
+            std::min(std::max(max_threads, 1),
+                     standins::ThreadsFor(body_bytes, standins::kTextBytesPerThread));
+        std::optional<standins::WorkerPool> pool;
+        if (threads > 1) pool.emplace(threads);
+        standins::WorkerPool* const on = pool ? &*pool : nullptr;
+        standins::LineParts pieces;
+        pieces.Cut(std::string_view(body, body_bytes), standins::PartsFor(threads));
+        pieces.Count(on);
+        const std::vector<std::size_t>& rows = pieces.lines_before;
+        std::vector<char> ok(pieces.parts(), 1);
+        const std::size_t total = pieces.lines();
         const auto per_row = 2 * static_cast<std::size_t>(zone_count_);
         if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
             return false;
         table.zone_count = zone_count_;
         table.dates.resize(total);
         table.prices.resize(total * per_row);
-        RunPieces(threads, pieces, [&](int c) {
-            ok[c] = ParseRows(starts[c], starts[c + 1], table.dates.data() + rows[c],
+        standins::RunParts(on, pieces.parts(), [&](std::size_t c) {
+            ok[c] = ParseRows(pieces.starts[c], pieces.starts[c + 1], table.dates.data() + rows[c],
                               table.prices.data() + rows[c] * per_row);
         });
         for (char piece_ok : ok) {
@@ -304,31 +287,6 @@ class RegularFile {
     }
 
   private:
-    static constexpr int kPiecesPerThread = 4;
-
-    // work(0) to work(pieces - 1) on up to `threads` threads, this one among them, each taking
-    // the next piece not yet taken.
-    template <typename Work>
-    static void RunPieces(int threads, int pieces, const Work& work) {
-        if (threads == 1 || pieces == 1) {
-            for (int c = 0; c < pieces; ++c) work(c);
-            return;
-        }
-        std::atomic<int> next{0};
-        const auto take = [&] {
-            for (int c; (c = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) work(c);
-        };
-        std::vector<std::thread> helpers;
-        helpers.reserve(static_cast<std::size_t>(threads) - 1);
-        try {
-            while (static_cast<int>(helpers.size()) + 1 < threads) helpers.emplace_back(take);
-        } catch (const std::system_error&) {
-            // No more threads to be had: those there are, and this one, take every piece.
-        }
-        take();
-        for (std::thread& helper : helpers) helper.join();
-    }
-
     // "date,top1,bottom1,...": the names alone, any case, nothing around them.
     bool ReadHeader(std::string_view header) {
         std::size_t field = 0;
@@ -346,31 +304,6 @@ class RegularFile {
         if (field < 3 || field % 2 == 0 || field > 2001) return false;
         zone_count_ = static_cast<std::int32_t>((field - 1) / 2);
         return true;
-    }
-
-    // Lines from `p` to `end`: each '\n' ends one, and a last line without one counts.
-    static std::size_t CountRows(const char* p, const char* end) {
-        const bool unended = p != end && end[-1] != '\n';
-        std::size_t rows = 0;
-#if defined(__SSE2__)
-        // Sixteen bytes at a time, each byte lane counting up to 255 line ends: on the 32-bit
-        // build under Wine four times quicker than memchr from line end to line end (as quick
-        // natively).
-        const __m128i newline = _mm_set1_epi8('\n');
-        while (end - p >= 16) {
-            const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>((end - p) / 16, 255);
-            __m128i lanes = _mm_setzero_si128();
-            for (std::ptrdiff_t b = 0; b < blocks; ++b, p += 16) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, newline));
-            }
-            const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-            rows += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                    static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-        }
-#endif
-        for (; p != end; ++p) rows += *p == '\n' ? 1 : 0;
-        return rows + (unended ? 1 : 0);
     }
 
     // A date field and its comma: YYYY-MM-DD, or a plain number of days.

@@ -55,9 +55,9 @@ struct ZoneFileParse {
 
 enum class ErrorLimit { kStopAtFirst, kReportAll };
 
-// The most threads a parse takes, and the least size of the file's rows for more than one.
+// The most threads the reader's parse takes; a parse takes one for each
+// standins::kTextBytesPerThread of the file's rows, within that and the machine's processors.
 inline constexpr int kMaxParseThreads = 4;
-inline constexpr std::size_t kBytesPerParseThread = std::size_t{2} << 20;
 
 // A regular file (the header, then rows of plain fields: no blanks, comments or blank lines, as
 // zone_admin and most tools write them) is parsed on a road of its own, its rows in line-aligned

@@ -16,28 +16,19 @@
 
 #include "standins/chart_host/inputs/date_time_text.h"
 #include "standins/chart_host/inputs/line_blocks.h"
-#include "standins/common/day_serial.h"
 #include "standins/common/huge_pages.h"
+#include "standins/common/line_parts.h"
 #include "standins/common/number_text.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 #include "standins/common/text_lines.h"
+#include "standins/common/thread_count.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
 namespace {
 
 constexpr const char* kFieldNames[] = {"datetime", "open", "high", "low", "close", "volume"};
-
-// Bytes read from the file at a time: the file is never held whole. A large file is read in two
-// larger blocks in turn, whose lines are read on up to four threads while the other is filled;
-// blocks of 2 MB measured quickest (they stay in the cache between the read and the rows' read).
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-constexpr std::size_t kParallelBlockBytes = std::size_t{2} << 20;
-constexpr std::uintmax_t kParallelFileBytes = std::uintmax_t{8} << 20;
-constexpr int kMaxThreads = 4;
-
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 bool IsHeader(std::string_view line) {
     const std::string_view first = standins::TrimBlanks(line.substr(0, line.find(',')));
@@ -51,95 +42,162 @@ bool IsHeader(std::string_view line) {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The day of an ISO date, remembered, as consecutive bars share it.
-struct DateCache {
-    char text[10] = {};
-    std::optional<int> day;
-
-    std::optional<int> Day(const char* p) {
-        if (std::memcmp(p, text, sizeof text) != 0 || !day) {
-            day = standins::ParseIsoDate(std::string_view(p, sizeof text));
-            std::memcpy(text, p, sizeof text);
-        }
-        return day;
-    }
-};
-
-struct PlainRow {
+struct Bar {
     double date_time;
     double values[5];  // open, high, low, close, volume
 };
 
-// A plain row (an ISO date-time or a day serial, plain decimals, no blanks) at `p` of the whole
-// lines that run to `end`: where the next line starts, or null when the line is not one.
-[[gnu::always_inline]] inline const char* ScanPlainRow(const char* p, const char* end,
-                                                       DateCache& dates, PlainRow& row) {
-    // The date-time's fixed positions are all inside the text; should they run past the line's
-    // end into the next, its '\n' is in a place no date-time has.
-    if (end - p < 24) return nullptr;
-    double& date_time = row.date_time;
-    const char* q = nullptr;
-    if (p[4] == '-') {
-        if (p[7] != '-' || (p[10] != 'T' && p[10] != ' ') || p[13] != ':') return nullptr;
-        const std::optional<int> day = dates.Day(p);
-        if (!day || !IsDigit(p[11]) || !IsDigit(p[12]) || !IsDigit(p[14]) || !IsDigit(p[15])) {
-            return nullptr;
-        }
-        const int hours = (p[11] - '0') * 10 + (p[12] - '0');
-        const int minutes = (p[14] - '0') * 10 + (p[15] - '0');
-        int seconds = 0;
-        std::int64_t fraction = 0, scale = 1;
-        q = p + 16;
-        if (*q == ':') {
-            if (end - q < 3 || !IsDigit(q[1]) || !IsDigit(q[2])) return nullptr;
-            seconds = (q[1] - '0') * 10 + (q[2] - '0');
-            q += 3;
-            if (q != end && *q == '.') {
-                const char* const digits = ++q;
-                while (q != end && IsDigit(*q) && q - digits < 9) {
-                    fraction = fraction * 10 + (*q++ - '0');
-                    scale *= 10;
-                }
-                if (q == digits) return nullptr;
-            }
-        }
-        if (hours > 23 || minutes > 59 || seconds > 59) return nullptr;
-        date_time = DateTimeOfDay(
-            *day, (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * scale + fraction, scale);
-    } else {
-        q = standins::ReadSimpleDecimal(p, end, date_time);
-        if (q == nullptr) return nullptr;
-    }
-    double(&values)[5] = row.values;
-    values[4] = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (q == end || *q != ',') return nullptr;
-        q = standins::ReadSimpleDecimal(q + 1, end, values[i]);
-        if (q == nullptr) return nullptr;
-    }
-    if (q != end && *q == ',') {
-        q = standins::ReadSimpleDecimal(q + 1, end, values[4]);
-        if (q == nullptr) return nullptr;
-    }
-    // The line's end: "\n", "\r\n", or a last line's end of text, with or without '\r'.
-    if (q != end && *q == '\r') ++q;
-    if (q != end) {
-        if (*q != '\n') return nullptr;
-        ++q;
-    }
-    return q;
+// What is wrong with a row: in its field `field` (0 to 5), whose text is `text`, or, with no
+// field, in the row as a whole.
+struct RowMistake {
+    std::optional<std::size_t> field;
+    std::string_view text;
+    std::string what;
+};
+
+// A field's text, left unset until the field is read: a row's fields are made for every bar.
+struct FieldText {
+    const char* data;
+    std::size_t size;
+
+    static FieldText Of(std::string_view text) { return {text.data(), text.size()}; }
+    std::string_view view() const { return {data, size}; }
+};
+
+// What a line of a bars file is.
+enum class LineKind {
+    kBar,
+    kNoBar,    // empty, or blanks alone, or the header
+    kMistake,  // `mistake` says what is wrong
+    kTooLong,  // longer than kMaxBarsLineBytes
+};
+
+// The checks of a bar whose fields' texts are `fields`, in the order their fields are read: each
+// false with what is wrong in `mistake`.
+bool Fails(const FieldText* fields, std::size_t field, const char* what, RowMistake& mistake) {
+    mistake = {field, fields[field].view(), what};
+    return false;
 }
 
-// Whether a bar passes every check of the road by fields, after a bar at `previous`.
-bool Acceptable(const PlainRow& row, double previous) {
-    const double(&v)[5] = row.values;
-    if (!(row.date_time >= kFirstBarDateTime && row.date_time < kEndBarDateTime)) return false;
-    if (!(row.date_time > previous)) return false;
-    for (int i = 0; i < 4; ++i) {
-        if (!(std::fabs(v[i]) <= kLargestBarPrice)) return false;
+[[gnu::always_inline]] inline bool CheckDateTime(const Bar& bar, const FieldText* fields,
+                                                 double previous, RowMistake& mistake) {
+    if (!(bar.date_time >= kFirstBarDateTime && bar.date_time < kEndBarDateTime)) {
+        return Fails(fields, 0,
+                     "is outside the years 1900 to 9999 (day serials 2 to 2958465.99...)", mistake);
     }
-    return v[2] <= v[1] && v[0] >= v[2] && v[0] <= v[1] && v[3] >= v[2] && v[3] <= v[1] &&
-           v[4] >= 0;
+    if (!(bar.date_time > previous)) {
+        return Fails(fields, 0, "is not after the bar before it", mistake);
+    }
+    return true;
+}
+
+// Price `field` (1 to 4).
+[[gnu::always_inline]] inline bool CheckPrice(const Bar& bar, const FieldText* fields,
+                                              std::size_t field, RowMistake& mistake) {
+    if (std::fabs(bar.values[field - 1]) <= kLargestBarPrice) return true;
+    return Fails(fields, field, "is beyond the prices a chart draws (-1e15 to 1e15)", mistake);
+}
+
+[[gnu::always_inline]] inline bool CheckShape(const Bar& bar, const FieldText* fields,
+                                              RowMistake& mistake) {
+    const auto [open, high, low, close, volume] = bar.values;
+    if (low > high) return Fails(fields, 3, "is above the high", mistake);
+    if (open < low || open > high) return Fails(fields, 1, "is outside low..high", mistake);
+    if (close < low || close > high) return Fails(fields, 4, "is outside low..high", mistake);
+    if (volume < 0) return Fails(fields, 5, "is negative", mistake);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool CheckBar(const Bar& bar, const FieldText* fields,
+                                            double previous, RowMistake& mistake) {
+    if (!CheckDateTime(bar, fields, previous, mistake)) return false;
+    for (std::size_t field = 1; field < 5; ++field) {
+        if (!CheckPrice(bar, fields, field, mistake)) return false;
+    }
+    return CheckShape(bar, fields, mistake);
+}
+
+// The row at `line` (without its line end), field by field: each field's text without the
+// blanks around it, a date-time or a number.
+bool ReadFields(std::string_view line, double previous, RecentDay& dates, Bar& bar,
+                RowMistake& mistake) {
+    FieldText fields[6];
+    std::size_t count = 0;
+    for (std::size_t from = 0;;) {
+        if (count == 6) {
+            mistake = {{}, {}, "has more than 6 fields (datetime,open,high,low,close[,volume])"};
+            return false;
+        }
+        const std::size_t comma = line.find(',', from);
+        fields[count++] = FieldText::Of(standins::TrimBlanks(line.substr(from, comma - from)));
+        if (comma == std::string_view::npos) break;
+        from = comma + 1;
+    }
+    if (count < 5) {
+        mistake = {{},
+                   {},
+                   "has " + std::to_string(count) +
+                       " fields, needs datetime,open,high,low,close[,volume]"};
+        return false;
+    }
+    const std::optional<double> date_time = ParseDateTime(fields[0].view(), dates);
+    if (!date_time) {
+        return Fails(fields, 0, "is neither an ISO 8601 date-time nor a day serial", mistake);
+    }
+    bar.date_time = *date_time;
+    if (!CheckDateTime(bar, fields, previous, mistake)) return false;
+    bar.values[4] = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (standins::ParseReal(fields[i].view(), bar.values[i - 1]) !=
+            standins::NumberProblem::kNone) {
+            return Fails(fields, i, "is not a number", mistake);
+        }
+        if (i < 5 && !CheckPrice(bar, fields, i, mistake)) return false;
+    }
+    return CheckShape(bar, fields, mistake);
+}
+
+// A field read in passing, where its text is a plain ISO date-time or day serial (the date-time)
+// or a plain decimal (the rest): where it stopped, or null.
+[[gnu::always_inline]] inline const char* ReadPlainField(const char* p, const char* end,
+                                                         std::size_t field, RecentDay& dates,
+                                                         Bar& bar) {
+    if (field != 0) return standins::ReadSimpleDecimal(p, end, bar.values[field - 1]);
+    if (end - p >= 10 && p[4] == '-') return ReadIsoDateTime(p, end, dates, bar.date_time);
+    return standins::ReadSimpleDecimal(p, end, bar.date_time);
+}
+
+// Reads the line that starts at `p` of the whole lines that run to `end` (the last may lack its
+// '\n'), as a bar after one at `previous`; `next` is then where the next line starts. Fields are
+// read in passing while each is plain and ends at a comma or the line's end, as make_sample_data
+// and most tools write them; otherwise the line is found and read by its fields, which gives the
+// same bars and says what is wrong. A header is no bar where `header_allowed`.
+LineKind ReadLine(const char* p, const char* end, bool header_allowed, double previous,
+                  RecentDay& dates, Bar& bar, RowMistake& mistake, const char*& next) {
+    FieldText fields[6];
+    std::size_t count = 0;
+    bar.values[4] = 0;
+    for (const char* q = p; count < 6;) {
+        const char* stop = ReadPlainField(q, end, count, dates, bar);
+        if (stop == nullptr) break;
+        fields[count++] = {q, static_cast<std::size_t>(stop - q)};
+        if (stop != end && *stop == ',') {
+            q = stop + 1;
+            continue;
+        }
+        const char* line_end = stop != end && *stop == '\r' ? stop + 1 : stop;
+        if (count < 5 || (line_end != end && *line_end != '\n')) break;
+        next = line_end == end ? end : line_end + 1;
+        return CheckBar(bar, fields, previous, mistake) ? LineKind::kBar : LineKind::kMistake;
+    }
+    standins::LineReader lines(std::string_view(p, static_cast<std::size_t>(end - p)));
+    std::string_view line;
+    lines.Next(line);
+    next = lines.rest();
+    if (line.size() > kMaxBarsLineBytes) return LineKind::kTooLong;
+    if (standins::TrimBlanks(line).empty()) return LineKind::kNoBar;
+    if (header_allowed && IsHeader(line)) return LineKind::kNoBar;
+    return ReadFields(line, previous, dates, bar, mistake) ? LineKind::kBar : LineKind::kMistake;
 }
 
 bool LineTooLong(const std::string& file_name, std::int64_t line_number, std::string& error) {
@@ -148,158 +206,15 @@ bool LineTooLong(const std::string& file_name, std::int64_t line_number, std::st
     return false;
 }
 
-// Reads rows one line at a time into `bars`. A row as make_sample_data and most tools write it
-// (an ISO date-time or a day serial, plain decimals, no blanks) takes a fast road that reads it
-// in place; any other line, and every line with a mistake, takes the road that reads a row by its
-// trimmed fields and says what is wrong, so both give the same bars and the same errors.
-class BarsReader {
-  public:
-    BarsReader(const std::string& file_name, std::string& error, Bars& bars)
-        : file_name_(file_name), error_(error), bars_(bars) {}
-
-    // Whole lines of the file, numbered on from `first_number`; the last may lack its '\n'.
-    // Returns false at the first mistake. A plain row is read in place, up to its line end; any
-    // other line is found and read as a line.
-    bool Lines(std::string_view text, std::int64_t first_number) {
-        if (first_number == 1) text = standins::WithoutByteOrderMark(text);
-        const char* p = text.data();
-        const char* const end = p + text.size();
-        std::int64_t number = first_number;
-        for (; p != end; ++number) {
-            if (const char* next = ReadPlainRow(p, end)) {
-                p = next;
-                continue;
-            }
-            standins::LineReader lines(std::string_view(p, static_cast<std::size_t>(end - p)),
-                                       number);
-            std::string_view line;
-            lines.Next(line);
-            if (!Line(line, number)) return false;
-            p = lines.rest();
-        }
-        lines_ = number - first_number;
-        return true;
-    }
-
-    // How many lines the last call of Lines read.
-    std::int64_t lines() const { return lines_; }
-
-    // Room for `rows` bars.
-    void Reserve(std::size_t rows) {
-        for (auto* column : {&bars_.date_times, &bars_.open, &bars_.high, &bars_.low, &bars_.close,
-                             &bars_.volume}) {
-            column->reserve(rows);
-        }
-    }
-
-  private:
-    void Append(double date_time, const double (&values)[5]) {
-        bars_.date_times.push_back(date_time);
-        bars_.open.push_back(values[0]);
-        bars_.high.push_back(values[1]);
-        bars_.low.push_back(values[2]);
-        bars_.close.push_back(values[3]);
-        bars_.volume.push_back(values[4]);
-    }
-
-    // One line, without its line end.
-    bool Line(std::string_view line, std::int64_t line_number) {
-        if (line.size() > kMaxBarsLineBytes) return LineTooLong(file_name_, line_number, error_);
-        if (line.empty() || standins::IsBlank(line.front()) || standins::IsBlank(line.back())) {
-            if (standins::TrimBlanks(line).empty()) return true;
-        }
-        if (line_number == 1 && bars_.size() == 0 && IsHeader(line)) return true;
-        line_number_ = line_number;
-        return ReadRow(line);
-    }
-
-    // The fast road, for the line at `p` of the whole lines that run to `end`: where the next line
-    // starts when the line was a plain row and is now a bar; null leaves the line to Line,
-    // whatever the reason.
-    const char* ReadPlainRow(const char* p, const char* end) {
-        PlainRow row;
-        const char* next = ScanPlainRow(p, end, dates_, row);
-        const double previous = bars_.date_times.empty() ? -kInfinity : bars_.date_times.back();
-        if (next == nullptr || !Acceptable(row, previous)) return nullptr;
-        Append(row.date_time, row.values);
-        return next;
-    }
-
-    // The road for every row: by its trimmed fields, each checked, with what is wrong.
-    bool ReadRow(std::string_view line) {
-        std::string_view fields[6];
-        std::size_t count = 0;
-        while (true) {
-            const std::size_t comma = line.find(',');
-            if (count == 6)
-                return Fail("has more than 6 fields (datetime,open,high,low,close[,volume])");
-            fields[count++] = standins::TrimBlanks(line.substr(0, comma));
-            if (comma == std::string_view::npos) break;
-            line.remove_prefix(comma + 1);
-        }
-        if (count < 5) {
-            return Fail("has " + std::to_string(count) +
-                        " fields, needs datetime,open,high,low,close[,volume]");
-        }
-
-        const std::optional<double> date_time = ParseDateTime(fields[0]);
-        if (!date_time) {
-            return FailField(0, fields[0], "is neither an ISO 8601 date-time nor a day serial");
-        }
-        if (!(*date_time >= kFirstBarDateTime && *date_time < kEndBarDateTime)) {
-            return FailField(0, fields[0],
-                             "is outside the years 1900 to 9999 (day serials 2 to 2958465.99...)");
-        }
-        if (!bars_.date_times.empty() && *date_time <= bars_.date_times.back()) {
-            return FailField(0, fields[0], "is not after the bar before it");
-        }
-        double values[5] = {0, 0, 0, 0, 0};
-        for (std::size_t i = 1; i < count; ++i) {
-            if (standins::ParseReal(fields[i], values[i - 1]) != standins::NumberProblem::kNone) {
-                return FailField(i, fields[i], "is not a number");
-            }
-            if (i < 5 && !(std::fabs(values[i - 1]) <= kLargestBarPrice)) {
-                return FailField(i, fields[i],
-                                 "is beyond the prices a chart draws (-1e15 to 1e15)");
-            }
-        }
-        const auto [open, high, low, close, volume] = values;
-        if (low > high) return FailField(3, fields[3], "is above the high");
-        if (open < low || open > high) return FailField(1, fields[1], "is outside low..high");
-        if (close < low || close > high) return FailField(4, fields[4], "is outside low..high");
-        if (volume < 0) return FailField(5, fields[5], "is negative");
-        Append(*date_time, values);
-        return true;
-    }
-
-    bool Fail(const std::string& what) {
-        error_ = file_name_ + ":" + std::to_string(line_number_) + ": the row " + what;
-        return false;
-    }
-
-    bool FailField(std::size_t field, std::string_view text, const char* what) {
-        error_ = file_name_ + ":" + std::to_string(line_number_) + ": field " +
-                 std::to_string(field + 1) + " (" + kFieldNames[field] + ") \"" +
-                 std::string(text) + "\" " + what;
-        return false;
-    }
-
-    const std::string& file_name_;
-    std::string& error_;
-    Bars& bars_;
-    std::int64_t line_number_ = 0;
-    std::int64_t lines_ = 0;
-    DateCache dates_;
-};
-
-bool HoldsNoBars(const Bars& bars, const std::string& file_name, std::string& error) {
-    if (bars.size() != 0) return false;
-    error = file_name + ": holds no bars";
-    return true;
-}
-
 bool CannotRead(const std::string& path, int failure, std::string& error) {
     error = path + ": cannot be read (" + standins::ErrnoText(failure) + ")";
+    return false;
+}
+
+// False, saying so, when the file held no bars.
+bool RequireBars(const Bars& bars, const std::string& file_name, std::string& error) {
+    if (bars.size() != 0) return true;
+    error = file_name + ": holds no bars";
     return false;
 }
 
@@ -312,13 +227,103 @@ void ResizeColumns(Bars& bars, std::size_t rows) {
     for (std::vector<double>* column : Columns(bars)) column->resize(rows);
 }
 
+// Reads lines one at a time, each bar after the last in `bars`: empty lines and a first line
+// that is a header are skipped; a mistake is said with the file, the line and the field.
+class BarsReader {
+  public:
+    BarsReader(const std::string& file_name, std::string& error, Bars& bars)
+        : file_name_(file_name), error_(error), bars_(bars) {}
+
+    // Whole lines of the file, numbered on from `first_number`; the last may lack its '\n'.
+    // Returns false at the first mistake.
+    bool Lines(std::string_view text, std::int64_t first_number) {
+        if (first_number == 1) text = standins::WithoutByteOrderMark(text);
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        std::int64_t number = first_number;
+        for (; p != end; ++number) {
+            const double previous = bars_.size() == 0 ? -kInfinity : bars_.date_times.back();
+            Bar bar;
+            RowMistake mistake;
+            switch (ReadLine(p, end, number == 1 && bars_.size() == 0, previous, dates_, bar,
+                             mistake, p)) {
+                case LineKind::kBar:
+                    Append(bar);
+                    break;
+                case LineKind::kNoBar:
+                    break;
+                case LineKind::kTooLong:
+                    return LineTooLong(file_name_, number, error_);
+                case LineKind::kMistake:
+                    return Fail(number, mistake);
+            }
+        }
+        lines_ = number - first_number;
+        return true;
+    }
+
+    // How many lines the last call of Lines read.
+    std::int64_t lines() const { return lines_; }
+
+  private:
+    void Append(const Bar& bar) {
+        bars_.date_times.push_back(bar.date_time);
+        bars_.open.push_back(bar.values[0]);
+        bars_.high.push_back(bar.values[1]);
+        bars_.low.push_back(bar.values[2]);
+        bars_.close.push_back(bar.values[3]);
+        bars_.volume.push_back(bar.values[4]);
+    }
+
+    bool Fail(std::int64_t line_number, const RowMistake& mistake) {
+        error_ = file_name_ + ":" + std::to_string(line_number) + ": ";
+        if (mistake.field) {
+            error_ += "field " + std::to_string(*mistake.field + 1) + " (" +
+                      kFieldNames[*mistake.field] + ") \"" + std::string(mistake.text) + "\" ";
+        } else {
+            error_ += "the row ";
+        }
+        error_ += mistake.what;
+        return false;
+    }
+
+    const std::string& file_name_;
+    std::string& error_;
+    Bars& bars_;
+    std::int64_t lines_ = 0;
+    RecentDay dates_;
+};
+
+// Reads the whole lines `text`, every one a bar, into the rows from `first_row` on of the columns
+// at `columns`. False when some line is not a bar (an empty line among them), which
+// BarsReader then says; the first bar is not checked against the bar before it, which the
+// caller does.
+bool ReadPart(std::string_view text, double* const (&columns)[6], std::size_t first_row) {
+    RecentDay dates;
+    Bar bar;
+    RowMistake mistake;
+    double previous = -kInfinity;
+    std::size_t r = first_row;
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p != end; ++r) {
+        if (ReadLine(p, end, false, previous, dates, bar, mistake, p) != LineKind::kBar) {
+            return false;
+        }
+        columns[0][r] = bar.date_time;
+        for (int k = 0; k < 5; ++k) columns[k + 1][r] = bar.values[k];
+        previous = bar.date_time;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t RowsForFile(std::string_view first_lines, std::uintmax_t file_size) {
     // "2,1,1,1,1\n": no line that holds a bar is shorter, however short the first lines are
     // (empty lines are skipped).
     constexpr double kShortestBarLine = 10;
-    const std::size_t lines = CountNewlines(first_lines);
+    const std::size_t lines = standins::CountLines(first_lines) -
+                              (first_lines.empty() || first_lines.back() == '\n' ? 0 : 1);
     const double per_line = std::max(
         kShortestBarLine, static_cast<double>(first_lines.size()) / static_cast<double>(lines + 1));
     const double rows = static_cast<double>(file_size) / per_line * 1.02 + 16;
@@ -344,63 +349,23 @@ void ReserveForFile(std::string_view first_lines, std::uintmax_t file_size, Bars
     }
 }
 
-// Reads the plain rows of the whole lines [from, to) into the rows from `first_row` on of the
-// columns at `columns`. False when some line is not a plain row or some bar fails a check; the
-// first bar is not checked against the bar before it, which the caller does.
-bool ReadPlainPart(const char* from, const char* to, double* const (&columns)[6],
-                   std::size_t first_row) {
-    DateCache dates;
-    PlainRow row;
-    double previous = -kInfinity;
-    std::size_t r = first_row;
-    for (const char* p = from; p != to; ++r) {
-        const char* next = ScanPlainRow(p, to, dates, row);
-        if (next == nullptr || !Acceptable(row, previous)) return false;
-        columns[0][r] = row.date_time;
-        for (int k = 0; k < 5; ++k) columns[k + 1][r] = row.values[k];
-        previous = row.date_time;
-        p = next;
-    }
-    return true;
-}
-
-// A small file, or a large one without threads: a block at a time, its lines read with Lines.
-bool LoadBlocks(std::FILE* file, const std::string& path, std::size_t block_bytes,
-                std::optional<std::uintmax_t> file_size, Bars& parsed, std::string& error) {
-    BarsReader reader(path, error, parsed);
-    LineBlock block(block_bytes, kMaxBarsLineBytes);
-    std::int64_t lines_read = 0;
-    int failure = 0;
-    while (true) {
-        if (!block.Fill(file, block.cut(), failure)) {
-            return failure == 0 ? LineTooLong(path, lines_read + 1, error)
-                                : CannotRead(path, failure, error);
-        }
-        if (lines_read == 0 && file_size && !block.lines().empty()) {
-            ReserveForFile(block.lines(), *file_size, parsed);
-        }
-        if (!reader.Lines(block.lines(), lines_read + 1)) return false;
-        lines_read += reader.lines();
-        if (block.last()) return true;
-    }
-}
-
-// A large file on the pool's threads: while they read the rows of one block straight into their
-// places in the columns, part by part, one of them reads the next block into the other buffer and
-// others grow the columns for it. A block with a line that is not a plain row, or a bar that fails
-// a check, is read again with Lines, which reads irregular text and says what is wrong; its mistake
-// is reported before any failure to read the block after it.
-class OverlappedLoad {
+// A file in blocks on the pool's threads: while they read the rows of one block straight into
+// their places in the columns, part by part, one of them reads the next block into the other
+// buffer and others grow the columns for it (on a pool of one thread, each in turn). A block with
+// a line that is not a bar (an empty line, a mistake) is read again with BarsReader, which skips
+// what is no bar and says what is wrong; its mistake is reported before any failure to read the
+// block after it.
+class BlockLoad {
   public:
-    OverlappedLoad(std::FILE* file, const std::string& path, std::size_t block_bytes, int threads,
-                   Bars& parsed, std::string& error)
+    BlockLoad(std::FILE* file, const std::string& path, std::size_t block_bytes, int threads,
+              Bars& parsed, std::string& error)
         : file_(file),
           path_(path),
           parsed_(parsed),
           error_(error),
           reader_(path, error, parsed),
           pool_(threads),
-          part_count_(static_cast<std::size_t>(pool_.threads()) * kPartsPerThread),
+          part_count_(standins::PartsFor(pool_.threads())),
           blocks_{LineBlock(block_bytes, kMaxBarsLineBytes),
                   LineBlock(block_bytes, kMaxBarsLineBytes)} {}
 
@@ -417,13 +382,14 @@ class OverlappedLoad {
         std::int64_t lines_read = 1;
         text.remove_prefix(first.size());
         parts_[0].Cut(text, part_count_);
+        parts_[0].Count();
         ResizeColumns(parsed_, parsed_.size() + parts_[0].lines());
 
         std::uintmax_t through = blocks_[0].lines().size();  // the file's bytes up to `text`'s end
 
         // Each round: the columns are sized for the rows of block `now`, which follow `before`.
         for (std::size_t now = 0;; now ^= 1) {
-            const LineParts& parts = parts_[now];
+            const standins::LineParts& parts = parts_[now];
             const std::size_t before = parsed_.size() - parts.lines();
             const bool more = !blocks_[now].last();
             // The next block's rows foreseen from this one's, for as much of the file as is left.
@@ -458,21 +424,17 @@ class OverlappedLoad {
                             : CannotRead(path_, failure, error_);
     }
 
-    // The parts a block is read in, for each thread: more than one, so that the thread that
-    // reads the next block takes fewer.
-    static constexpr std::size_t kPartsPerThread = 3;
-
     // Reads the rows of block `now` into the columns from row `before` on, and meanwhile, when
     // there is `more`, the next block into the other buffer and cuts it into parts, and grows the
     // columns to `ahead` rows, each on a thread of its own, where that moves none of their rows
     // (their first touch of fresh memory, one thread alone, would take longer than the rest); the
-    // caller then sizes them exactly. False when some line is not a plain row or some bar fails a
-    // check: the block's rows are then in no known state.
+    // caller then sizes them exactly. False when some line is not a bar: the block's rows are then
+    // in no known state.
     bool ReadWhileReadingNext(std::size_t now, std::size_t before, bool more, std::size_t ahead) {
         const LineBlock& block = blocks_[now];
-        const LineParts& parts = parts_[now];
+        const standins::LineParts& parts = parts_[now];
         LineBlock& next = blocks_[now ^ 1];
-        LineParts& next_parts = parts_[now ^ 1];
+        standins::LineParts& next_parts = parts_[now ^ 1];
         const std::array<std::vector<double>*, 6> columns = Columns(parsed_);
         double* rows[6];
         for (std::size_t k = 0; k < 6; ++k) rows[k] = columns[k]->data();
@@ -487,6 +449,7 @@ class OverlappedLoad {
                     return;
                 }
                 next_parts.Cut(next.lines(), part_count_);
+                next_parts.Count();
                 return;
             }
             if (task < kFirstPart) {
@@ -497,10 +460,7 @@ class OverlappedLoad {
                 return;
             }
             const std::size_t c = task - kFirstPart;
-            part_ok_[c] = ReadPlainPart(parts.starts[c], parts.starts[c + 1], rows,
-                                        before + parts.lines_before[c])
-                              ? 1
-                              : 0;
+            part_ok_[c] = ReadPart(parts.part(c), rows, before + parts.lines_before[c]) ? 1 : 0;
         });
         if (!std::all_of(part_ok_.begin(), part_ok_.end(), [](char ok) { return ok != 0; })) {
             return false;
@@ -523,7 +483,7 @@ class OverlappedLoad {
     standins::WorkerPool pool_;
     const std::size_t part_count_;
     LineBlock blocks_[2];
-    LineParts parts_[2];
+    standins::LineParts parts_[2];
     std::vector<char> part_ok_;
     bool next_failed_ = false;
     int next_failure_ = 0;
@@ -548,8 +508,7 @@ bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bar
                   std::string& error) {
     Bars parsed;
     BarsReader reader(file_name, error, parsed);
-    if (!reader.Lines(text, 1)) return false;
-    if (HoldsNoBars(parsed, file_name, error)) return false;
+    if (!reader.Lines(text, 1) || !RequireBars(parsed, file_name, error)) return false;
     bars = std::move(parsed);
     return true;
 }
@@ -573,24 +532,17 @@ bool LoadBarsFile(const std::string& path, const BlockReading& reading, Bars& ba
 
     BlockReading how = reading;
     if (how.threads == 0) {
-        const bool large = file_size && *file_size >= kParallelFileBytes;
-        // A thread for each 2 MB, which a file of 8 MB or more has for each of the four.
-        const auto units = static_cast<std::size_t>(std::min<std::uintmax_t>(
+        const auto bytes = static_cast<std::size_t>(std::min<std::uintmax_t>(
             file_size.value_or(0), std::numeric_limits<std::size_t>::max()));
-        how.threads =
-            large ? standins::ThreadsFor(units, kParallelFileBytes / kMaxThreads, kMaxThreads) : 1;
+        how.threads = standins::ThreadsFor(bytes, standins::kTextBytesPerThread);
     }
-    if (how.block_bytes == 0) how.block_bytes = how.threads > 1 ? kParallelBlockBytes : kBlockBytes;
+    // A block of a thread's grain: it stays in the cache between its read and its rows' read.
+    if (how.block_bytes == 0) how.block_bytes = standins::kTextBytesPerThread;
     Bars parsed;
-    if (how.threads > 1) {
-        if (!OverlappedLoad(file.get(), path, how.block_bytes, how.threads, parsed, error)
-                 .Load(file_size)) {
-            return false;
-        }
-    } else if (!LoadBlocks(file.get(), path, how.block_bytes, file_size, parsed, error)) {
+    if (!BlockLoad(file.get(), path, how.block_bytes, how.threads, parsed, error).Load(file_size) ||
+        !RequireBars(parsed, path, error)) {
         return false;
     }
-    if (HoldsNoBars(parsed, path, error)) return false;
     bars = std::move(parsed);
     return true;
 }

@@ -46,8 +46,8 @@ bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bar
 bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error);
 
 // How LoadBarsFile reads a file: in blocks of `block_bytes` (a longer line makes its block
-// larger), with `threads` threads in all reading one block's lines while the next is read, or
-// one reading a block, then the next. Zeros: what suits the file.
+// larger), with `threads` threads in all reading one block's lines while the next is read (one
+// thread does each in turn). Zeros: what suits the file and the machine.
 struct BlockReading {
     std::size_t block_bytes = 0;
     int threads = 0;

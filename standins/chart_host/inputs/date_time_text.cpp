@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "standins/common/day_serial.h"
@@ -10,34 +11,43 @@
 namespace bz::chart_host {
 namespace {
 
-std::optional<double> ParseIso(std::string_view text) {
-    const std::optional<int> day = standins::ParseIsoDate(text.substr(0, 10));
-    if (!day) return std::nullopt;
-    if (text.size() == 10) return *day;
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// Two digits at `p`, as a number.
+bool TwoDigits(const char* p, int& value) {
+    if (!IsDigit(p[0]) || !IsDigit(p[1])) return false;
+    value = (p[0] - '0') * 10 + (p[1] - '0');
+    return true;
+}
+
+}  // namespace
+
+const char* ReadIsoDateTime(const char* p, const char* end, RecentDay& recent, double& value) {
+    if (end - p < 10) return nullptr;
+    if (std::memcmp(p, recent.text, sizeof recent.text) != 0 || !recent.day) {
+        recent.day = standins::ParseIsoDate(std::string_view(p, sizeof recent.text));
+        std::memcpy(recent.text, p, sizeof recent.text);
+    }
+    if (!recent.day) return nullptr;
+    const int day = *recent.day;
+    const char* q = p + 10;
     // Time of day: "HH:MM" with optional ":SS" and ".fraction".
-    std::string_view time = text.substr(11);
-    if ((text[10] != 'T' && text[10] != ' ') || time.size() < 5 || time[2] != ':') {
-        return std::nullopt;
-    }
     int hours = 0, minutes = 0, seconds = 0;
-    if (!standins::ParseDigits(time.substr(0, 2), hours) ||
-        !standins::ParseDigits(time.substr(3, 2), minutes) || hours > 23 || minutes > 59) {
-        return std::nullopt;
+    if (end - q < 6 || (*q != 'T' && *q != ' ') || q[3] != ':' || !TwoDigits(q + 1, hours) ||
+        !TwoDigits(q + 4, minutes)) {
+        value = day;
+        return q;
     }
-    time.remove_prefix(5);
+    if (hours > 23 || minutes > 59) return nullptr;
+    q += 6;
     std::int64_t fraction = 0, fraction_scale = 1;
-    if (!time.empty()) {
-        if (time.size() < 3 || time[0] != ':' ||
-            !standins::ParseDigits(time.substr(1, 2), seconds) || seconds > 59) {
-            return std::nullopt;
-        }
-        time.remove_prefix(3);
-        if (!time.empty()) {
-            if (time[0] != '.' || time.size() < 2 || time.size() > 10) return std::nullopt;
-            for (char c : time.substr(1)) {
-                if (c < '0' || c > '9') return std::nullopt;
-                fraction = fraction * 10 + (c - '0');
+    if (end - q >= 3 && *q == ':' && TwoDigits(q + 1, seconds)) {
+        if (seconds > 59) return nullptr;
+        q += 3;
+        if (end - q >= 2 && *q == '.' && IsDigit(q[1])) {
+            const char* const digits = ++q;
+            while (q != end && IsDigit(*q) && q - digits < 9) {
+                fraction = fraction * 10 + (*q++ - '0');
                 fraction_scale *= 10;
             }
         }
@@ -45,16 +55,24 @@ std::optional<double> ParseIso(std::string_view text) {
     // The time of day in units of 1/fraction_scale s, exact.
     const std::int64_t units =
         (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * fraction_scale + fraction;
-    return DateTimeOfDay(*day, units, fraction_scale);
+    value = DateTimeOfDay(day, units, fraction_scale);
+    return q;
 }
 
-}  // namespace
-
 std::optional<double> ParseDateTime(std::string_view text) {
-    if (text.size() >= 10 && text[4] == '-') return ParseIso(text);
-    double serial = 0;
-    if (standins::ParseReal(text, serial) != standins::NumberProblem::kNone) return std::nullopt;
-    return serial;
+    RecentDay recent;
+    return ParseDateTime(text, recent);
+}
+
+std::optional<double> ParseDateTime(std::string_view text, RecentDay& recent) {
+    double value = 0;
+    const char* const end = text.data() + text.size();
+    if (text.size() >= 10 && text[4] == '-') {
+        if (ReadIsoDateTime(text.data(), end, recent, value) != end) return std::nullopt;
+        return value;
+    }
+    if (standins::ParseReal(text, value) != standins::NumberProblem::kNone) return std::nullopt;
+    return value;
 }
 
 }  // namespace bz::chart_host

@@ -15,6 +15,19 @@ namespace bz::chart_host {
 // (".f" up to nine digits); or a plain number of days such as "45292.5". No time zone.
 std::optional<double> ParseDateTime(std::string_view text);
 
+// The day of the ISO date read last, kept for the next date-time: a file's bars come in runs of
+// one day.
+struct RecentDay {
+    char text[10] = {};
+    std::optional<int> day;
+};
+// The same date-times, read with the day of the one before.
+std::optional<double> ParseDateTime(std::string_view text, RecentDay& recent);
+// The ISO date-time that starts at `p`, read as far as its form goes before `end`: where it
+// stopped, or null when no date-time starts there or its date or time of day does not exist.
+// ParseDateTime takes a text that is one whole.
+const char* ReadIsoDateTime(const char* p, const char* end, RecentDay& recent, double& value);
+
 // The date-time `units` of 1/`scale` seconds after the start of `day` (fewer than a day's):
 // never the next day's midnight, however near to it the time is, as a date-time so close to the
 // next day that it rounds to it is the last date-time before it.

@@ -58,44 +58,4 @@ bool LineBlock::Fill(std::FILE* file, std::string_view cut, int& failure) {
     }
 }
 
-std::size_t CountNewlines(std::string_view text) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    std::size_t count = 0;
-    // In runs of bytes whose count fits a byte, which the compiler reads many bytes at a time.
-    constexpr int kRun = 255;
-    while (end - p >= kRun) {
-        unsigned char in_run = 0;
-        for (int i = 0; i < kRun; ++i) in_run += p[i] == '\n' ? 1 : 0;
-        count += in_run;
-        p += kRun;
-    }
-    for (; p != end; ++p) count += *p == '\n' ? 1 : 0;
-    return count;
-}
-
-void LineParts::Cut(std::string_view lines, std::size_t parts) {
-    parts = std::max<std::size_t>(parts, 1);
-    const char* const begin = lines.data();
-    const char* const end = begin + lines.size();
-    starts.assign(parts + 1, end);
-    starts[0] = begin;
-    for (std::size_t c = 1; c < parts; ++c) {
-        const char* at = std::max(begin + lines.size() / parts * c, starts[c - 1]);
-        if (at == end) break;
-        const auto* newline =
-            static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-        starts[c] = newline == nullptr ? end : newline + 1;
-    }
-    lines_before.assign(parts + 1, 0);
-    for (std::size_t c = 0; c < parts; ++c) {
-        const char* from = starts[c];
-        const char* to = starts[c + 1];
-        lines_before[c + 1] =
-            lines_before[c] +
-            CountNewlines(std::string_view(from, static_cast<std::size_t>(to - from))) +
-            (to != from && to[-1] != '\n' ? 1 : 0);
-    }
-}
-
 }  // namespace bz::chart_host

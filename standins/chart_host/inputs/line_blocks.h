@@ -1,12 +1,10 @@
-// A text file read in blocks of whole lines, for readers that never hold the whole file, and a
-// block's lines cut into parts to be read side by side.
+// A text file read in blocks of whole lines, for readers that never hold the whole file.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace bz::chart_host {
 
@@ -34,20 +32,6 @@ class LineBlock {
     std::size_t max_line_;
     std::size_t held_ = 0, complete_ = 0;
     bool last_ = false;
-};
-
-// The '\n's in `text`.
-std::size_t CountNewlines(std::string_view text);
-
-// Whole lines in parts of about equal size, each starting at a line's start, with the number of
-// lines before each; a last line without its '\n' counts.
-struct LineParts {
-    std::vector<const char*> starts;        // each part's start, then the lines' end
-    std::vector<std::size_t> lines_before;  // lines before each part, then in all
-
-    void Cut(std::string_view lines, std::size_t parts);
-    std::size_t parts() const { return starts.size() - 1; }
-    std::size_t lines() const { return lines_before.back(); }
 };
 
 }  // namespace bz::chart_host

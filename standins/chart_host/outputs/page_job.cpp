@@ -7,16 +7,23 @@
 namespace bz::chart_host {
 
 PageJob::PageJob(const Chart& chart, std::string path, int threads)
-    : chart_(chart), path_(std::move(path)), threads_(threads), thread_([this] { Write(); }) {}
+    : chart_(chart), path_(std::move(path)), threads_(threads) {
+    job_.emplace([this] { Write(); });
+}
 
 PageJob::~PageJob() {
-    if (thread_.joinable()) {
+    if (job_) {
         Release(true);
-        thread_.join();
+        job_.reset();
     }
 }
 
 void PageJob::Write() {
+    {
+        // Without a thread of its own the job runs at Finish, or not at all when abandoned.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (abandoned_) return;
+    }
     standins::WorkerPool pool(threads_);
     ChartPageWriter page(chart_, &pool);
     staged_ = file_.Stage(
@@ -57,7 +64,7 @@ void PageJob::StudiesDone(std::vector<std::string> legend, PageCounts counts) {
 }
 
 bool PageJob::Finish(standins::StagedFile& file, std::size_t& bytes, std::string& error) {
-    thread_.join();
+    job_.reset();
     if (!staged_) {
         error = error_;
         return false;

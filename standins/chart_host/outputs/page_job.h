@@ -6,13 +6,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "standins/chart_host/run/chart.h"
 #include "standins/chart_host/outputs/chart_page.h"
 #include "standins/common/atomic_file.h"
+#include "standins/common/side_thread.h"
 
 namespace bz::chart_host {
 
@@ -48,7 +49,7 @@ class PageJob {
     bool staged_ = false;
     std::string error_;
     std::size_t bytes_ = 0;
-    std::thread thread_;  // last: started once the rest is in place
+    std::optional<standins::SideJob> job_;  // last: started once the rest is in place
 };
 
 }  // namespace bz::chart_host

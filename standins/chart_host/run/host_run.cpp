@@ -1,13 +1,10 @@
 #include "standins/chart_host/run/host_run.h"
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -25,9 +22,10 @@
 #include "standins/common/interrupt_cleanup.h"
 #include "standins/common/number_text.h"
 #include "standins/common/shown_text.h"
+#include "standins/common/side_thread.h"
 #include "standins/common/stale_temporaries.h"
 #include "standins/common/system_path.h"
-#include "standins/common/worker_pool.h"
+#include "standins/common/thread_count.h"
 #include "standins/host_runtime/study_library.h"
 
 namespace bz::chart_host {
@@ -44,31 +42,9 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Runs `work` on a thread of its own when the system gives one, else at once on this one. Wait,
-// or leaving the scope, waits for it.
-class ThreadOrInline {
-  public:
-    explicit ThreadOrInline(const std::function<void()>& work) {
-        try {
-            thread_ = std::thread(work);
-        } catch (const std::system_error&) {
-            work();
-        }
-    }
-    ~ThreadOrInline() { Wait(); }
-    ThreadOrInline(const ThreadOrInline&) = delete;
-    ThreadOrInline& operator=(const ThreadOrInline&) = delete;
-    void Wait() {
-        if (thread_.joinable()) thread_.join();
-    }
-
-  private:
-    std::thread thread_;
-};
-
-// The threads a page's bars are made with: the charts' pages share about eight.
+// The threads a page's bars are made with: the charts' pages share the processors.
 int PageThreads(std::size_t bars, std::size_t charts) {
-    return standins::ThreadsFor(bars, 100000, std::max(1, 8 / static_cast<int>(charts)));
+    return standins::ThreadsFor(bars, standins::kPageBarsPerThread, static_cast<int>(charts));
 }
 
 // The drawing requests counted once: on each chart (for its page) and refused in all.
@@ -249,7 +225,7 @@ void HostRun::RunStudies() {
 bool HostRun::StageSvgsAndPages() {
     files_.resize(pages_.size() + svg_ranges_.size() + 1);
     std::string svg_error;
-    ThreadOrInline svgs([&] {
+    standins::SideJob svgs([&] {
         const Clock::time_point from = Clock::now();
         for (std::size_t c = 0; c < svg_ranges_.size() && svg_error.empty(); ++c) {
             const Chart& chart = *session_->charts()[c];

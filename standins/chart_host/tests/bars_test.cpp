@@ -148,6 +148,48 @@ TEST(ParseBarsCsv, ABadRowSaysFileLineAndFieldAndKeepsNothing) {
     }
 }
 
+// A row's fields are read in passing when they are plain, and by their trimmed text when not:
+// blanks around every field, a '+' nowhere, give the same bars and the same mistakes.
+TEST(ParseBarsCsv, PlainFieldsAndFieldsWithBlanksReadAlike) {
+    const std::vector<std::string> rows = {
+        "2024-03-04T09:30,100.25,101,99.5,100,1200",
+        "2024-03-04 09:31:15,100,101,99,100.75",
+        "2024-03-04T09:32:15.123456789,100,101,99,100,0",
+        "2024-03-05,1,2,0,1",
+        "45357.5,1,2,0,1,3.5",
+        "45358,-1.5,2,-2,0",
+        "2024-03-07T23:59:59.999999999,1e2,1E3,0,100,1e1",
+        "2024-03-08T00:00,1234567890.12345,1234567890.12345,1234567890.12345,1234567890.12345",
+    };
+    std::string plain, padded;
+    for (const std::string& row : rows) {
+        plain += row + "\n";
+        std::string blanks = " \t";
+        for (char c : row) blanks += c == ',' ? std::string(" , \t") : std::string(1, c);
+        padded += blanks + " \r\n";
+    }
+    Bars from_plain, from_padded;
+    std::string error;
+    ASSERT_TRUE(ParseBarsCsv(plain, "bars.csv", from_plain, error)) << error;
+    ASSERT_TRUE(ParseBarsCsv(padded, "bars.csv", from_padded, error)) << error;
+    ASSERT_EQ(from_plain.size(), rows.size());
+    ExpectSameBars(from_padded, from_plain);
+    EXPECT_EQ(from_plain.date_times[2], *ParseDateTime("2024-03-04T09:32:15.123456789"));
+    EXPECT_EQ(from_plain.open[7], 1234567890.12345);
+
+    for (const char* bad : {"2024-03-04T09:30,100,101,99,100", "2024-03-04T24:00,1,2,0,1",
+                            "2024-03-04T09:3,1,2,0,1", "2024-03-04T09:31,1,2,3,1",
+                            "2024-03-04T09:31:60,1,2,0,1", "2024-03-04T09:31,1,2,0,1,-1"}) {
+        std::string plain_error, padded_error;
+        EXPECT_FALSE(ParseBarsCsv(plain + bad + "\n", "bars.csv", from_plain, plain_error));
+        std::string blanks;
+        for (char c : std::string(bad)) blanks += c == ',' ? std::string(" , ") : std::string(1, c);
+        EXPECT_FALSE(ParseBarsCsv(plain + blanks + "\n", "bars.csv", from_plain, padded_error));
+        EXPECT_EQ(plain_error, padded_error) << bad;
+        EXPECT_EQ(plain_error.rfind("bars.csv:9: field ", 0), 0u) << plain_error;
+    }
+}
+
 TEST(ParseBarsCsv, ABarJustBeforeMidnightStaysOnItsDay) {
     // Plain rows (the fast road) and rows with blanks (the road by trimmed fields) alike.
     for (const std::string last_minute : {"2024-03-04T23:59:59.9999999,100,101,99,100\n",

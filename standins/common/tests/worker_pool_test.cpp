@@ -38,13 +38,5 @@ TEST(WorkerPool, ATaskFailureReachesTheCallerAndThePoolRunsOn) {
     pool.Run(0, [](std::size_t) { FAIL() << "no part to run"; });
 }
 
-TEST(ThreadsFor, OneForEachShareOfTheWorkWithinTheLimits) {
-    EXPECT_EQ(ThreadsFor(0, 100, 4), 1);
-    EXPECT_EQ(ThreadsFor(99, 100, 4), 1);
-    EXPECT_EQ(ThreadsFor(1000, 100, 1), 1);
-    EXPECT_LE(ThreadsFor(1000, 100, 4), 4);
-    EXPECT_GE(ThreadsFor(1000, 100, 4), 1);
-}
-
 }  // namespace
 }  // namespace bz::standins
