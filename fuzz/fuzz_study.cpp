@@ -74,10 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reader: which entry points it lacks, what its opens answer, what it holds.
     std::set<std::string> missing;
-    const char* names[] = {"QLXNewSlash", "QLXDel",     "QLXZoneCount", "QLXDateCount",
-                           "QLXDate",     "QLXZoneBot", "QLXZoneTop"};
     if (input.ConsumeIntegralInRange<int>(0, 7) == 0) {
-        for (const char* name : names) {
+        for (const char* name : reader::kEntryPointNames) {
             if (input.ConsumeBool()) missing.insert(name);
         }
     }

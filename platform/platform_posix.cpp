@@ -4,20 +4,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/native_drive.h"
 #include "platform/platform.h"
 
 namespace bz::platform {
 namespace {
 
-// A path that starts with a backslash is drive-rooted on Windows. Here the drive's root is
-// BRACKMOOR_DRIVE_ROOT when it is set (so tests and the native host can give each run its own
-// "drive"), else "/".
+// A path that starts with a backslash is drive-rooted on Windows: here it goes below the native
+// drive's root.
 std::string PosixPath(const char* path) {
-    std::string result;
-    if (path[0] == '\\') {
-        const char* root = std::getenv("BRACKMOOR_DRIVE_ROOT");
-        result = root != nullptr ? root : "";
-    }
+    std::string result = path[0] == '\\' ? NativeDriveRoot() : std::string();
     for (const char* c = path; *c != '\0'; ++c) result += *c == '\\' ? '/' : *c;
     return result;
 }
@@ -47,6 +43,11 @@ bool Release(HeapHandle, std::uint32_t, void* block) {
 constexpr Calls kPosix{Load, Find, Heap, Allocate, Release};
 
 }  // namespace
+
+std::string NativeDriveRoot() {
+    const char* root = std::getenv("BRACKMOOR_DRIVE_ROOT");
+    return root != nullptr ? root : "";
+}
 
 const Calls& SystemCalls() { return kPosix; }
 

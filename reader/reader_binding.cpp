@@ -16,13 +16,13 @@ void LoadZoneReader() {
     binding.LoadAttempted = true;
     if (binding.ReaderModule == nullptr) return;
 
-    binding.QLXNewSlash = Lookup<NewSlashEntry>(binding.ReaderModule, "QLXNewSlash");
-    binding.QLXDel = Lookup<DelEntry>(binding.ReaderModule, "QLXDel");
-    binding.QLXZoneCount = Lookup<CountEntry>(binding.ReaderModule, "QLXZoneCount");
-    binding.QLXDateCount = Lookup<CountEntry>(binding.ReaderModule, "QLXDateCount");
-    binding.QLXDate = Lookup<DateEntry>(binding.ReaderModule, "QLXDate");
-    binding.QLXZoneBot = Lookup<PriceEntry>(binding.ReaderModule, "QLXZoneBot");
-    binding.QLXZoneTop = Lookup<PriceEntry>(binding.ReaderModule, "QLXZoneTop");
+    binding.QLXNewSlash = Lookup<NewSlashEntry>(binding.ReaderModule, kNewSlashName);
+    binding.QLXDel = Lookup<DelEntry>(binding.ReaderModule, kDelName);
+    binding.QLXZoneCount = Lookup<CountEntry>(binding.ReaderModule, kZoneCountName);
+    binding.QLXDateCount = Lookup<CountEntry>(binding.ReaderModule, kDateCountName);
+    binding.QLXDate = Lookup<DateEntry>(binding.ReaderModule, kDateName);
+    binding.QLXZoneBot = Lookup<PriceEntry>(binding.ReaderModule, kZoneBotName);
+    binding.QLXZoneTop = Lookup<PriceEntry>(binding.ReaderModule, kZoneTopName);
     binding.Bound = true;
     binding.Usable = binding.QLXNewSlash != nullptr && binding.QLXDel != nullptr &&
                      binding.QLXZoneCount != nullptr && binding.QLXDateCount != nullptr &&

@@ -1,6 +1,7 @@
 // The library's three exports, by these names, undecorated.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "host/study_interface.h"
@@ -17,3 +18,15 @@ BRK_EXPORT const char* scdll_DLLName();
 BRK_EXPORT std::int32_t scdll_DLLVersion();
 BRK_EXPORT void scsf_BrackmoorZones(bz::host::StudyInterface* sc);
 }
+
+namespace bz::study {
+
+// The names a host looks them up by. The check tool and the tests spell them from here; a test
+// holds BrackmoorZones.def and the build's list of them to kExportNames.
+inline constexpr char kNameExport[] = "scdll_DLLName";
+inline constexpr char kVersionExport[] = "scdll_DLLVersion";
+inline constexpr char kStudyExport[] = "scsf_BrackmoorZones";
+inline constexpr std::array<const char*, 3> kExportNames = {kNameExport, kVersionExport,
+                                                            kStudyExport};
+
+}  // namespace bz::study

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "reader/reader_binding.h"
 #include "standins/check/expectations.h"
+#include "standins/common/reader_site.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -229,23 +230,19 @@ ReaderScript MakeScript(const std::vector<double>& dates, std::int32_t zone_coun
 }
 
 std::string ReaderFolder() {
-#if defined(_WIN32)
-    return "\\Brackmoor";
-#else
-    const char* root = std::getenv("BRACKMOOR_DRIVE_ROOT");
-    return std::string(root != nullptr ? root : "") + "/Brackmoor";
-#endif
+    std::string error;
+    const std::optional<standins::ReaderSite> site = standins::FindReaderSite("", error);
+    return site ? site->folder : std::string();
 }
 
 bool ReaderLibraryLoaded() {
+    std::string error;
+    const std::optional<standins::ReaderSite> site = standins::FindReaderSite("", error);
+    if (!site) return false;
 #if defined(_WIN32)
-    char directory[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof directory, directory);
-    const std::string path = std::string(directory, 2) + reader::kZoneReaderPath;
-    return GetModuleHandleA(path.c_str()) != nullptr;
+    return GetModuleHandleA(site->library.c_str()) != nullptr;
 #else
-    const std::string path = ReaderFolder() + "/BRKZoneReader.dll";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* module = dlopen(site->library.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (module != nullptr) dlclose(module);
     return module != nullptr;
 #endif

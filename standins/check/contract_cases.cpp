@@ -12,8 +12,10 @@
 #include "host/drawing_request.h"
 #include "host/host_string.h"
 #include "platform/platform.h"
-#include "standins/host_runtime/login_mask.h"
+#include "reader/zone_reader_api.h"
 #include "standins/check/expectations.h"
+#include "standins/host_runtime/login_mask.h"
+#include "study/exports.h"
 #include "study/identity.h"
 #include "study/inputs.h"
 
@@ -54,10 +56,11 @@ Verdict ExportsAndIdentity(CaseHost& host) {
     platform::ModuleHandle module =
         system.LoadLibraryA(host_runtime::LoaderPath(host.study_path).c_str());
     Expectations expect;
-    auto name = reinterpret_cast<const char* (*)()>(system.GetProcAddress(module, "scdll_DLLName"));
+    auto name =
+        reinterpret_cast<const char* (*)()>(system.GetProcAddress(module, study::kNameExport));
     auto version =
-        reinterpret_cast<std::int32_t (*)()>(system.GetProcAddress(module, "scdll_DLLVersion"));
-    const bool study = system.GetProcAddress(module, "scsf_BrackmoorZones") != nullptr;
+        reinterpret_cast<std::int32_t (*)()>(system.GetProcAddress(module, study::kVersionExport));
+    const bool study = system.GetProcAddress(module, study::kStudyExport) != nullptr;
     expect.Equal("exports scdll_DLLName, scdll_DLLVersion, scsf_BrackmoorZones", true,
                  name != nullptr && version != nullptr && study);
     if (name == nullptr || version == nullptr) return expect.Result();
@@ -371,7 +374,7 @@ std::vector<std::int32_t> BarsThatLooked(CaseHost& host, StudyInstance& instance
     std::size_t dates_before = 0;
     for (std::int32_t bar = 0; bar < static_cast<std::int32_t>(instance.bar_times.size()); ++bar) {
         host.Calculate(instance, bar);
-        const std::size_t dates = CallsOf(host.ReaderLog(), "QLXDate").size();
+        const std::size_t dates = CallsOf(host.ReaderLog(), reader::kDateName).size();
         if (dates > dates_before) bars.push_back(bar);
         dates_before = dates;
     }
@@ -401,7 +404,7 @@ Verdict BarTimesMissing(CaseHost& host) {
     std::size_t dates_before = 0;
     for (std::int32_t bar = 0; bar < 3; ++bar) {
         host.Calculate(instance, bar);
-        const std::size_t dates = CallsOf(host.ReaderLog(), "QLXDate").size();
+        const std::size_t dates = CallsOf(host.ReaderLog(), reader::kDateName).size();
         if (dates > dates_before) looked.push_back(bar);
         dates_before = dates;
     }
@@ -423,7 +426,7 @@ std::map<std::int32_t, std::set<std::int32_t>> DatesDrawnByBar(CaseHost& host,
     std::size_t seen = 0;
     for (std::int32_t bar = 0; bar < static_cast<std::int32_t>(instance.bar_times.size()); ++bar) {
         host.Calculate(instance, bar);
-        const std::vector<std::string> tops = CallsOf(host.ReaderLog(), "QLXZoneTop");
+        const std::vector<std::string> tops = CallsOf(host.ReaderLog(), reader::kZoneTopName);
         for (; seen < tops.size(); ++seen) {
             // QLXZoneTop(handle,date,zone)
             const std::string& call = tops[seen];
@@ -742,8 +745,9 @@ Verdict RecalculationDrawsAgain(CaseHost& host) {
         "drawings",
         std::vector<std::string>{"2 on day 10", "3 on day 11", "4 on day 11", "5 on day 10"},
         drawn);
-    expect.Equal("opens", std::int32_t{2},
-                 static_cast<std::int32_t>(CallsOf(host.ReaderLog(), "QLXNewSlash").size()));
+    expect.Equal(
+        "opens", std::int32_t{2},
+        static_cast<std::int32_t>(CallsOf(host.ReaderLog(), reader::kNewSlashName).size()));
     return expect.Result();
 }
 
@@ -776,7 +780,8 @@ Verdict ReaderCallingConvention(CaseHost& host) {
     std::map<std::string, std::vector<std::uint64_t>> depths;
     for (const StackMark& mark : host.StackMarks()) {
         const std::string entry = mark.entry;
-        if (entry == "QLXDate" || entry == "QLXZoneTop" || entry == "QLXZoneBot")
+        if (entry == reader::kDateName || entry == reader::kZoneTopName ||
+            entry == reader::kZoneBotName)
             depths[entry].push_back(mark.address);
     }
     Expectations expect;
@@ -867,7 +872,7 @@ Verdict TextReadEveryOpen(CaseHost& host) {
     expect.Equal("opens, the texts changed before the second open of each instance",
                  std::vector<std::string>{"QLXNewSlash(ann/one/es)", "QLXNewSlash(bob/two/es)",
                                           "QLXNewSlash(ann/three/es)", "QLXNewSlash(bob/four/es)"},
-                 CallsOf(host.ReaderLog(), "QLXNewSlash"));
+                 CallsOf(host.ReaderLog(), reader::kNewSlashName));
     return expect.Result();
 }
 

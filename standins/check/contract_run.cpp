@@ -16,6 +16,7 @@
 #include "standins/check/study_exports.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/system_path.h"
+#include "study/identity.h"
 
 namespace bz::check {
 namespace {
@@ -239,7 +240,7 @@ int RunOneCase(const std::string& name, const std::string& study, const std::str
     std::string error;
     if (c == nullptr) {
         verdict = Failed("a known case", name);
-    } else if (!host_runtime::LoadStudyLibrary(study, "BrackmoorZones", library, error)) {
+    } else if (!host_runtime::LoadStudyLibrary(study, study::kStudyName, library, error)) {
         verdict = Failed(
             "a study library that loads and exports scdll_DLLName, scdll_DLLVersion "
             "and scsf_BrackmoorZones, by these names",

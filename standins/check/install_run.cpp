@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "reader/zone_reader_api.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/file_problem.h"
 #include "standins/common/login_file.h"
@@ -21,6 +22,7 @@
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
 #include "study/day_numbers.h"
+#include "study/exports.h"
 #include "study/identity.h"
 
 #if defined(_WIN32)
@@ -425,7 +427,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
     const std::string study =
         standins::PathText(fs::absolute(standins::FilePath(options.study), absolute_error));
     if (CheckLibraryFile(report, "study-file", study,
-                         {"scdll_DLLName", "scdll_DLLVersion", "scsf_BrackmoorZones"},
+                         {study::kExportNames.begin(), study::kExportNames.end()},
                          "put BrackmoorZones.dll in the charting application's study folder and "
                          "name that file here")) {
         CheckVersionResource(report, study);
@@ -433,8 +435,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out, std::ostream& e
     }
     std::optional<zone_reader::ReaderLibrary> reader;
     if (CheckLibraryFile(report, "reader-file", site->library,
-                         {"QLXNewSlash", "QLXDel", "QLXZoneCount", "QLXDateCount", "QLXDate",
-                          "QLXZoneBot", "QLXZoneTop"},
+                         {reader::kEntryPointNames.begin(), reader::kEntryPointNames.end()},
                          "put BRKZoneReader.dll in \\Brackmoor\\ on the drive the charting "
                          "application runs from (" +
                              site->drive + ")") &&

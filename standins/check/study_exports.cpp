@@ -4,11 +4,10 @@
 
 #include "platform/platform.h"
 #include "standins/host_runtime/study_library.h"
+#include "study/exports.h"
 
 namespace bz::check {
 namespace {
-
-constexpr const char* kExports[] = {"scdll_DLLName", "scdll_DLLVersion", "scsf_BrackmoorZones"};
 
 // A leading underscore (the C convention's), an argument size (the Windows API convention's, with
 // or without the underscore) or both at signs (the fast-call convention's).
@@ -31,7 +30,7 @@ std::string DecoratedExportsNote(const std::string& study_path) {
     platform::ModuleHandle module = system.LoadLibraryA(host_runtime::LoaderPath(study_path).c_str());
     if (module == nullptr) return "";
     std::vector<std::string> found;
-    for (const char* name : kExports) {
+    for (const char* name : study::kExportNames) {
         if (system.GetProcAddress(module, name) != nullptr) continue;
         for (const std::string& spelling : Decorations(name))
             if (system.GetProcAddress(module, spelling.c_str()) != nullptr) {

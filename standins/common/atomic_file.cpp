@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include "standins/common/atomic_file_system.h"
+#include "standins/common/flush_behind.h"
+#include "standins/common/interrupt_cleanup.h"
 #include "standins/common/system_path.h"
 
 namespace bz::standins {
@@ -40,18 +43,76 @@ bool StagedFile::Stage(const std::string& path,
     target_ = SystemPath(path);
     size_ = 0;
     crc32_ = 0;
-    return StageOnSystem(
-        [&](const PieceWriter& write, const Flusher& flush_so_far) {
-            produce(
-                [&](std::string_view piece) {
-                    size_ += piece.size();
-                    crc32_ = static_cast<std::uint32_t>(crc32_z(
-                        crc32_, reinterpret_cast<const Bytef*>(piece.data()), piece.size()));
-                    write(piece);
-                },
-                flush_so_far);
+    staging::Replaced replaced;
+    if (const std::string problem = staging::InTheWay(target_, &replaced); !problem.empty()) {
+        error = path_ + ": cannot be written (" + problem + ")";
+        return false;
+    }
+    std::string temporary;
+    std::intptr_t handle = -1;
+    if (const std::string reason =
+            staging::CreateTemporary(target_, replaced, access_, temporary, handle);
+        !reason.empty()) {
+        error = path_ + ": cannot be written (" + reason + ")";
+        return false;
+    }
+    temporary_ = temporary;
+    handle_ = handle;
+    interrupt_slot_ = RegisterTemporary(temporary_);
+    std::string failure;  // the first, which is the one told
+    // A thread of its own waits for each stretch of a large file to be on disk, so that the flush
+    // at the end waits for little more than its last part.
+    FlushBehind flushing([handle] { return staging::FlushWhole(handle); });
+    produce(
+        [&](std::string_view piece) {
+            size_ += piece.size();
+            crc32_ = static_cast<std::uint32_t>(
+                crc32_z(crc32_, reinterpret_cast<const Bytef*>(piece.data()), piece.size()));
+            if (!failure.empty()) return;
+            failure = staging::WritePiece(handle, piece);
+            if (failure.empty()) flushing.Written(piece.size());
         },
-        error);
+        [&] {
+            if (failure.empty()) failure = staging::FlushWritten(handle);
+        });
+    // A flush that failed on the way fails the file, as the last flush may not say so again.
+    const std::string flush_failure = flushing.Finish();
+    if (failure.empty()) failure = flush_failure;
+    if (failure.empty()) failure = staging::FinishTemporary(handle_, replaced, access_);
+    if (!failure.empty()) {
+        error = path_ + ": cannot be written (" + failure + ")";
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool StagedFile::Commit(std::string& error) {
+    // Looked at again: what stands at the target may have changed since the file was staged.
+    if (const std::string problem = staging::InTheWay(target_, nullptr); !problem.empty()) {
+        error = path_ + ": cannot be replaced (" + problem + ")";
+        Discard();
+        return false;
+    }
+    if (const std::string reason = staging::RenameOver(temporary_, target_); !reason.empty()) {
+        error = path_ + ": cannot be replaced (" + reason + ")";
+        Discard();
+        return false;
+    }
+    temporary_.clear();
+    CloseTemporary();
+    return true;
+}
+
+void StagedFile::CloseTemporary() {
+    UnregisterTemporary(std::exchange(interrupt_slot_, -1));
+    staging::CloseFile(handle_);
+}
+
+void StagedFile::Discard() {
+    if (!temporary_.empty()) staging::RemoveTemporary(temporary_, handle_);
+    temporary_.clear();
+    CloseTemporary();
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view text, std::string& error,

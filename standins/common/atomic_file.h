@@ -61,17 +61,15 @@ class StagedFile {
     std::uint32_t crc32() const { return crc32_; }
 
   private:
-    // The platform's half: the temporary made, written through `produce` and flushed.
-    bool StageOnSystem(const std::function<void(const PieceWriter&, const Flusher&)>& produce,
-                       std::string& error);
     void CloseTemporary();
 
     NewFileAccess access_ = NewFileAccess::kShared;
     std::string path_;       // as given, for messages
     std::string target_;     // as the system's calls want it
     std::string temporary_;  // empty when there is none
-    // Natively the temporary stays open, under a lock, until it is renamed or removed: that lock
-    // tells a sweep of stale temporaries that a live run is writing it.
+    // The temporary's handle while it is open: on Windows until it is staged, natively until it is
+    // renamed or removed, under a lock that tells a sweep of stale temporaries that a live run is
+    // writing it.
     std::intptr_t handle_ = -1;
     int interrupt_slot_ = -1;  // its entry among the temporaries removed on an interrupt
     std::uint64_t size_ = 0;

@@ -1,39 +1,27 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
-#include "standins/common/atomic_file.h"
-#include "standins/common/flush_behind.h"
-#include "standins/common/interrupt_cleanup.h"
+#include "standins/common/atomic_file_system.h"
 #include "standins/common/owner_only.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 
-namespace bz::standins {
+namespace bz::standins::staging {
 namespace {
 
-bool WriteAll(HANDLE file, std::string_view text) {
-    while (!text.empty()) {
-        const DWORD chunk = text.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(text.size());
-        DWORD written = 0;
-        if (WriteFile(file, text.data(), chunk, &written, nullptr) == 0 || written == 0) {
-            return false;
-        }
-        text.remove_prefix(written);
-    }
-    return true;
-}
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // A name of the temporaries beside `target`: .tmp-<process>-<attempt>.
 std::string TemporaryName(const std::string& target, unsigned attempt) {
     return target + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
 }
 
-// Why what stands at `target` may not be replaced, or "": nothing, a file on disk (then
-// `access_list` gets its security descriptor's access list, for the new file) or a link (replaced
-// itself).
-std::string InTheWay(const std::string& target, std::vector<unsigned char>* access_list) {
+}  // namespace
+
+std::string InTheWay(const std::string& target, Replaced* access_list) {
     const HANDLE file =
         CreateFileW(FilePath(target).c_str(), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -63,28 +51,20 @@ std::string InTheWay(const std::string& target, std::vector<unsigned char>* acce
     return {};
 }
 
-}  // namespace
-
-bool StagedFile::StageOnSystem(
-    const std::function<void(const PieceWriter&, const Flusher&)>& produce, std::string& error) {
-    std::vector<unsigned char> access_list;
-    if (const std::string problem = InTheWay(target_, &access_list); !problem.empty()) {
-        error = path_ + ": cannot be written (" + problem + ")";
-        return false;
-    }
+std::string CreateTemporary(const std::string& target, const Replaced& replaced,
+                            NewFileAccess access, std::string& temporary, std::intptr_t& handle) {
     // A replaced file's access list goes to the new one; a new file is for its owner alone or
     // takes its folder's entries.
-    SECURITY_ATTRIBUTES kept{sizeof kept, access_list.data(), FALSE};
-    SECURITY_ATTRIBUTES* security = !access_list.empty()                   ? &kept
-                                    : access_ == NewFileAccess::kOwnerOnly ? OwnerOnlyAttributes()
-                                                                           : nullptr;
+    SECURITY_ATTRIBUTES kept{sizeof kept, const_cast<unsigned char*>(replaced.data()), FALSE};
+    SECURITY_ATTRIBUTES* security = !replaced.empty()                     ? &kept
+                                    : access == NewFileAccess::kOwnerOnly ? OwnerOnlyAttributes()
+                                                                          : nullptr;
     // CREATE_NEW never opens what is there already, a planted link included: a name that is
     // taken is passed over for the next.
     static std::atomic<unsigned> counter{0};
     HANDLE file = INVALID_HANDLE_VALUE;
-    std::string temporary;
     for (int tries = 0; tries < 1000 && file == INVALID_HANDLE_VALUE; ++tries) {
-        temporary = TemporaryName(target_, counter++);
+        temporary = TemporaryName(target, counter++);
         // Shared for deletion alone, so that an interrupt can remove it while it is written.
         file = CreateFileW(FilePath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, security,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -93,74 +73,51 @@ bool StagedFile::StageOnSystem(
             break;
         }
     }
-    if (file == INVALID_HANDLE_VALUE) {
-        error = path_ + ": cannot be written (" + LastSystemErrorText() + ")";
-        return false;
-    }
-    temporary_ = temporary;
-    interrupt_slot_ = RegisterTemporary(temporary_);
-    bool pieces_written = true;
-    std::string write_error;
-    FlushBehind flushing(
-        [file] { return FlushFileBuffers(file) != 0 ? std::string() : LastSystemErrorText(); });
-    produce(
-        [&](std::string_view piece) {
-            if (!pieces_written) return;
-            if (!WriteAll(file, piece)) {
-                pieces_written = false;
-                write_error = LastSystemErrorText();
-                return;
-            }
-            flushing.Written(piece.size());
-        },
-        [&] {
-            if (pieces_written && FlushFileBuffers(file) == 0) {
-                pieces_written = false;
-                write_error = LastSystemErrorText();
-            }
-        });
-    // A flush that failed on the way fails the file, as the last flush may not say so again.
-    const std::string flush_failure = flushing.Finish();
-    if (pieces_written && !flush_failure.empty()) {
-        pieces_written = false;
-        write_error = flush_failure;
-    }
-    const bool written = pieces_written && FlushFileBuffers(file) != 0;
-    if (pieces_written && !written) write_error = LastSystemErrorText();
-    CloseHandle(file);
-    if (!written) {
-        error = path_ + ": cannot be written (" + write_error + ")";
-        Discard();
-        return false;
-    }
-    return true;
+    if (file == INVALID_HANDLE_VALUE) return LastSystemErrorText();
+    handle = reinterpret_cast<std::intptr_t>(file);
+    return {};
 }
 
-bool StagedFile::Commit(std::string& error) {
-    // Looked at again: what stands at the target may have changed since the file was staged.
-    if (const std::string problem = InTheWay(target_, nullptr); !problem.empty()) {
-        error = path_ + ": cannot be replaced (" + problem + ")";
-        Discard();
-        return false;
+std::string WritePiece(std::intptr_t handle, std::string_view piece) {
+    while (!piece.empty()) {
+        const DWORD chunk = piece.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(piece.size());
+        DWORD written = 0;
+        if (WriteFile(AsHandle(handle), piece.data(), chunk, &written, nullptr) == 0 ||
+            written == 0) {
+            return LastSystemErrorText();
+        }
+        piece.remove_prefix(written);
     }
-    if (MoveFileExW(FilePath(temporary_).c_str(), FilePath(target_).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-        error = path_ + ": cannot be replaced (" + LastSystemErrorText() + ")";
-        Discard();
-        return false;
-    }
-    temporary_.clear();
-    CloseTemporary();
-    return true;
+    return {};
 }
 
-// The handle is closed once the file is staged; only the interrupt's entry remains.
-void StagedFile::CloseTemporary() { UnregisterTemporary(std::exchange(interrupt_slot_, -1)); }
-
-void StagedFile::Discard() {
-    if (!temporary_.empty()) DeleteFileW(FilePath(temporary_).c_str());
-    temporary_.clear();
-    CloseTemporary();
+std::string FlushWritten(std::intptr_t handle) {
+    return FlushFileBuffers(AsHandle(handle)) != 0 ? std::string() : LastSystemErrorText();
 }
 
-}  // namespace bz::standins
+std::string FlushWhole(std::intptr_t handle) { return FlushWritten(handle); }
+
+// The access list was given at the file's making.
+std::string FinishTemporary(std::intptr_t& handle, const Replaced&, NewFileAccess) {
+    const std::string failure = FlushWritten(handle);
+    CloseFile(handle);
+    return failure;
+}
+
+std::string RenameOver(const std::string& temporary, const std::string& target) {
+    return MoveFileExW(FilePath(temporary).c_str(), FilePath(target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+               ? std::string()
+               : LastSystemErrorText();
+}
+
+void RemoveTemporary(const std::string& temporary, std::intptr_t& handle) {
+    CloseFile(handle);
+    DeleteFileW(FilePath(temporary).c_str());
+}
+
+void CloseFile(std::intptr_t& handle) {
+    if (handle != -1) ::CloseHandle(AsHandle(std::exchange(handle, -1)));
+}
+
+}  // namespace bz::standins::staging

@@ -1,12 +1,14 @@
 #include "standins/common/reader_site.h"
 
 #include <cctype>
-#include <cstdlib>
 
+#include "reader/reader_binding.h"
 #include "standins/common/system_path.h"
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include "platform/native_drive.h"
 #endif
 
 namespace bz::standins {
@@ -14,19 +16,18 @@ namespace bz::standins {
 std::optional<ReaderSite> FindReaderSite(const std::string& given, std::string& error) {
     ReaderSite site;
 #if defined(_WIN32)
-    constexpr char kInFolder[] = "\\Brackmoor\\BRKZoneReader.dll";
+    const std::string in_folder = reader::kZoneReaderPath;
     std::string drive = given;
     if (drive.empty()) {
         // The loader's own resolution of the drive-rooted path, a share's root included.
         wchar_t full[MAX_PATH] = {};
-        const DWORD length =
-            GetFullPathNameW(L"\\Brackmoor\\BRKZoneReader.dll", MAX_PATH, full, nullptr);
+        const DWORD length = GetFullPathNameW(WideText(in_folder).c_str(), MAX_PATH, full, nullptr);
         const std::string path = Utf8Text(std::wstring(full, length < MAX_PATH ? length : 0));
-        if (path.size() <= sizeof kInFolder - 1) {
+        if (path.size() <= in_folder.size()) {
             error = "the current folder's drive cannot be told; give the drive as X:";
             return std::nullopt;
         }
-        drive = path.substr(0, path.size() - (sizeof kInFolder - 1));
+        drive = path.substr(0, path.size() - in_folder.size());
     } else {
         if (drive.size() == 3 && (drive[2] == '\\' || drive[2] == '/')) drive.resize(2);
         if (drive.size() != 2 || drive[1] != ':' ||
@@ -42,11 +43,7 @@ std::optional<ReaderSite> FindReaderSite(const std::string& given, std::string& 
     site.folder = drive + "\\Brackmoor";
     site.library = site.folder + "\\BRKZoneReader.dll";
 #else
-    std::string root = given;
-    if (root.empty()) {
-        const char* stand_in = std::getenv("BRACKMOOR_DRIVE_ROOT");
-        root = stand_in != nullptr ? stand_in : "";
-    }
+    const std::string root = given.empty() ? platform::NativeDriveRoot() : given;
     site.drive = root.empty() ? "/" : root;
     site.folder = root + "/Brackmoor";
     site.library = site.folder + "/BRKZoneReader.dll";

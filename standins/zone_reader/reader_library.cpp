@@ -27,13 +27,13 @@ bool LoadReaderLibrary(const std::string& path, ReaderLibrary& library, std::str
             system.GetProcAddress(module, name));
         if (entry == nullptr) missing += missing.empty() ? name : std::string(", ") + name;
     };
-    bind(library.open, "QLXNewSlash");
-    bind(library.close, "QLXDel");
-    bind(library.zone_count, "QLXZoneCount");
-    bind(library.date_count, "QLXDateCount");
-    bind(library.date, "QLXDate");
-    bind(library.zone_bottom, "QLXZoneBot");
-    bind(library.zone_top, "QLXZoneTop");
+    bind(library.open, reader::kNewSlashName);
+    bind(library.close, reader::kDelName);
+    bind(library.zone_count, reader::kZoneCountName);
+    bind(library.date_count, reader::kDateCountName);
+    bind(library.date, reader::kDateName);
+    bind(library.zone_bottom, reader::kZoneBotName);
+    bind(library.zone_top, reader::kZoneTopName);
     if (!missing.empty()) {
         error = path + ": lacks the reader's entry points " + missing;
         library = {};

@@ -7,10 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "bench/figures/figure_reporter.h"
 #include "host/study_interface.h"
 #include "platform/platform.h"
 #include "study/bench/bench_chart.h"
@@ -57,7 +56,7 @@ class NonGateWalk {
 };
 
 void NonGateBars(benchmark::State& state, StudyFunction function) {
-    platform::Install(&BenchPlatform());
+    platform::Install(&ChartPlatform());
     {
         NonGateWalk walk(function);
         for (auto _ : state) walk.Call();
@@ -69,7 +68,7 @@ void NonGateBars(benchmark::State& state, StudyFunction function) {
 // rounds that time the two in turn: on a shared machine the speed drifts between two benchmarks
 // run one after the other, but hardly within one round.
 double PairedStudyOverGate(int rounds, int calls_per_round) {
-    platform::Install(&BenchPlatform());
+    platform::Install(&ChartPlatform());
     NonGateWalk study(scsf_BrackmoorZones), gate(GateOnly);
     const auto timed = [calls_per_round](NonGateWalk& walk) {
         const auto start = std::chrono::steady_clock::now();
@@ -92,7 +91,7 @@ void BM_NonGateBar_GateOnly(benchmark::State& state) { NonGateBars(state, GateOn
 void BM_NonGateBar_EmptyStudy(benchmark::State& state) { NonGateBars(state, EmptyStudy); }
 
 void BM_WholePass(benchmark::State& state) {
-    platform::Install(&BenchPlatform());
+    platform::Install(&ChartPlatform());
     Chart chart;
     std::uint64_t calls_per_pass = 0, drawings_per_pass = 0;
     for (auto _ : state) {
@@ -111,32 +110,15 @@ BENCHMARK(BM_NonGateBar_GateOnly)->Repetitions(7)->ReportAggregatesOnly();
 BENCHMARK(BM_NonGateBar_EmptyStudy)->Repetitions(7)->ReportAggregatesOnly();
 BENCHMARK(BM_WholePass)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    // Keeps each benchmark's time: the median when it ran repeatedly, else its one run.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
-                                                  : times.count(name) == 0) {
-                times[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double study = reporter.times["BM_NonGateBar_Study"];
-    const double gate = reporter.times["BM_NonGateBar_GateOnly"];
-    const double empty = reporter.times["BM_NonGateBar_EmptyStudy"];
+    const double study = reporter.Time("BM_NonGateBar_Study");
+    const double gate = reporter.Time("BM_NonGateBar_GateOnly");
+    const double empty = reporter.Time("BM_NonGateBar_EmptyStudy");
     if (study > 0 && gate > 0) {
         constexpr int kRounds = 101, kCallsPerRound = 200'000;
         std::printf(

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "reader/zone_reader_api.h"
 #include "study/tests/study_harness.h"
 
 namespace bz::study {
@@ -16,10 +17,12 @@ using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 constexpr char kLoad[] = "LoadLibraryA(\\Brackmoor\\BRKZoneReader.dll)";
-const std::vector<std::string> kLookups = {
-    "GetProcAddress(QLXNewSlash)",  "GetProcAddress(QLXDel)",  "GetProcAddress(QLXZoneCount)",
-    "GetProcAddress(QLXDateCount)", "GetProcAddress(QLXDate)", "GetProcAddress(QLXZoneBot)",
-    "GetProcAddress(QLXZoneTop)"};
+const std::vector<std::string> kLookups = [] {
+    std::vector<std::string> lookups;
+    for (const char* name : reader::kEntryPointNames)
+        lookups.push_back(std::string("GetProcAddress(") + name + ")");
+    return lookups;
+}();
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -88,8 +91,7 @@ TEST_F(ReaderBindingTest, ADefaultsCallNeverLoadsTheReader) {
 }
 
 TEST_F(ReaderBindingTest, ALibraryLackingAnEntryPointIsNeverCalled) {
-    for (const char* missing : {"QLXNewSlash", "QLXDel", "QLXZoneCount", "QLXDateCount", "QLXDate",
-                                "QLXZoneBot", "QLXZoneTop"}) {
+    for (const char* missing : reader::kEntryPointNames) {
         reader::ProcessReaderBinding() = {};
         platform.entry_points.clear();
         testkit::OfferReader(reader, platform, {missing});

@@ -8,23 +8,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "bench/figures/figure_reporter.h"
 #include "platform/platform.h"
-#include "reader/reader_binding.h"
 #include "standins/chart_host/inputs/bars.h"
-#include "standins/chart_host/run/chart_session.h"
 #include "standins/chart_host/inputs/date_time_text.h"
 #include "standins/chart_host/outputs/json_report.h"
-#include "standins/chart_host/programs/sample_data.h"
 #include "standins/chart_host/outputs/svg_chart.h"
+#include "standins/chart_host/programs/sample_data.h"
+#include "standins/chart_host/run/chart_session.h"
 #include "standins/common/atomic_file.h"
-#include "standins/common/day_serial.h"
-#include "standins/common/number_text.h"
+#include "standins/zone_reader/zone_file.h"
 #include "study/bench/bench_chart.h"
 #include "study/exports.h"
 
@@ -45,7 +43,7 @@ Bars BenchBars() {
 }
 
 void BM_StudyBenchmarkPass(benchmark::State& state) {
-    platform::Install(&bench::BenchPlatform());
+    platform::Install(&bench::ChartPlatform());
     bench::Chart chart;
     for (auto _ : state) bench::WholePass(chart, scsf_BrackmoorZones);
     platform::Install(nullptr);
@@ -55,7 +53,7 @@ BENCHMARK(BM_StudyBenchmarkPass)->Unit(benchmark::kMillisecond);
 // One calculation from the first bar by the host's session; a new session for each, outside the
 // timing, so that the requests of earlier passes do not pile up.
 void BM_HostPass(benchmark::State& state) {
-    platform::Install(&bench::BenchPlatform());
+    platform::Install(&bench::ChartPlatform());
     const Bars bars = BenchBars();
     std::size_t requests = 0;
     for (auto _ : state) {
@@ -135,82 +133,30 @@ void BM_LoadBarsDaySerials(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBarsDaySerials)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The host benchmark's chart: its sample bars and zone file (three zones a day), served by a
-// reader in the process, the study run on it once.
-struct SampleZones {
-    std::vector<double> dates;
-    std::vector<std::vector<double>> bounds;  // top, bottom, top, bottom... of each date
-};
-SampleZones sample_zones;
-
-std::int32_t BRK_READER_CALL SampleNewSlash(const char*) { return 1; }
-void BRK_READER_CALL SampleDel(std::int32_t) {}
-std::int32_t BRK_READER_CALL SampleDateCount(std::int32_t) {
-    return static_cast<std::int32_t>(sample_zones.dates.size());
-}
-std::int32_t BRK_READER_CALL SampleZoneCount(std::int32_t) { return 3; }
-double BRK_READER_CALL SampleDate(std::int32_t, std::int32_t i) {
-    return sample_zones.dates[static_cast<std::size_t>(i)];
-}
-double BRK_READER_CALL SampleTop(std::int32_t, std::int32_t i, std::int32_t z) {
-    return sample_zones.bounds[static_cast<std::size_t>(i)][static_cast<std::size_t>(2 * z)];
-}
-double BRK_READER_CALL SampleBot(std::int32_t, std::int32_t i, std::int32_t z) {
-    return sample_zones.bounds[static_cast<std::size_t>(i)][static_cast<std::size_t>(2 * z + 1)];
-}
-platform::EntryPoint SampleFind(platform::ModuleHandle, const char* name) {
-    static const std::map<std::string, platform::EntryPoint> entries = {
-        {"QLXNewSlash", reinterpret_cast<platform::EntryPoint>(&SampleNewSlash)},
-        {"QLXDel", reinterpret_cast<platform::EntryPoint>(&SampleDel)},
-        {"QLXDateCount", reinterpret_cast<platform::EntryPoint>(&SampleDateCount)},
-        {"QLXZoneCount", reinterpret_cast<platform::EntryPoint>(&SampleZoneCount)},
-        {"QLXDate", reinterpret_cast<platform::EntryPoint>(&SampleDate)},
-        {"QLXZoneTop", reinterpret_cast<platform::EntryPoint>(&SampleTop)},
-        {"QLXZoneBot", reinterpret_cast<platform::EntryPoint>(&SampleBot)},
-    };
-    const auto found = entries.find(name);
-    return found == entries.end() ? nullptr : found->second;
-}
-
-// "date,top1,bottom1,..." lines after the header.
-void ReadSampleZones(const std::string& zone_file) {
-    sample_zones = {};
-    std::size_t at = zone_file.find('\n') + 1;
-    while (at < zone_file.size()) {
-        const std::size_t end = zone_file.find('\n', at);
-        const std::string_view line(zone_file.data() + at, end - at);
-        at = end + 1;
-        sample_zones.dates.push_back(*standins::ParseIsoDate(line.substr(0, 10)));
-        std::vector<double>& bounds = sample_zones.bounds.emplace_back();
-        for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
-            const std::size_t next = line.find(',', comma + 1);
-            double value = 0;
-            standins::ParseReal(line.substr(comma + 1, next - comma - 1), value);
-            bounds.push_back(value);
-            comma = next;
-        }
-    }
+// The host benchmark's chart: its sample bars and zone file (three zones a day), the zones served
+// by the benchmarks' reader, the study run on it once.
+bench::BenchZones SampleZones(const std::string& zone_file) {
+    zone_reader::ZoneFileParse parse =
+        zone_reader::ParseZoneFile(zone_file, zone_reader::ErrorLimit::kStopAtFirst);
+    if (!parse.errors.empty()) std::abort();
+    bench::BenchZones zones;
+    zones.zone_count = parse.table.zone_count;
+    zones.dates.assign(parse.table.dates.begin(), parse.table.dates.end());
+    zones.prices.assign(parse.table.prices.begin(), parse.table.prices.end());
+    return zones;
 }
 
 std::unique_ptr<ChartSession> HostBenchSession() {
     const SampleData data = MakeSampleData(HostBenchShape());
-    ReadSampleZones(data.zone_file);
+    static const bench::BenchZones zones = SampleZones(data.zone_file);
     Bars bars;
     std::string error;
     if (!ParseBarsCsv(data.bars_csv, "bars.csv", bars, error)) std::abort();
-    static const platform::Calls calls{
-        bench::Load, SampleFind, platform::SystemCalls().GetProcessHeap,
-        platform::SystemCalls().HeapAlloc, platform::SystemCalls().HeapFree};
-    // The study binds its reader once a process: this chart's reader is bound afresh for its run,
-    // and whatever the other benchmarks had bound is theirs again after it.
-    const reader::ReaderBinding others = reader::ProcessReaderBinding();
-    reader::ProcessReaderBinding() = {};
-    platform::Install(&calls);
+    platform::Install(&bench::BenchPlatform(zones));
     auto session = std::make_unique<ChartSession>(scsf_BrackmoorZones);
     session->AddInstance(session->AddChart("bars.csv", std::move(bars)));
     session->Run(0);
     platform::Install(nullptr);
-    reader::ProcessReaderBinding() = others;
     return session;
 }
 
@@ -274,29 +220,14 @@ void BM_ReplaceFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            if (run.counters.count("bytes") != 0)
-                bytes[run.run_name.function_name] = run.counters.at("bytes");
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::map<std::string, double> bytes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double host = reporter.times["BM_HostPass"];
-    const double study = reporter.times["BM_StudyBenchmarkPass"];
+    const double host = reporter.Time("BM_HostPass");
+    const double study = reporter.Time("BM_StudyBenchmarkPass");
     if (host > 0 && study > 0) {
         std::printf(
             "study inside the host: %.2f ms a pass over %d bars, the study benchmark's pass "
@@ -305,11 +236,12 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, what] : {std::pair{"BM_LoadBars", "ISO date-times"},
                                      std::pair{"BM_LoadBarsDaySerials", "day serials"}}) {
-        const double load = reporter.times[name];
+        const double load = reporter.Time(name);
+        const double bytes = reporter.Counter(name, "bytes");
         if (load > 0) {
             std::printf(
                 "bars (%s): a file of %.0f MB loaded in %.1f ms: %.2f GB/s (goal: at least 1)\n",
-                what, reporter.bytes[name] / 1e6, load, reporter.bytes[name] / (load / 1e3) / 1e9);
+                what, bytes / 1e6, load, bytes / (load / 1e3) / 1e9);
         }
     }
     benchmark::Shutdown();

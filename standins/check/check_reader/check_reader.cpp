@@ -55,36 +55,36 @@ double Price(const double (&prices)[check::kScriptMaxDates][check::kScriptMaxZon
 
 CHECK_READER_EXPORT CHECK_READER_ENTRY reader::ReaderHandle BRK_READER_CALL
 QLXNewSlash(const char* text) {
-    return Forward<reader::NewSlashEntry>("QLXNewSlash")(text);
+    return Forward<reader::NewSlashEntry>(reader::kNewSlashName)(text);
 }
 
 CHECK_READER_EXPORT CHECK_READER_ENTRY void BRK_READER_CALL QLXDel(reader::ReaderHandle handle) {
-    Forward<reader::DelEntry>("QLXDel")(handle);
+    Forward<reader::DelEntry>(reader::kDelName)(handle);
 }
 
 CHECK_READER_EXPORT CHECK_READER_ENTRY std::int32_t BRK_READER_CALL
 QLXDateCount(reader::ReaderHandle handle) {
-    return Forward<reader::CountEntry>("QLXDateCount")(handle);
+    return Forward<reader::CountEntry>(reader::kDateCountName)(handle);
 }
 
 CHECK_READER_EXPORT CHECK_READER_ENTRY std::int32_t BRK_READER_CALL
 QLXZoneCount(reader::ReaderHandle handle) {
-    return Forward<reader::CountEntry>("QLXZoneCount")(handle);
+    return Forward<reader::CountEntry>(reader::kZoneCountName)(handle);
 }
 
 CHECK_READER_EXPORT CHECK_READER_ENTRY double BRK_READER_CALL QLXDate(reader::ReaderHandle handle,
                                                                      std::int32_t date_index) {
-    return Forward<reader::DateEntry>("QLXDate")(handle, date_index);
+    return Forward<reader::DateEntry>(reader::kDateName)(handle, date_index);
 }
 
 CHECK_READER_EXPORT CHECK_READER_ENTRY double BRK_READER_CALL
 QLXZoneTop(reader::ReaderHandle handle, std::int32_t date_index, std::int32_t zone_index) {
-    return Forward<reader::PriceEntry>("QLXZoneTop")(handle, date_index, zone_index);
+    return Forward<reader::PriceEntry>(reader::kZoneTopName)(handle, date_index, zone_index);
 }
 
 CHECK_READER_EXPORT CHECK_READER_ENTRY double BRK_READER_CALL
 QLXZoneBot(reader::ReaderHandle handle, std::int32_t date_index, std::int32_t zone_index) {
-    return Forward<reader::PriceEntry>("QLXZoneBot")(handle, date_index, zone_index);
+    return Forward<reader::PriceEntry>(reader::kZoneBotName)(handle, date_index, zone_index);
 }
 
 CHECK_READER_EXPORT void CheckReaderScript(const check::ReaderScript* script) {

@@ -4,23 +4,12 @@
 #include <thread>
 
 #include "standins/common/owner_only.h"
+#include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
 #include "standins/zone_reader/admin/file_lock.h"
 
 namespace bz::zone_reader {
 namespace {
-
-std::string LastError() {
-    char message[256] = {};
-    const DWORD code = GetLastError();
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, message, sizeof message, nullptr);
-    std::string text(message, length);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
-        text.pop_back();
-    }
-    return text.empty() ? "error " + std::to_string(code) : text;
-}
 
 // The path the system reached through `file`, links resolved; empty when it cannot say.
 std::wstring FinalPath(HANDLE file) {
@@ -69,7 +58,7 @@ std::optional<FileLock> FileLock::Acquire(const std::string& path, std::chrono::
                     FILE_SHARE_READ | FILE_SHARE_WRITE, standins::OwnerOnlyAttributes(),
                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = "cannot open the lock file " + path + ": " + LastError();
+        error = "cannot open the lock file " + path + ": " + standins::LastSystemErrorText();
         return std::nullopt;
     }
     BY_HANDLE_FILE_INFORMATION information{};
@@ -90,7 +79,7 @@ std::optional<FileLock> FileLock::Acquire(const std::string& path, std::chrono::
             break;
         }
         if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
-            error = "cannot lock " + path + ": " + LastError();
+            error = "cannot lock " + path + ": " + standins::LastSystemErrorText();
             CloseHandle(file);
             return std::nullopt;
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/drawing_request.h"
+#include "host/host_call.h"
 #include "host/study_interface.h"
 #include "reader/reader_binding.h"
 #include "standins/zone_reader/reader_library.h"
@@ -66,8 +67,9 @@ int main(int argc, char** argv) {
         day_starts[static_cast<std::size_t>(s)] =
             reader.QLXDate(handle, static_cast<std::int32_t>(s % state.DateCount));
     }
-    bz::host::StudyInterface sc{};
-    sc.RecordSize = sizeof sc;
+    char empty_text[1] = {'\0'};
+    bz::host::StudyInterface sc;
+    bz::host::FillStudyInterface(sc, empty_text, nullptr, nullptr, 0);
     sc.DrawingExists = DrawingExists;
     sc.AddDrawing = AddDrawing;
     sc.BarDateTimes = {

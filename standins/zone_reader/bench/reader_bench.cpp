@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
+#include "bench/figures/figure_reporter.h"
 #include "standins/zone_reader/bench/open_over_read.h"
 #include "standins/zone_reader/password_hash.h"
 #include "standins/zone_reader/reader.h"
@@ -196,47 +196,35 @@ void BM_FirstLoginAtDefaultCost(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstLoginAtDefaultCost)->Unit(benchmark::kMillisecond);
 
-// Prints the table as usual, then the ratio of an open to the bare read.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();  // in the run's unit
-        ConsoleReporter::ReportRuns(runs);
+// After the table: the ratio of an open to the bare read, and the other figures with their goals.
+void PrintFigures(const bz::bench::FigureReporter& reporter) {
+    if (reporter.Time("BM_OpenLargeFileChanged") > 0) {
+        const OpenOverRead ratio = SiteOpenOverRead();
+        std::printf(
+            "open of %d dates x %d zones / read and find line ends, median of %d paired "
+            "rounds: %.2f with up to %d threads (goal: at most 3), %.2f on one thread\n",
+            kDates, kZones, kPairedRounds, ratio.threads, kMaxParseThreads, ratio.one_thread);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (seconds_.count("BM_OpenLargeFileChanged") != 0) {
-            const OpenOverRead ratio = SiteOpenOverRead();
-            std::printf(
-                "open of %d dates x %d zones / read and find line ends, median of %d paired "
-                "rounds: %.2f with up to %d threads (goal: at most 3), %.2f on one thread\n",
-                kDates, kZones, kPairedRounds, ratio.threads, kMaxParseThreads, ratio.one_thread);
-        }
-        const auto early = seconds_.find("BM_OpenAfterOpens/1/iterations:20000");
-        const auto late = seconds_.find("BM_OpenAfterOpens/200000/iterations:20000");
-        if (early != seconds_.end() && late != seconds_.end() && early->second > 0) {
-            std::printf("open after 200,000 opens / open after 1: %.2f (goal: about 1)\n",
-                        late->second / early->second);
-        }
-        const auto login = seconds_.find("BM_FirstLoginAtDefaultCost");
-        if (login != seconds_.end()) {
-            std::printf("first login at the default %u iterations, natively: %.0f ms\n",
-                        kDefaultIterations, login->second);  // in its unit, ms
-        }
+    const double early = reporter.Time("BM_OpenAfterOpens/1");
+    const double late = reporter.Time("BM_OpenAfterOpens/200000");
+    if (early > 0 && late > 0) {
+        std::printf("open after 200,000 opens / open after 1: %.2f (goal: about 1)\n",
+                    late / early);
     }
-
-  private:
-    std::map<std::string, double> seconds_;
-};
+    const double login = reporter.Time("BM_FirstLoginAtDefaultCost");  // in its unit, ms
+    if (login > 0) {
+        std::printf("first login at the default %u iterations, natively: %.0f ms\n",
+                    kDefaultIterations, login);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TheSite();
-    RatioReporter reporter;
+    bz::bench::FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintFigures(reporter);
     benchmark::Shutdown();
 }
