@@ -6,7 +6,7 @@
 #include "standins/check/contract_run.h"
 #include "standins/check/drive_mapping.h"
 #include "standins/check/install_run.h"
-#include "standins/common/cli_mistake.h"
+#include "standins/common/cli_parser.h"
 #include "standins/common/program_arguments.h"
 #include "standins/common/program_shell.h"
 #include "standins/common/shown_text.h"
@@ -59,71 +59,50 @@ int main(int argc, char** argv) {
         asked != bz::standins::ShellRequest::kNone) {
         return shell.Answer(asked, std::cout);
     }
-    CLI::App app{"", "brackmoor_check"};
-    app.set_help_flag();  // the shell answers --help and --version
-    app.allow_extras();   // reported below, in the shell's words
-    app.require_subcommand(0, 1);
-    // Paths such as /tmp/x are arguments, not options, on Windows too.
-    app.allow_windows_style_options(false);
+    CLI::App app;
+    bz::standins::ShellCli(app).require_subcommand(0, 1);
 
     InstallOptions install;
-    CLI::App* install_command = app.add_subcommand("install");
-    install_command->add_option("STUDY", install.study, "the study library (BrackmoorZones.dll)");
-    install_command->add_option("--drive", install.drive,
-                                "the drive the charting application runs from (X:; natively the "
-                                "folder standing for it); default: the current folder's");
-    install_command->add_option("--login-file", install.login_file,
-                                "a login user/password/zonefile on the first line of FILE (-: "
-                                "standard input), to open the zone set with");
-    install_command->add_flag("--json", install.json, "the same checks as JSON");
+    CLI::App& install_command = bz::standins::ShellCliCommand(app, "install");
+    install_command.add_option("STUDY", install.study);
+    install_command.add_option("--drive", install.drive);
+    install_command.add_option("--login-file", install.login_file);
+    install_command.add_flag("--json", install.json);
 
     ContractOptions contract;
     bool list = false;
-    CLI::App* contract_command = app.add_subcommand(
-        "contract", "runs the host's contract cases on a study library, each in its own process");
-    contract_command->add_option("STUDY", contract.study, "the study library");
-    contract_command->add_flag("--list", list, "lists the cases and what each checks");
-    contract_command->add_option("--only", contract.only, "runs this case only (repeatable)");
-    contract_command->add_option("--json", contract.json, "writes the verdicts to FILE as JSON");
-    contract_command
-        ->add_option("--timeout", contract.timeout_seconds,
-                     "ends a case still running after SECONDS: timed out (default 5)")
-        ->check(CLI::PositiveNumber);
+    CLI::App& contract_command = bz::standins::ShellCliCommand(app, "contract");
+    contract_command.add_option("STUDY", contract.study);
+    contract_command.add_flag("--list", list);
+    contract_command.add_option("--only", contract.only);
+    contract_command.add_option("--json", contract.json);
+    contract_command.add_option("--timeout", contract.timeout_seconds)
+        ->check(bz::standins::CliPositiveReal("seconds"));
 
+    // The contract run's own ways of starting one case, and of watching a run to clean up after
+    // it when it is killed: not in the help.
     std::string case_name, case_study, case_result;
-    CLI::App* case_command = app.add_subcommand("run-case", "");
-    case_command->group("");  // the contract run's own way of starting one case
-    case_command->add_option("NAME", case_name)->required();
-    case_command->add_option("STUDY", case_study)->required();
-    case_command->add_option("RESULT", case_result)->required();
-    for (CLI::App* command : {install_command, contract_command, case_command}) {
-        command->set_help_flag();
-        command->allow_extras();
-    }
-
+    CLI::App& case_command = bz::standins::ShellCliCommand(app, "run-case");
+    case_command.add_option("NAME", case_name)->required();
+    case_command.add_option("STUDY", case_study)->required();
+    case_command.add_option("RESULT", case_result)->required();
     std::vector<std::string> watch_args;
-    CLI::App* watch_command = app.add_subcommand("clean-after", "");
-    watch_command->group("");  // the contract run's watcher, which removes what a killed run left
-    watch_command->add_option("ARGS", watch_args)->required();
+    CLI::App& watch_command = bz::standins::ShellCliCommand(app, "clean-after");
+    watch_command.add_option("ARGS", watch_args)->required();
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return shell.Mistake(bz::standins::CliMistakeText(e), std::cerr);
+    if (const auto mistake = bz::standins::ParseCliArguments(app, args)) {
+        return shell.Mistake(*mistake, std::cerr);
     }
-    if (const auto left_over = bz::standins::CliLeftOver(app)) {
-        return shell.Mistake(*left_over, std::cerr);
-    }
-    if (case_command->parsed()) return RunOneCase(case_name, case_study, case_result);
-    if (watch_command->parsed()) return DriveMapping::CleanAfter(watch_args);
+    if (case_command.parsed()) return RunOneCase(case_name, case_study, case_result);
+    if (watch_command.parsed()) return DriveMapping::CleanAfter(watch_args);
     // The reports quote what they found (names, file contents): shown safe for a terminal.
     bz::standins::ShownOutput out(std::cout), err(std::cerr);
-    if (install_command->parsed()) {
+    if (install_command.parsed()) {
         if (install.study.empty())
             return shell.Mistake("install needs the study: install STUDY.dll", std::cerr);
         return RunInstall(install, out, err);
     }
-    if (contract_command->parsed()) {
+    if (contract_command.parsed()) {
         if (list) {
             ListCases(out);
             return 0;

@@ -142,6 +142,11 @@ int ProgramShell::Mistake(std::string_view what, std::ostream& err) const {
     return kExitMistake;
 }
 
+int ProgramShell::Failure(std::string_view what, std::ostream& err) const {
+    err << name_ << ": " << ShownMessage(what) << '\n' << std::flush;
+    return kExitFailure;
+}
+
 int ProgramShell::Answer(ShellRequest request, std::ostream& out) const {
     switch (request) {
         case ShellRequest::kHelp:

@@ -9,6 +9,7 @@
 
 namespace bz::standins {
 
+inline constexpr int kExitFailure = 1;  // an input or an output failed
 inline constexpr int kExitMistake = 2;
 
 struct HelpItem {
@@ -48,6 +49,8 @@ class ProgramShell {
     int ShowVersion(std::ostream& out) const;
     // "<name>: <what>" and "try <name> --help" on `err`; kExitMistake.
     int Mistake(std::string_view what, std::ostream& err) const;
+    // "<name>: <what>" on `err`, what shown safe for a terminal; kExitFailure.
+    int Failure(std::string_view what, std::ostream& err) const;
     // Answers a request of AskedOfShell; -1 when there is none.
     int Answer(ShellRequest request, std::ostream& out) const;
 

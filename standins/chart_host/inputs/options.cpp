@@ -27,7 +27,6 @@ bool ParseNumber(std::string_view text, Number& value, int base = 10) {
     }
 }
 
-// "2,3,10-12".
 // Appends the numbers of a list such as "2,3,10-12" to `numbers`; with the `elsewhere` numbers
 // kept already, at most kMaxDrawingsInUse in all: the lengths are added up before anything is kept.
 enum class ListResult { kOk, kMalformed, kTooMany };
@@ -136,6 +135,9 @@ const standins::ProgramShell& ChartHostShell() {
 
 std::string HelpText() { return ChartHostShell().HelpText(); }
 
+// Read by hand, not with CLI11 as the other programs' command lines are: the chart and instance
+// options take their meaning from the --chart or --instance before them, so their order is the
+// grammar, and CLI11 keeps each option's values apart from the others'.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     options = Options{};
     for (int i = 1; i < argc; ++i) {
@@ -192,6 +194,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             ChartOptions* current = chart();
             if (current == nullptr) return false;
             current->instances.emplace_back();
+        } else if (!name.starts_with("-")) {
+            error = "unexpected argument \"" + name + "\"";
+            return false;
         } else if (!kValueOptions.contains(name)) {
             error = "unknown option " + name;
             return false;

@@ -1,7 +1,6 @@
 // make_sample_data: writes sample one-minute bars and a zone file for the same days.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -14,13 +13,12 @@
 
 #include "standins/chart_host/programs/sample_data.h"
 #include "standins/common/atomic_file.h"
-#include "standins/common/cli_mistake.h"
+#include "standins/common/cli_parser.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/interrupt_cleanup.h"
 #include "standins/common/program_arguments.h"
 #include "standins/common/program_shell.h"
 #include "standins/common/same_file.h"
-#include "standins/common/shown_text.h"
 
 namespace {
 
@@ -45,23 +43,6 @@ const bz::standins::ProgramShell& Shell() {
     return shell;
 }
 
-// A check of a whole number from `low` to `high`, said in this program's words.
-CLI::Validator WholeNumber(long long low, long long high) {
-    return CLI::Validator(
-        [low, high](std::string& text) -> std::string {
-            long long value = 0;
-            const auto [end, failure] =
-                std::from_chars(text.data(), text.data() + text.size(), value);
-            if (text.empty() || failure != std::errc{} || end != text.data() + text.size() ||
-                value < low || value > high) {
-                return "\"" + text + "\" is not a whole number from " + std::to_string(low) +
-                       " to " + std::to_string(high);
-            }
-            return "";
-        },
-        "N");
-}
-
 int Mistake(const std::string& what) { return Shell().Mistake(what, std::cerr); }
 
 }  // namespace
@@ -79,25 +60,19 @@ int main(int argc, char** argv) {
         return Shell().Answer(asked, std::cout);
     }
 
-    CLI::App app{"", "make_sample_data"};
-    app.set_help_flag();  // the shell answers --help
-    app.allow_extras();   // reported below, in the shell's words
+    CLI::App app;
+    bz::standins::ShellCli(app);
     app.add_option("--bars", bars_path);
     app.add_option("--zones", zones_path);
     app.add_option("--start", start);
-    constexpr long long kMost = std::numeric_limits<int>::max();
-    app.add_option("--days", shape.days)->check(WholeNumber(1, kMost));
-    app.add_option("--max-bars", shape.max_bars)->check(WholeNumber(1, kMost));
-    app.add_option("--bars-per-day", shape.bars_per_day)->check(WholeNumber(1, 1440));
-    app.add_option("--zones-per-day", shape.zones_per_day)->check(WholeNumber(1, 100));
-    app.add_option("--seed", shape.seed)
-        ->check(WholeNumber(0, std::numeric_limits<long long>::max()));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        return Mistake(bz::standins::CliMistakeText(error));
-    }
-    if (const auto left_over = bz::standins::CliLeftOver(app)) return Mistake(*left_over);
+    const auto whole = bz::standins::CliWholeNumber;
+    constexpr long long kIntMax = std::numeric_limits<int>::max();
+    app.add_option("--days", shape.days)->check(whole(1, kIntMax));
+    app.add_option("--max-bars", shape.max_bars)->check(whole(1, kIntMax));
+    app.add_option("--bars-per-day", shape.bars_per_day)->check(whole(1, 1440));
+    app.add_option("--zones-per-day", shape.zones_per_day)->check(whole(1, 100));
+    app.add_option("--seed", shape.seed)->check(whole(0, std::numeric_limits<long long>::max()));
+    if (const auto mistake = bz::standins::ParseCliArguments(app, args)) return Mistake(*mistake);
     if (!start.empty()) {
         const auto day = bz::standins::ParseIsoDate(start);
         if (!day) return Mistake("--start: \"" + start + "\" is not a date (YYYY-MM-DD)");
@@ -116,19 +91,16 @@ int main(int argc, char** argv) {
     try {
         data = bz::chart_host::MakeSampleData(shape);
     } catch (const std::exception&) {  // std::bad_alloc, std::length_error
-        std::fprintf(stderr,
-                     "make_sample_data: %lld bars do not fit in this process's memory: give fewer "
-                     "--days or --bars-per-day, or --max-bars\n",
-                     static_cast<long long>(bz::chart_host::SampleBarCount(shape)));
-        return 1;
+        return Shell().Failure(std::to_string(bz::chart_host::SampleBarCount(shape)) +
+                                   " bars do not fit in this process's memory: give fewer --days "
+                                   "or --bars-per-day, or --max-bars",
+                               std::cerr);
     }
     std::string error;
     std::vector<std::pair<std::string, std::string_view>> files{{bars_path, data.bars_csv}};
     if (!zones_path.empty()) files.emplace_back(zones_path, data.zone_file);
-    if (!bz::standins::ReplaceFilesAtomically(files, error)) {
-        std::fprintf(stderr, "make_sample_data: %s\n", bz::standins::ShownMessage(error).c_str());
-        return 1;
-    }
+    if (!bz::standins::ReplaceFilesAtomically(files, error))
+        return Shell().Failure(error, std::cerr);
     std::printf("make_sample_data: %lld bars on %d days\n", static_cast<long long>(data.bars),
                 data.days);
     return 0;

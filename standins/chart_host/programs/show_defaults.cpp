@@ -1,5 +1,6 @@
 // Loads a study library as a host does, makes one defaults call and shows what the study
 // registered: its names, its inputs with their types and defaults, and the host settings written.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -11,11 +12,11 @@
 
 #include "host/host_call.h"
 #include "host/study_interface.h"
-#include "standins/host_runtime/login_mask.h"
-#include "standins/host_runtime/study_library.h"
+#include "standins/common/cli_parser.h"
 #include "standins/common/program_arguments.h"
 #include "standins/common/program_shell.h"
-#include "standins/common/shown_text.h"
+#include "standins/host_runtime/login_mask.h"
+#include "standins/host_runtime/study_library.h"
 #include "study/inputs.h"
 
 namespace {
@@ -79,18 +80,17 @@ int main(int argc, char** argv) {
     if (const auto asked = standins::AskedOfShell(args); asked != standins::ShellRequest::kNone) {
         return Shell().Answer(asked, std::cout);
     }
-    for (const std::string& arg : args) {
-        if (arg.starts_with("-") && arg != "-")
-            return Shell().Mistake("unknown option " + arg, std::cerr);
+    std::string path;
+    CLI::App app;
+    standins::ShellCli(app).add_option("STUDY_LIBRARY", path);
+    if (const auto mistake = standins::ParseCliArguments(app, args)) {
+        return Shell().Mistake(*mistake, std::cerr);
     }
-    if (args.size() != 1) {
-        return Shell().Mistake("give one study library, and nothing else", std::cerr);
-    }
+    if (path.empty()) return Shell().Mistake("give one study library", std::cerr);
     bz::host_runtime::StudyLibrary library;
     std::string error;
-    if (!bz::host_runtime::LoadStudyLibrary(argv[1], "BrackmoorZones", library, error)) {
-        std::fprintf(stderr, "show_defaults: %s\n", standins::ShownMessage(error).c_str());
-        return 1;
+    if (!bz::host_runtime::LoadStudyLibrary(path, "BrackmoorZones", library, error)) {
+        return Shell().Failure(error, std::cerr);
     }
 
     char empty_text[1] = {'\0'};
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     sc.HostSetting1312 = kUnwritten;
     library.study(&sc);
 
-    std::printf("Library  %s, version %d (%s)\n", library.name.c_str(), library.version, argv[1]);
+    std::printf("Library  %s, version %d (%s)\n", library.name.c_str(), library.version,
+                path.c_str());
     std::printf("Study    name \"%s\", title \"%s\"\n", host::HostStringText(sc.StudyName),
                 host::HostStringText(sc.StudyTitle));
     std::printf("Inputs\n");

@@ -16,6 +16,7 @@
 
 #include "standins/chart_host/programs/sample_data.h"
 #include "standins/chart_host/tests/run_program.h"
+#include "standins/chart_host/tests/sample_charts.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
@@ -61,18 +62,7 @@ bool WellFormed(const std::string& xml) {
 class HostProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::string(BRK_SCRATCH) + "/program/" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(standins::SystemPath(folder_));
-        fs::create_directories(standins::SystemPath(folder_));
-        SampleShape shape;
-        shape.first_day = *standins::ParseIsoDate("2024-03-04");
-        shape.days = 3;
-        shape.bars_per_day = 60;
-        Write("bars.csv", MakeSampleData(shape).bars_csv);
-        shape.seed = 2;
-        shape.days = 2;
-        Write("other.csv", MakeSampleData(shape).bars_csv);
+        folder_ = testing::SampleChartsFolder(std::string(BRK_SCRATCH) + "/program");
     }
 
     void Write(const std::string& name, const std::string& text) {
@@ -549,6 +539,60 @@ TEST(EveryProgram, AnswersHelpAndVersionAndSaysAMistakeInOneLine) {
         EXPECT_EQ(std::count(wrong.err.begin(), wrong.err.end(), '\n'), 2) << wrong.err;
         EXPECT_TRUE(wrong.err.ends_with("\ntry " + name + " --help\n")) << wrong.err;
     }
+}
+
+// An argument that a program does not take is named in the same words by every program.
+TEST(EveryProgram, NamesAnArgumentItDoesNotTakeInTheSameWords) {
+    const struct {
+        const char* name;
+        const char* path;
+        std::vector<std::string> args;
+        const char* says;
+    } programs[] = {
+        {"chart_host",
+         BRK_CHART_HOST,
+         {"--study", "x.dll", "--chart", "a.csv", "stray"},
+         "unexpected argument \"stray\""},
+        {"make_sample_data",
+         BRK_MAKE_SAMPLE_DATA,
+         {"--bars", "b.csv", "stray"},
+         "unexpected argument \"stray\""},
+        {"brackmoor_check",
+         BRK_BRACKMOOR_CHECK,
+         {"contract", "x.dll", "stray"},
+         "unexpected argument \"stray\""},
+        {"show_defaults", BRK_SHOW_DEFAULTS, {"x.dll", "stray"}, "unexpected argument \"stray\""},
+        {"brackmoor_check", BRK_BRACKMOOR_CHECK, {"stray"}, "unknown command \"stray\""},
+        {"zone_admin", BRK_ZONE_ADMIN, {"--folder", ".", "stray"}, "unknown command \"stray\""},
+    };
+    const std::string folder = std::string(BRK_SCRATCH) + "/program";
+    fs::create_directories(standins::SystemPath(folder));
+    for (const auto& program : programs) {
+        const ProgramRun run =
+            RunProgram({program.path, program.args, standins::SystemPath(folder), "", {}});
+        const std::string name = program.name;
+        EXPECT_EQ(run.exit_code, 2) << name;
+        EXPECT_EQ(run.err, name + ": " + program.says + "\ntry " + name + " --help\n");
+        EXPECT_EQ(run.out, "") << name;
+    }
+}
+
+// A path from the root ("/tmp/x", as Wine's programs get the files of the Linux side) is an
+// argument, never an option written the Windows way.
+TEST(EveryProgram, TakesAPathFromTheRootAsAnArgument) {
+    const std::string folder = std::string(BRK_SCRATCH) + "/program/from_root";
+    fs::remove_all(standins::SystemPath(folder));
+    fs::create_directories(standins::SystemPath(folder));
+    const auto run = [&](const char* path, std::vector<std::string> args) {
+        return RunProgram({path, std::move(args), standins::SystemPath(folder), "", {}});
+    };
+    ProgramRun checked = run(BRK_ZONE_ADMIN, {"check", folder + "/none.csv"});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_EQ(checked.err.rfind(folder + "/none.csv: no such file\n", 0), 0u) << checked.err;
+    checked = run(BRK_SHOW_DEFAULTS, {folder + "/none.dll"});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_EQ(checked.err.rfind("show_defaults: " + folder + "/none.dll: cannot be loaded", 0), 0u)
+        << checked.err;
 }
 
 // An input with no line end (a device, a binary) ends the run at once with the limit it broke,

@@ -110,6 +110,7 @@ TEST(ParseOptions, SaysWhichOptionIsWrongAndWhy) {
         {{"--study", "z", "--chart"}, "--chart needs a value"},
         {{"--study", "z", "--colour", "1"}, "unknown option --colour"},
         {{"--study", "z", "--login", "u/p/z"}, "unknown option --login"},
+        {{"--study", "z", "--chart", "a", "b.csv"}, "unexpected argument \"b.csv\""},
         {{"--study", "z", "--color", "1"}, "--color comes before any --chart"},
         {{"--study", "z", "--instance"}, "--instance comes before any --chart"},
         {{"--study", "z", "--chart", "a", "--color", "red"},

@@ -58,6 +58,9 @@ TEST(ProgramShell, AnswersHelpAndVersionAndSaysAMistakeInOneLineWithExit2) {
     EXPECT_EQ(Shell().Answer(ShellRequest::kNone, out), -1);
     EXPECT_EQ(Shell().Mistake("unknown option --bogus", err), 2);
     EXPECT_EQ(err.str(), "tool: unknown option --bogus\ntry tool --help\n");
+    std::ostringstream failed;
+    EXPECT_EQ(Shell().Failure("in.txt: cannot be read \x1b[2J", failed), 1);
+    EXPECT_EQ(failed.str(), "tool: in.txt: cannot be read \\x1b[2J\n");
 
     const struct {
         std::vector<std::string> args;

@@ -18,11 +18,11 @@
 #include "standins/common/atomic_file.h"
 #include "standins/common/owner_only.h"
 #include "standins/common/testing/unix_files.h"
+#include "standins/zone_reader/admin/admin_commands.h"
+#include "standins/zone_reader/admin/file_lock.h"
+#include "standins/zone_reader/admin/password_input.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/tests/reader_folder.h"
-#include "standins/zone_reader/tool/admin_commands.h"
-#include "standins/zone_reader/tool/file_lock.h"
-#include "standins/zone_reader/tool/password_input.h"
 
 namespace bz::zone_reader {
 namespace {
@@ -446,6 +446,31 @@ TEST_F(AdminTest, RejectsWrongCommandLines) {
     }
     EXPECT_EQ(Run({"--version"}), kExitOk);
     EXPECT_EQ(out.str(), "zone_admin 1.0.0 (study interface 1764)\n");
+}
+
+// An operand missing names what the command needs; one too many is named itself.
+TEST_F(AdminTest, SaysWhichOperandIsMissingOrTooMany) {
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"add-user", "--all-zones"}, "add-user needs the user's name: add-user NAME"},
+        {{"add-user", "ann"}, "add-user needs --zones LIST or --all-zones"},
+        {{"set-zones", "ann"}, "set-zones needs --zones LIST or --all-zones"},
+        {{"remove-user"}, "remove-user needs the user's name: remove-user NAME"},
+        {{"remove-user", "ann", "bob"}, "unexpected argument \"bob\""},
+        {{"list-users", "extra"}, "unexpected argument \"extra\""},
+        {{"open", "ann"}, "open needs the user and the zone file: open USER ZONEFILE"},
+        {{"open", "ann", "es", "nq"}, "unexpected argument \"nq\""},
+        {{"check"}, "check needs a zone file: check FILE..."},
+        {{"show"}, "show needs the zone file: show FILE"},
+        {{"show", "a", "b"}, "unexpected argument \"b\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.args), kExitUsage) << c.says;
+        EXPECT_EQ(err.str(), "zone_admin: " + c.says + "\ntry zone_admin --help\n");
+        EXPECT_EQ(out.str(), "");
+    }
 }
 
 TEST_F(AdminTest, ChecksZoneFilesReportingEveryErrorWithFileLineAndColumn) {

@@ -6,8 +6,8 @@
 #include "standins/common/program_arguments.h"
 #include "standins/common/shown_text.h"
 #include "standins/common/terminal_input.h"
-#include "standins/zone_reader/tool/admin_commands.h"
-#include "standins/zone_reader/tool/password_input.h"
+#include "standins/zone_reader/admin/admin_commands.h"
+#include "standins/zone_reader/admin/password_input.h"
 
 int main(int argc, char** argv) {
     bz::standins::ProgramArguments arguments(argc, argv);

@@ -1,4 +1,4 @@
-#include "standins/zone_reader/tool/file_lock.h"
+#include "standins/zone_reader/admin/file_lock.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "standins/zone_reader/tool/password_input.h"
+#include "standins/zone_reader/admin/password_input.h"
 
 #include <istream>
 #include <ostream>

@@ -6,7 +6,7 @@
 #include "standins/common/owner_only.h"
 #include "standins/common/system_error.h"
 #include "standins/common/system_path.h"
-#include "standins/zone_reader/tool/file_lock.h"
+#include "standins/zone_reader/admin/file_lock.h"
 
 namespace bz::zone_reader {
 namespace {

@@ -1,4 +1,4 @@
-#include "standins/zone_reader/tool/admin_commands.h"
+#include "standins/zone_reader/admin/admin_commands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,13 +9,13 @@
 #include "standins/common/day_serial.h"
 #include "standins/common/program_shell.h"
 #include "standins/common/system_path.h"
+#include "standins/zone_reader/admin/admin_command_line.h"
+#include "standins/zone_reader/admin/file_lock.h"
 #include "standins/zone_reader/ascii.h"
 #include "standins/zone_reader/file_access.h"
 #include "standins/zone_reader/plain_name.h"
 #include "standins/zone_reader/reader.h"
 #include "standins/zone_reader/reader_library.h"
-#include "standins/zone_reader/tool/admin_command_line.h"
-#include "standins/zone_reader/tool/file_lock.h"
 #include "standins/zone_reader/users_file.h"
 #include "standins/zone_reader/zone_file.h"
 
@@ -59,7 +59,7 @@ const standins::ProgramShell& Shell() {
             {"show FILE", "shows a zone file's dates and zones"}}}},
          "Passwords are read from the terminal without echo, or else from the first line of "
          "standard input; never from the command line.",
-         "0 done, 1 refused or not usable"});
+         "0 when the command was done, 1 when it was refused or a file is not usable"});
     return shell;
 }
 
@@ -98,23 +98,52 @@ class Admin {
         }
         std::string mistake;
         if (!ParseAdminCommandLine(args, options_, mistake)) return Shell().Mistake(mistake, err_);
-        const auto& c = options_.command;
-        const std::size_t n = options_.operands.size();
-        if (c == "add-user" && n == 1 && options_.zones) return AddUser();
-        if (c == "set-zones" && n == 1 && options_.zones && !options_.iterations) return SetZones();
-        if (c == "remove-user" && n == 1 && !options_.zones && !options_.iterations) {
-            return RemoveUser();
+        if (const std::string wrong = OperandMistake(); !wrong.empty()) {
+            return Shell().Mistake(wrong, err_);
         }
-        if (c == "list-users" && n == 0 && !options_.zones && !options_.iterations) {
-            return ListUsers();
-        }
-        if (c == "open" && n == 2 && !options_.zones && !options_.iterations) return Open();
-        if (c == "check" && n >= 1 && !options_.zones && !options_.iterations) return Check();
-        if (c == "show" && n == 1 && !options_.zones && !options_.iterations) return Show();
-        return Shell().Mistake("wrong arguments for \"" + c + "\"", err_);
+        const std::string& c = options_.command;
+        if (c == "add-user") return AddUser();
+        if (c == "set-zones") return SetZones();
+        if (c == "remove-user") return RemoveUser();
+        if (c == "list-users") return ListUsers();
+        if (c == "open") return Open();
+        if (c == "check") return Check();
+        return Show();
     }
 
   private:
+    // What the command's operands lack or have too many of, as a mistake; empty when nothing.
+    std::string OperandMistake() const {
+        struct Operands {
+            const char* command;
+            const char* needed;  // what the command needs, as its usage names it
+            std::size_t least, most;
+        };
+        constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+        static constexpr Operands kOperands[] = {
+            {"add-user", "the user's name: add-user NAME", 1, 1},
+            {"set-zones", "the user's name: set-zones NAME", 1, 1},
+            {"remove-user", "the user's name: remove-user NAME", 1, 1},
+            {"list-users", "", 0, 0},
+            {"open", "the user and the zone file: open USER ZONEFILE", 2, 2},
+            {"check", "a zone file: check FILE...", 1, kAny},
+            {"show", "the zone file: show FILE", 1, 1},
+        };
+        const std::string& command = options_.command;
+        for (const Operands& shape : kOperands) {
+            if (command != shape.command) continue;
+            const std::vector<std::string>& given = options_.operands;
+            if (given.size() < shape.least) return command + " needs " + shape.needed;
+            if (given.size() > shape.most) {
+                return "unexpected argument \"" + given[shape.most] + "\"";
+            }
+        }
+        if ((command == "add-user" || command == "set-zones") && !options_.zones) {
+            return command + " needs --zones LIST or --all-zones";
+        }
+        return "";
+    }
+
     std::string UsersPath() const { return Join(options_.folder, kUsersFileName); }
 
     // The users file as it stands (empty when there is none yet: nothing at all at its path, not

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "standins/zone_reader/tool/password_input.h"
+#include "standins/common/program_shell.h"
+#include "standins/zone_reader/admin/password_input.h"
 
 namespace bz::zone_reader {
 
@@ -16,8 +17,9 @@ namespace bz::zone_reader {
 using PasswordSource = std::function<std::optional<std::string>(PasswordAsk)>;
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // bad input, a zone file not usable, a user not found
-inline constexpr int kExitUsage = 2;
+// Bad input, a zone file not usable, a user not found.
+inline constexpr int kExitFailed = standins::kExitFailure;
+inline constexpr int kExitUsage = standins::kExitMistake;
 
 // Runs one command line (without the program name); what it reports goes to `out`, errors to
 // `err`. Returns the exit code.

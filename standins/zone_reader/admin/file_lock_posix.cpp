@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "standins/zone_reader/tool/file_lock.h"
+#include "standins/zone_reader/admin/file_lock.h"
 
 namespace bz::zone_reader {
 namespace {

@@ -1,0 +1,314 @@
+#include "standins/chart_host/run/host_run.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+#include "standins/chart_host/inputs/bars.h"
+#include "standins/chart_host/outputs/chart_page.h"
+#include "standins/chart_host/outputs/json_report.h"
+#include "standins/chart_host/outputs/output_names.h"
+#include "standins/chart_host/outputs/page_job.h"
+#include "standins/chart_host/outputs/svg_chart.h"
+#include "standins/chart_host/run/chart_session.h"
+#include "standins/chart_host/run/instance_legend.h"
+#include "standins/chart_host/run/no_zones_reason.h"
+#include "standins/common/atomic_file.h"
+#include "standins/common/day_serial.h"
+#include "standins/common/interrupt_cleanup.h"
+#include "standins/common/number_text.h"
+#include "standins/common/shown_text.h"
+#include "standins/common/side_thread.h"
+#include "standins/common/stale_temporaries.h"
+#include "standins/common/system_path.h"
+#include "standins/common/thread_count.h"
+#include "standins/host_runtime/study_library.h"
+
+namespace bz::chart_host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The threads a page's bars are made with: the charts' pages share the processors.
+int PageThreads(std::size_t bars, std::size_t charts) {
+    return standins::ThreadsFor(bars, standins::kPageBarsPerThread, static_cast<int>(charts));
+}
+
+// The drawing requests counted once: on each chart (for its page) and refused in all.
+struct RequestTally {
+    std::vector<PageCounts> charts;  // in the session's order
+    std::size_t refused = 0;
+};
+
+RequestTally TallyRequests(const ChartSession& session) {
+    RequestTally tally;
+    tally.charts.resize(session.charts().size());
+    std::unordered_map<int, std::size_t> chart_of_instance;
+    for (std::size_t c = 0; c < session.charts().size(); ++c) {
+        for (const auto& instance : session.charts()[c]->instances) {
+            chart_of_instance[instance->id] = c;
+        }
+    }
+    for (const DrawingRequestEntry& request : session.requests()) {
+        const bool refused = request.refusal != Refusal::kNone;
+        tally.refused += refused ? 1 : 0;
+        const auto chart = chart_of_instance.find(request.instance);
+        if (chart == chart_of_instance.end()) continue;
+        ++tally.charts[chart->second].requests;
+        tally.charts[chart->second].refused += refused ? 1 : 0;
+    }
+    return tally;
+}
+
+class HostRun {
+  public:
+    HostRun(Options options, const std::string& program, std::ostream& out)
+        : options_(std::move(options)), program_(program), out_(out) {}
+
+    // The steps in their order; false when one failed, with why in error().
+    bool Run();
+    void SumUp() const;
+    // Said after the summary.
+    const std::string& no_zones_lines() const { return no_zones_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    // Each false on a failure, with why in error_.
+    bool ReadInputs();
+    bool LoadStudy();
+    void SetUpCharts();
+    bool CheckSvgDays();
+    bool MakeOutputFolder();
+    void StartPages();
+    void RunStudies();
+    bool StageSvgsAndPages();
+    bool PutInPlace();
+
+    std::string Folder() const { return options_.output_dir + "/"; }
+
+    Options options_;
+    const std::string program_;
+    std::ostream& out_;
+    std::string error_;
+    std::vector<Bars> bars_;
+    host_runtime::StudyLibrary library_;
+    std::unique_ptr<ChartSession> session_;
+    std::vector<BarRange> svg_ranges_;
+    std::vector<std::unique_ptr<PageJob>> pages_;
+    RequestTally tally_;
+    std::string no_zones_;
+    // The pages', then the SVGs', then the report's.
+    std::vector<standins::StagedFile> files_;
+    std::size_t svg_bytes_ = 0, page_bytes_ = 0;
+    struct {
+        Clock::time_point start, bars_loaded, studies_run, svgs_made, pages_made, written;
+        double svgs_alone = 0;
+    } times_;
+};
+
+bool HostRun::Run() {
+    if (!ReadInputs() || !LoadStudy()) return false;
+    SetUpCharts();
+    if (!CheckSvgDays() || !MakeOutputFolder()) return false;
+    StartPages();
+    RunStudies();
+    return StageSvgsAndPages() && PutInPlace();
+}
+
+// A login typed at the terminal is no part of the time taken.
+bool HostRun::ReadInputs() {
+    if (!ReadLoginFiles(options_, error_)) return false;
+    times_.start = Clock::now();
+    standins::RemoveTemporariesOnInterrupt();
+    bars_.resize(options_.charts.size());
+    for (std::size_t i = 0; i < options_.charts.size(); ++i) {
+        if (!LoadBarsFile(options_.charts[i].bars_file, bars_[i], error_)) return false;
+    }
+    times_.bars_loaded = Clock::now();
+    return true;
+}
+
+bool HostRun::LoadStudy() {
+    if (!host_runtime::LoadStudyLibrary(options_.study_library, options_.study_name, library_,
+                                        error_)) {
+        return false;
+    }
+    session_ = std::make_unique<ChartSession>(library_.study);
+    return true;
+}
+
+// A chart without --instance gets one with the study's defaults.
+void HostRun::SetUpCharts() {
+    for (std::size_t i = 0; i < options_.charts.size(); ++i) {
+        ChartOptions& chart_options = options_.charts[i];
+        Chart& chart = session_->AddChart(BaseName(chart_options.bars_file), std::move(bars_[i]),
+                                          chart_options.drawings_in_use);
+        if (chart_options.instances.empty()) chart_options.instances.emplace_back();
+        for (const InstanceOptions& instance : chart_options.instances) {
+            session_->AddInstance(chart, instance.settings);
+        }
+    }
+    bars_.clear();
+}
+
+bool HostRun::CheckSvgDays() {
+    if (!options_.write_svg) return true;
+    for (const auto& chart : session_->charts()) {
+        const BarRange range = DaysRange(chart->bars, options_.svg_from_day, options_.svg_to_day);
+        if (range.end == range.first) {
+            const auto day = [](const std::optional<int>& serial, const char* unset) {
+                return serial ? standins::FlooredDayText(*serial) : std::string(unset);
+            };
+            error_ = "chart-" + std::to_string(chart->number) + ": no bars on the days from " +
+                     day(options_.svg_from_day, "the first") + " to " +
+                     day(options_.svg_to_day, "the last");
+            return false;
+        }
+        svg_ranges_.push_back(range);
+    }
+    return true;
+}
+
+// Made when missing; the temporaries a stopped run left there are swept.
+bool HostRun::MakeOutputFolder() {
+    std::error_code made;
+    std::filesystem::create_directories(standins::FilePath(options_.output_dir), made);
+    if (made) {
+        error_ = options_.output_dir + ": cannot be made (" + made.message() + ")";
+        return false;
+    }
+    for (const std::string& name :
+         standins::SweepStaleTemporaries(options_.output_dir, IsOutputName)) {
+        out_ << "chart_host: removed " << name << ", left by a chart_host that was stopped\n";
+    }
+    return true;
+}
+
+// Each page's head, the bars, is written while the studies run; its body once they have.
+void HostRun::StartPages() {
+    if (!options_.write_page) return;
+    const std::size_t charts = session_->charts().size();
+    for (const auto& chart : session_->charts()) {
+        pages_.push_back(std::make_unique<PageJob>(
+            *chart, Folder() + "chart-" + std::to_string(chart->number) + ".html",
+            PageThreads(chart->bars.size(), charts)));
+    }
+}
+
+void HostRun::RunStudies() {
+    session_->Run(options_.recalculations);
+    times_.studies_run = Clock::now();
+    // The reasons go in the report and the pages as well.
+    no_zones_ =
+        ExplainInstancesWithoutZones(*session_, options_.charts, program_, options_.study_library);
+    tally_ = TallyRequests(*session_);
+    for (std::size_t c = 0; c < pages_.size(); ++c) {
+        pages_[c]->StudiesDone(InstanceLegend(*session_->charts()[c]), tally_.charts[c]);
+    }
+}
+
+// Every output goes to its temporary first. The SVGs are drawn and staged on a thread of their
+// own; the pages and the report go out in pieces as they are made, however many bars and requests.
+bool HostRun::StageSvgsAndPages() {
+    files_.resize(pages_.size() + svg_ranges_.size() + 1);
+    std::string svg_error;
+    standins::SideJob svgs([&] {
+        const Clock::time_point from = Clock::now();
+        for (std::size_t c = 0; c < svg_ranges_.size() && svg_error.empty(); ++c) {
+            const Chart& chart = *session_->charts()[c];
+            const std::string svg =
+                ChartSvg(chart, InstanceLegend(chart), options_.svg_size, svg_ranges_[c]);
+            files_[pages_.size() + c].Stage(
+                Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, svg_error);
+            svg_bytes_ += svg.size();
+        }
+        times_.svgs_alone = Seconds(from, Clock::now());
+    });
+    svgs.Wait();
+    times_.svgs_made = Clock::now();
+    for (const std::unique_ptr<PageJob>& page : pages_) {
+        std::size_t bytes = 0;
+        if (!page->Finish(files_[&page - pages_.data()], bytes, error_)) return false;
+        page_bytes_ += bytes;
+    }
+    times_.pages_made = Clock::now();
+    if (!svg_error.empty()) {
+        error_ = svg_error;
+        return false;
+    }
+    return true;
+}
+
+// Only when every output is staged are they renamed, the report last: it lists the others with
+// their sizes and CRC-32s, so a set of files that are not one run's shows.
+bool HostRun::PutInPlace() {
+    std::vector<SiblingOutput> siblings;
+    for (std::size_t f = 0; f + 1 < files_.size(); ++f) {
+        siblings.push_back({BaseName(files_[f].path()), files_[f].size(), files_[f].crc32()});
+    }
+    const LibraryIdentity identity{library_.name, library_.version, options_.study_name};
+    const auto report = [&](const standins::StagedFile::PieceWriter& write) {
+        WriteDrawingReportJson(identity, *session_, write, &siblings);
+    };
+    if (!files_.back().Stage(Folder() + "drawings.json", report, error_)) return false;
+    for (standins::StagedFile& file : files_) {
+        if (!file.Commit(error_)) return false;
+    }
+    times_.written = Clock::now();
+    return true;
+}
+
+void HostRun::SumUp() const {
+    const ChartSession& session = *session_;
+    std::size_t bars = 0, days = 0;
+    for (const auto& chart : session.charts()) {
+        bars += chart->bars.size();
+        days += chart->day_count;
+    }
+    std::string line =
+        "chart_host: " + std::to_string(session.charts().size()) + " chart" +
+        (session.charts().size() == 1 ? "" : "s") + ", " + std::to_string(bars) + " bars, " +
+        std::to_string(days) + " days, " + std::to_string(session.ZonesOnCharts()) +
+        " zones drawn (" + std::to_string(session.requests().size()) + " drawing requests, " +
+        std::to_string(tally_.refused) + " refused), svg " + std::to_string(svg_bytes_) +
+        " bytes, page " + std::to_string(page_bytes_) + " bytes; time ";
+    const auto seconds = [&line](const char* before, double value) {
+        line += before;
+        standins::AppendFixed(line, value, 3);
+        line += " s";
+    };
+    seconds("", Seconds(times_.start, times_.written));
+    seconds(" (bars ", Seconds(times_.start, times_.bars_loaded));
+    seconds(", study ", Seconds(times_.bars_loaded, times_.studies_run));
+    seconds(", svg and report ", Seconds(times_.studies_run, times_.svgs_made));
+    seconds(" (svg alone ", times_.svgs_alone);
+    seconds("), page wait ", Seconds(times_.svgs_made, times_.pages_made));
+    seconds(", writing ", Seconds(times_.pages_made, times_.written));
+    out_ << line << ")\n" << std::flush;
+}
+
+}  // namespace
+
+int RunChartHost(Options options, const std::string& program, std::ostream& out,
+                 std::ostream& err) {
+    HostRun run(std::move(options), program, out);
+    if (!run.Run()) return ChartHostShell().Failure(run.error(), err);
+    run.SumUp();
+    err << standins::ShownMessage(run.no_zones_lines()) << std::flush;
+    return kExitWritten;
+}
+
+}  // namespace bz::chart_host
