@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "standins/chart_host/inputs/bars.h"
-#include "standins/chart_host/run/chart.h"
-#include "standins/chart_host/outputs/chart_page.h"
 #include "standins/chart_host/inputs/date_time_text.h"
+#include "standins/chart_host/outputs/chart_page.h"
 #include "standins/chart_host/outputs/svg_chart.h"
+#include "standins/chart_host/run/chart.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/utf8_text.h"
 

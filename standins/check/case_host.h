@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "standins/host_runtime/study_library.h"
 #include "standins/check/check_reader/check_reader_control.h"
 #include "standins/host_runtime/host_record.h"
 #include "standins/host_runtime/recording_chart.h"
+#include "standins/host_runtime/study_library.h"
 
 namespace bz::check {
 

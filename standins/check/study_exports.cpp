@@ -27,7 +27,8 @@ std::vector<std::string> Decorations(const std::string& name) {
 
 std::string DecoratedExportsNote(const std::string& study_path) {
     const platform::Calls& system = platform::SystemCalls();
-    platform::ModuleHandle module = system.LoadLibraryA(host_runtime::LoaderPath(study_path).c_str());
+    platform::ModuleHandle module =
+        system.LoadLibraryA(host_runtime::LoaderPath(study_path).c_str());
     if (module == nullptr) return "";
     std::vector<std::string> found;
     for (const char* name : study::kExportNames) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/zone_reader_api.h"
 #include "platform/platform.h"
+#include "reader/zone_reader_api.h"
 
 namespace bz::host_runtime {
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "standins/host_runtime/host_record.h"
 #include "study/exports.h"
 #include "study/identity.h"
-#include "standins/host_runtime/host_record.h"
 #include "testkit/recording_platform.h"
 
 namespace bz::study {
 namespace {
 
-using testing::ElementsAre;
 using host_runtime::Text;
+using testing::ElementsAre;
 
 std::string AllocationOf(const char* text) {
     return "HeapAlloc(" + std::to_string(std::strlen(text) + 1) + ",zero)";

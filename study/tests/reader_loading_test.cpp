@@ -11,9 +11,9 @@
 #include "host/study_interface.h"
 #include "platform/platform.h"
 #include "reader/zone_reader_api.h"
-#include "study/tests/fake_reader/fake_reader_zones.h"
 #include "standins/host_runtime/host_record.h"
 #include "standins/host_runtime/recording_chart.h"
+#include "study/tests/fake_reader/fake_reader_zones.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "reader/reader_binding.h"
+#include "standins/host_runtime/host_record.h"
+#include "standins/host_runtime/recording_chart.h"
+#include "standins/host_runtime/scripted_reader.h"
 #include "study/drawing_numbers.h"
 #include "study/exports.h"
 #include "study/zone_state.h"
-#include "standins/host_runtime/host_record.h"
-#include "standins/host_runtime/recording_chart.h"
 #include "testkit/recording_platform.h"
-#include "standins/host_runtime/scripted_reader.h"
 
 namespace bz::study {
 

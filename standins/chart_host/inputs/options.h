@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "standins/chart_host/run/chart.h"
 #include "standins/chart_host/outputs/svg_chart.h"
+#include "standins/chart_host/run/chart.h"
 #include "standins/common/login_file.h"
 #include "standins/common/program_shell.h"
 

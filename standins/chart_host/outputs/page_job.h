@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "standins/chart_host/run/chart.h"
 #include "standins/chart_host/outputs/chart_page.h"
+#include "standins/chart_host/run/chart.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/side_thread.h"
 

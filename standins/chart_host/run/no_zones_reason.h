@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "standins/chart_host/inputs/options.h"
 #include "standins/chart_host/run/chart.h"
 #include "standins/chart_host/run/chart_session.h"
-#include "standins/chart_host/inputs/options.h"
 #include "standins/common/reader_site.h"
 
 namespace bz::chart_host {

@@ -23,7 +23,8 @@ struct ScriptedLibrary {
     host_runtime::ScriptedReader reader{log};
     check::ReaderScript script{};
     std::vector<check::StackMark> marks;
-    std::map<std::string, platform::EntryPoint> entries = host_runtime::ScriptedReader::EntryPoints();
+    std::map<std::string, platform::EntryPoint> entries =
+        host_runtime::ScriptedReader::EntryPoints();
 };
 
 ScriptedLibrary& Library() {
@@ -73,7 +74,7 @@ QLXZoneCount(reader::ReaderHandle handle) {
 }
 
 CHECK_READER_EXPORT CHECK_READER_ENTRY double BRK_READER_CALL QLXDate(reader::ReaderHandle handle,
-                                                                     std::int32_t date_index) {
+                                                                      std::int32_t date_index) {
     return Forward<reader::DateEntry>(reader::kDateName)(handle, date_index);
 }
 
@@ -94,16 +95,16 @@ CHECK_READER_EXPORT void CheckReaderScript(const check::ReaderScript* script) {
     library.marks.clear();
     host_runtime::ScriptedReader& reader = library.reader;
     const check::ReaderScript& s = library.script;
-    const int opens = s.open_result_count < 1                   ? 0
+    const int opens = s.open_result_count < 1                        ? 0
                       : s.open_result_count > check::kScriptMaxOpens ? check::kScriptMaxOpens
-                                                                  : s.open_result_count;
+                                                                     : s.open_result_count;
     reader.open_results.assign(s.open_results, s.open_results + opens);
     if (reader.open_results.empty()) reader.open_results.push_back(1);
     reader.date_count = s.date_count;
     reader.zone_count = s.zone_count;
-    const int dates = s.dates_given < 0                     ? 0
+    const int dates = s.dates_given < 0                        ? 0
                       : s.dates_given > check::kScriptMaxDates ? check::kScriptMaxDates
-                                                            : s.dates_given;
+                                                               : s.dates_given;
     reader.dates.assign(s.dates, s.dates + dates);
     reader.top = [](std::int32_t i, std::int32_t z) { return Price(Library().script.tops, i, z); };
     reader.bottom = [](std::int32_t i, std::int32_t z) {
