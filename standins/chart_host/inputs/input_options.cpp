@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "standins/chart_host/run/input_names.h"
+#include "standins/chart_host/inputs/input_names.h"
 #include "standins/common/number_text.h"
 
 namespace bz::chart_host {

@@ -1,5 +1,5 @@
 // The study's inputs on the chart host's command line: an instance option for each input of the
-// study's table (run/input_names.h names it), its help, and its value as the input's type is
+// study's table (inputs/input_names.h names it), its help, and its value as the input's type is
 // written.
 #pragma once
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "standins/chart_host/inputs/input_names.h"
 #include "standins/chart_host/inputs/input_options.h"
-#include "standins/chart_host/run/input_names.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/file_problem.h"
 #include "standins/common/login_file.h"

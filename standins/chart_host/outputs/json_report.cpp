@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "standins/chart_host/run/input_names.h"
+#include "standins/chart_host/inputs/input_names.h"
 #include "standins/common/number_text.h"
 #include "standins/common/utf8_text.h"
 #include "standins/host_runtime/login_mask.h"

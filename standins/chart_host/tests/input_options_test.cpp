@@ -11,8 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "standins/chart_host/inputs/input_names.h"
 #include "standins/chart_host/inputs/options.h"
-#include "standins/chart_host/run/input_names.h"
 
 namespace bz::chart_host {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "standins/chart_host/inputs/input_names.h"
 #include "standins/chart_host/run/chart_session.h"
-#include "standins/chart_host/run/input_names.h"
 
 namespace bz::chart_host {
 namespace {

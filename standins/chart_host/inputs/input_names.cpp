@@ -1,4 +1,4 @@
-#include "standins/chart_host/run/input_names.h"
+#include "standins/chart_host/inputs/input_names.h"
 
 #include <cctype>
 #include <vector>
