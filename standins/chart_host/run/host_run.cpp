@@ -22,7 +22,6 @@
 #include "standins/common/interrupt_cleanup.h"
 #include "standins/common/number_text.h"
 #include "standins/common/shown_text.h"
-#include "standins/common/side_thread.h"
 #include "standins/common/stale_temporaries.h"
 #include "standins/common/system_path.h"
 #include "standins/common/thread_count.h"
@@ -220,25 +219,22 @@ void HostRun::RunStudies() {
     }
 }
 
-// Every output goes to its temporary first. The SVGs are drawn and staged on a thread of their
-// own; the pages and the report go out in pieces as they are made, however many bars and requests.
+// Every output goes to its temporary first: the SVGs, then the pages, which go out in pieces as
+// they are made, however many bars and requests.
 bool HostRun::StageSvgsAndPages() {
     files_.resize(pages_.size() + svg_ranges_.size() + 1);
     std::string svg_error;
-    standins::SideJob svgs([&] {
-        const Clock::time_point from = Clock::now();
-        for (std::size_t c = 0; c < svg_ranges_.size() && svg_error.empty(); ++c) {
-            const Chart& chart = *session_->charts()[c];
-            const std::string svg =
-                ChartSvg(chart, InstanceLegend(chart), options_.svg_size, svg_ranges_[c]);
-            files_[pages_.size() + c].Stage(
-                Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, svg_error);
-            svg_bytes_ += svg.size();
-        }
-        times_.svgs_alone = Seconds(from, Clock::now());
-    });
-    svgs.Wait();
+    const Clock::time_point svgs_from = Clock::now();
+    for (std::size_t c = 0; c < svg_ranges_.size() && svg_error.empty(); ++c) {
+        const Chart& chart = *session_->charts()[c];
+        const std::string svg =
+            ChartSvg(chart, InstanceLegend(chart), options_.svg_size, svg_ranges_[c]);
+        files_[pages_.size() + c].Stage(Folder() + "chart-" + std::to_string(chart.number) + ".svg",
+                                        svg, svg_error);
+        svg_bytes_ += svg.size();
+    }
     times_.svgs_made = Clock::now();
+    times_.svgs_alone = Seconds(svgs_from, times_.svgs_made);
     for (const std::unique_ptr<PageJob>& page : pages_) {
         std::size_t bytes = 0;
         if (!page->Finish(files_[&page - pages_.data()], bytes, error_)) return false;
