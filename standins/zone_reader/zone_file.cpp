@@ -13,6 +13,7 @@
 #include "standins/common/thread_count.h"
 #include "standins/common/worker_pool.h"
 #include "standins/zone_reader/ascii.h"
+#include "standins/zone_reader/short_decimal.h"
 
 namespace bz::zone_reader {
 namespace {
@@ -306,7 +307,9 @@ class RegularFile {
         return true;
     }
 
-    // A date field and its comma: YYYY-MM-DD, or a plain number of days.
+    // A date field and its comma: YYYY-MM-DD, or a plain number of days. Where `kLineEnded`, a
+    // line end follows within the text (as below).
+    template <bool kLineEnded>
     static const char* ReadDate(const char* p, const char* end, double& date) {
         if (end - p > 10 && p[4] == '-' && p[7] == '-' && p[10] == ',') {
             const auto serial = bz::standins::ParseIsoDate(std::string_view(p, 10));
@@ -314,35 +317,53 @@ class RegularFile {
             date = *serial;
             return p + 10;
         }
-        const char* after = standins::ReadSimpleDecimal(p, end, date);
+        const char* after = kLineEnded ? ReadShortDecimal(p, date) : nullptr;
+        if (after == nullptr) after = standins::ReadSimpleDecimal(p, end, date);
         if (after != nullptr && after != end && *after == ',') {
             return standins::InChartCalendar(date) ? after : nullptr;
         }
         return nullptr;
     }
 
-    bool ParseRows(const char* p, const char* end, double* dates, double* prices) const {
-        const int fields = 2 * zone_count_;
-        while (p != end) {
-            const char* q = ReadDate(p, end, *dates++);
-            if (q == nullptr) return false;
-            for (int f = 0; f < fields; ++f) {
-                if (*q != ',') return false;
-                q = standins::ReadSimpleDecimal(q + 1, end, *prices);
-                if (q == nullptr || !standins::InChartPrices(*prices++)) return false;
-                if (q == end) {
-                    if (f + 1 != fields) return false;
-                    break;
-                }
-            }
-            if (q != end) {
-                if (*q == '\r') ++q;
-                if (q == end || *q != '\n') return false;
-                ++q;
-            }
-            p = q;
+    // A price field; nullptr when it is not a simple decimal within a chart's prices.
+    template <bool kLineEnded>
+    static const char* ReadPrice(const char* p, const char* end, double& price) {
+        if (kLineEnded) {
+            static_assert(kLargestShortDecimal <= standins::kLargestChartPrice);
+            if (const char* after = ReadShortDecimal(p, price)) return after;
         }
-        return true;
+        const char* after = standins::ReadSimpleDecimal(p, end, price);
+        return after != nullptr && standins::InChartPrices(price) ? after : nullptr;
+    }
+
+    // The row at `p` into its places: where the next row starts, or nullptr when anything is
+    // irregular. Where `kLineEnded`, a line end follows `p` within the text, which stops every
+    // read of digits before the text's end.
+    template <bool kLineEnded>
+    const char* ParseRow(const char* p, const char* end, double& date, double* prices) const {
+        const int fields = 2 * zone_count_;
+        const char* q = ReadDate<kLineEnded>(p, end, date);
+        if (q == nullptr) return nullptr;
+        for (int f = 0; f < fields; ++f) {
+            if (*q != ',') return nullptr;
+            q = ReadPrice<kLineEnded>(q + 1, end, prices[f]);
+            if (q == nullptr) return nullptr;
+            if (q == end) return f + 1 == fields ? q : nullptr;
+        }
+        if (*q == '\r') ++q;
+        if (q == end || *q != '\n') return nullptr;
+        return q + 1;
+    }
+
+    bool ParseRows(const char* p, const char* end, double* dates, double* prices) const {
+        const auto per_row = 2 * static_cast<std::size_t>(zone_count_);
+        const char* ended = end;  // where the last line end of the text is behind
+        while (ended != p && ended[-1] != '\n') --ended;
+        for (; p != ended; ++dates, prices += per_row) {
+            p = ParseRow<true>(p, end, *dates, prices);
+            if (p == nullptr) return false;
+        }
+        return p == end || ParseRow<false>(p, end, *dates, prices) == end;
     }
 
     std::string_view bytes_;

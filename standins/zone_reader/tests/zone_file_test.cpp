@@ -163,7 +163,7 @@ namespace bz::zone_reader {
 namespace {
 
 // A regular file as the tools write it: `rows` rows of three zones, dates in both forms, CRLF
-// line ends on every other row.
+// line ends on every other row, a long negative price in every seventh row.
 std::string RegularFile(int rows) {
     std::string text = "date,top1,bottom1,top2,bottom2,top3,bottom3\n";
     for (int i = 0; i < rows; ++i) {
@@ -171,6 +171,10 @@ std::string RegularFile(int rows) {
         text += std::to_string(i % 3 == 0 ? 10 + i % 19 : 40000 + i);
         for (int z = 0; z < 6; ++z) {
             text += ',';
+            if (i % 7 == 0 && z == 5) {
+                text += "-98765432101.2" + std::to_string(i % 10);
+                continue;
+            }
             text += std::to_string(1000 + (i * 7 + z * 13) % 5000);
             text += '.';
             text += std::to_string((i + z) % 100);
