@@ -1,6 +1,6 @@
 // A zone file's usual price, read where a line end is known to follow it within the text: no
-// check of the text's end at each byte, digits in 32 bits. A fifth off the one-thread parse of a
-// large file, against ReadSimpleDecimal's bounded loops.
+// check of the text's end at each byte, digits in 32 bits. A quarter off the one-thread parse of
+// a large file, against ReadSimpleDecimal's bounded loops.
 #pragma once
 
 #include <cfloat>

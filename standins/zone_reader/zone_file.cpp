@@ -357,7 +357,7 @@ class RegularFile {
 
     bool ParseRows(const char* p, const char* end, double* dates, double* prices) const {
         const auto per_row = 2 * static_cast<std::size_t>(zone_count_);
-        const char* ended = end;  // where the last line end of the text is behind
+        const char* ended = end;  // just after the last line end, or the start when there is none
         while (ended != p && ended[-1] != '\n') --ended;
         for (; p != ended; ++dates, prices += per_row) {
             p = ParseRow<true>(p, end, *dates, prices);
