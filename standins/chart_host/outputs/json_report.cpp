@@ -137,7 +137,7 @@ std::string JsonString(const std::string& bytes) {
 
 void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& session,
                             const std::function<void(std::string_view)>& sink,
-                            const std::vector<SiblingOutput>* siblings) {
+                            const SiblingsWhenDone& siblings) {
     std::string out = "{\n  \"library\": {\"name\": " + JsonString(library.name) +
                       ", \"version\": " + Int(library.version) +
                       ", \"study\": " + JsonString(library.study) + "},\n";
@@ -159,17 +159,21 @@ void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& 
         }
     }
     out += "  ]"sv;
-    if (siblings != nullptr) {
+    if (siblings) {
+        sink(out);
+        out.clear();
+        const std::optional<std::vector<SiblingOutput>> listed = siblings();
+        if (!listed) return;
         out += ",\n  \"outputs\": ["sv;
-        for (std::size_t i = 0; i < siblings->size(); ++i) {
-            const SiblingOutput& sibling = (*siblings)[i];
+        for (std::size_t i = 0; i < listed->size(); ++i) {
+            const SiblingOutput& sibling = (*listed)[i];
             char crc[16];
             std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(sibling.crc32));
             out += (i == 0 ? "\n    " : ",\n    ") + ("{\"file\": " + JsonString(sibling.file)) +
                    ", \"bytes\": " + Int(static_cast<std::int64_t>(sibling.bytes)) +
                    ", \"crc32\": \"" + crc + "\"}";
         }
-        out += siblings->empty() ? "]"sv : "\n  ]"sv;
+        out += listed->empty() ? "]"sv : "\n  ]"sv;
     }
     out += "\n}\n"sv;
     sink(out);
