@@ -90,10 +90,41 @@ void PriceAxis(std::string& out, const Plot& plot) {
     out += "</g>\n";
 }
 
-// The first bar at or after `value` in the rising `times`.
-std::size_t LowerBound(const std::vector<double>& times, double value) {
-    return static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), value) -
-                                    times.begin());
+// std::lower_bound of `value` in the rising `times`, searched outwards from `hint` first: the
+// day starts and the drawings come mostly in time order, and a search near the last one touches a
+// few cache lines where a search of ten million bars from the middle misses on most of its steps.
+std::size_t LowerBoundNear(const std::vector<double>& times, double value, std::size_t hint) {
+    const std::size_t size = times.size();
+    hint = std::min(hint, size);
+    std::size_t low = 0, high = size;  // the answer lies in [low, high]
+    if (hint < size && times[hint] < value) {
+        // Forwards, steps doubling, until an element not below `value`.
+        low = hint + 1;
+        for (std::size_t step = 1; low < size; step *= 2) {
+            const std::size_t probe = std::min(size - 1, hint + step);
+            if (!(times[probe] < value)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+    } else {
+        // times[hint] (or the end) is not below `value`: backwards until one that is.
+        high = hint;
+        for (std::size_t step = 1; high > 0; step *= 2) {
+            const std::size_t probe = hint >= step ? hint - step : 0;
+            if (times[probe] < value) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+            if (probe == 0) break;
+        }
+    }
+    return static_cast<std::size_t>(
+        std::lower_bound(times.begin() + static_cast<std::ptrdiff_t>(low),
+                         times.begin() + static_cast<std::ptrdiff_t>(high), value) -
+        times.begin());
 }
 
 void DateAxis(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
@@ -103,7 +134,7 @@ void DateAxis(std::string& out, const Chart& chart, const Plot& plot, BarRange r
     // From the first bar of each day to the next's: the first bar from the next midnight on.
     for (std::size_t i = range.first, next = range.first; i < range.end; i = next) {
         const double day = std::floor(times[i]);
-        next = std::min(range.end, std::max(i + 1, LowerBound(times, day + 1)));
+        next = std::min(range.end, std::max(i + 1, LowerBoundNear(times, day + 1, i)));
         const double x = plot.X(static_cast<double>(i));
         if (x - last_line >= 3) {
             // As "%.1f" writes them, without printf's cost: see Candles.
@@ -180,6 +211,7 @@ void AppendColor(std::string& out, std::uint32_t color) {
 // A drawing spans the bars whose date-times lie from its first date-time up to its second.
 void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
     const auto& times = chart.bars.date_times;
+    std::size_t near = 0;  // where the last drawing's bars began
     out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
     for (const ChartDrawing& drawing : chart.drawings.drawings()) {
         if (drawing.owner == kNoStudyInstance) continue;
@@ -190,8 +222,10 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
         }
         const double from = std::min(r.first_date_time, r.second_date_time);
         const double to = std::max(r.first_date_time, r.second_date_time);
-        const std::size_t first = std::max(range.first, LowerBound(times, from));
-        const std::size_t end = std::min(range.end, LowerBound(times, to));
+        const std::size_t from_bar = LowerBoundNear(times, from, near);
+        near = from_bar;
+        const std::size_t first = std::max(range.first, from_bar);
+        const std::size_t end = std::min(range.end, LowerBoundNear(times, to, from_bar));
         if (end <= first) continue;  // no bar shown in its time span
         const double x = plot.X(static_cast<double>(first));
         const double top = plot.Y(std::max(r.first_price, r.second_price));
