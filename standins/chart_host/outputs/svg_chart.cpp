@@ -12,6 +12,8 @@
 #include "standins/chart_host/outputs/svg_text_fit.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
+#include "standins/common/thread_count.h"
+#include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
 namespace {
@@ -209,23 +211,26 @@ void AppendColor(std::string& out, std::uint32_t color) {
 }
 
 // A drawing spans the bars whose date-times lie from its first date-time up to its second.
-void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
+// Drawings [from, to) of the chart's.
+void ZoneRects(std::string& out, const Chart& chart, const Plot& plot, BarRange range,
+               std::size_t from, std::size_t to) {
     const auto& times = chart.bars.date_times;
+    const auto& drawings = chart.drawings.drawings();
     std::size_t near = 0;  // where the last drawing's bars began
-    out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
-    for (const ChartDrawing& drawing : chart.drawings.drawings()) {
+    for (std::size_t d = from; d < to; ++d) {
+        const ChartDrawing& drawing = drawings[d];
         if (drawing.owner == kNoStudyInstance) continue;
         const DrawingRecord& r = drawing.record;
         if (std::isnan(r.first_price) || std::isnan(r.second_price) ||
             std::isnan(r.first_date_time) || std::isnan(r.second_date_time)) {
             continue;  // no place on the chart
         }
-        const double from = std::min(r.first_date_time, r.second_date_time);
-        const double to = std::max(r.first_date_time, r.second_date_time);
-        const std::size_t from_bar = LowerBoundNear(times, from, near);
+        const double first_time = std::min(r.first_date_time, r.second_date_time);
+        const double end_time = std::max(r.first_date_time, r.second_date_time);
+        const std::size_t from_bar = LowerBoundNear(times, first_time, near);
         near = from_bar;
         const std::size_t first = std::max(range.first, from_bar);
-        const std::size_t end = std::min(range.end, LowerBoundNear(times, to, from_bar));
+        const std::size_t end = std::min(range.end, LowerBoundNear(times, end_time, from_bar));
         if (end <= first) continue;  // no bar shown in its time span
         const double x = plot.X(static_cast<double>(first));
         const double top = plot.Y(std::max(r.first_price, r.second_price));
@@ -246,6 +251,34 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
         out += "\" fill-opacity=\"0.3\" stroke=\"";
         AppendColor(out, r.first_color);
         out += "\"/>\n";
+    }
+}
+
+// The drawings of a part, and a thread's share at least: a chart of a million bars draws its
+// few thousand zones on one thread in a few milliseconds; ten times as many go on several.
+constexpr std::size_t kZonesPerPart = 2048;
+constexpr std::size_t kZonesPerThread = 16384;
+
+void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
+    out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
+    const std::size_t drawings = chart.drawings.drawings().size();
+    const int threads = standins::ThreadsFor(drawings, kZonesPerThread);
+    if (threads == 1) {
+        ZoneRects(out, chart, plot, range, 0, drawings);
+    } else {
+        // A few parts at a time, so that little more than the picture's own text is held.
+        const std::size_t parts = (drawings + kZonesPerPart - 1) / kZonesPerPart;
+        std::vector<std::string> texts(standins::PartsFor(threads));
+        standins::WorkerPool pool(threads);
+        for (std::size_t next = 0; next < parts; next += texts.size()) {
+            const std::size_t count = std::min(texts.size(), parts - next);
+            pool.Run(count, [&](std::size_t k) {
+                texts[k].clear();
+                ZoneRects(texts[k], chart, plot, range, (next + k) * kZonesPerPart,
+                          std::min(drawings, (next + k + 1) * kZonesPerPart));
+            });
+            for (std::size_t k = 0; k < count; ++k) out += texts[k];
+        }
     }
     out += "</g>\n";
 }
