@@ -1,7 +1,10 @@
-// The zone file parser on any bytes: both error limits agree, and a table it accepts is laid out
-// as the reader's lookups expect and holds only what a chart can (its days and prices).
+// The zone file parser on any bytes: both error limits agree, a table it accepts is laid out as
+// the reader's lookups expect and holds only what a chart can (its days and prices), and the road
+// of regular files gives what the parser of every file gives.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "standins/common/chart_limits.h"
@@ -34,6 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (double value : table.prices) {
         if (!bz::standins::InChartPrices(value)) std::abort();
+    }
+    // A comment line first sends the same rows to the parser of every file (a byte order mark
+    // would then be a part of the header).
+    if (bytes.starts_with("\xEF\xBB\xBF")) return 0;
+    const ZoneFileParse irregular =
+        ParseZoneFile("#\n" + std::string(bytes), ErrorLimit::kReportAll);
+    if (!irregular.errors.empty() || irregular.table.zone_count != table.zone_count) std::abort();
+    if (irregular.table.dates.size() != table.dates.size() ||
+        irregular.table.prices.size() != table.prices.size()) {
+        std::abort();
+    }
+    // Bit for bit, so that the sign of a zero counts.
+    if (std::memcmp(irregular.table.dates.data(), table.dates.data(),
+                    table.dates.size() * sizeof(double)) != 0 ||
+        std::memcmp(irregular.table.prices.data(), table.prices.data(),
+                    table.prices.size() * sizeof(double)) != 0) {
+        std::abort();
     }
     return 0;
 }
