@@ -1,9 +1,10 @@
 // The zone file parser on any bytes: both error limits agree, a table it accepts is laid out as
 // the reader's lookups expect and holds only what a chart can (its days and prices), and the road
 // of regular files gives what the parser of every file gives.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,17 @@
 #include "standins/zone_reader/zone_file.h"
 
 using namespace bz::zone_reader;
+
+namespace {
+
+// Bit for bit, so that the sign of a zero counts.
+bool SameBits(const Reals& a, const Reals& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](double x, double y) {
+        return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+    });
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -44,15 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ZoneFileParse irregular =
         ParseZoneFile("#\n" + std::string(bytes), ErrorLimit::kReportAll);
     if (!irregular.errors.empty() || irregular.table.zone_count != table.zone_count) std::abort();
-    if (irregular.table.dates.size() != table.dates.size() ||
-        irregular.table.prices.size() != table.prices.size()) {
-        std::abort();
-    }
-    // Bit for bit, so that the sign of a zero counts.
-    if (std::memcmp(irregular.table.dates.data(), table.dates.data(),
-                    table.dates.size() * sizeof(double)) != 0 ||
-        std::memcmp(irregular.table.prices.data(), table.prices.data(),
-                    table.prices.size() * sizeof(double)) != 0) {
+    if (!SameBits(irregular.table.dates, table.dates) ||
+        !SameBits(irregular.table.prices, table.prices)) {
         std::abort();
     }
     return 0;
