@@ -101,16 +101,24 @@ void ColumnValues::MakeBarValues(PageField field, std::size_t from, std::size_t 
         case PageField::kOpen:
             for (std::size_t i = from; i < to; ++i) *out++ = Ticks(b.open[i]) - Ticks(b.close[i]);
             return;
-        case PageField::kClose:
+        case PageField::kClose: {
+            double before = from == 0 ? 0 : Ticks(b.close[from - 1]);
             for (std::size_t i = from; i < to; ++i) {
-                *out++ = i == 0 ? 0 : Ticks(b.close[i]) - Ticks(b.close[i - 1]);
+                const double ticks = Ticks(b.close[i]);
+                *out++ = i == 0 ? 0 : ticks - before;
+                before = ticks;
             }
             return;
-        case PageField::kTime:
+        }
+        case PageField::kTime: {
+            double before = from == 0 ? 0 : Seconds(from - 1);
             for (std::size_t i = from; i < to; ++i) {
-                *out++ = Seconds(i) - (i == 0 ? 0 : Seconds(i - 1));
+                const double seconds = Seconds(i);
+                *out++ = seconds - before;
+                before = seconds;
             }
             return;
+        }
         case PageField::kVolume:
             std::copy(b.volume.begin() + static_cast<std::ptrdiff_t>(from),
                       b.volume.begin() + static_cast<std::ptrdiff_t>(to), out);
