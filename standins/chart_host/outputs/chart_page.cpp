@@ -157,7 +157,6 @@ class PieceGatherer {
 
 ChartPageWriter::ChartPageWriter(const Chart& chart, standins::WorkerPool* pool)
     : chart_(chart),
-      pool_(pool),
       bars_(chart.bars, 512, pool),
       days_json_(DaysJson(chart.bars)),
       day_count_(chart.day_count) {}
@@ -175,8 +174,7 @@ void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sin
         << assets.page_style << "</style>\n";
     out << "<script type=\"text/plain\" id=\"brk-bars\">";
     out.Flush();
-    bars_.WriteDeflatedBlocks(sink,
-                              [&](std::string_view block) { held_bars_.emplace_back(block); });
+    bars_.WriteDeflatedBlocks(sink, [&](std::string_view line) { held_bars_.Add(line); });
     bars_.ReleaseKeptLevel();
     out << "</script>\n</head>\n";
     out.Flush();
@@ -217,18 +215,7 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
         << assets.library_script << "\n</script>\n<script>\n"
         << assets.page_script << "</script>\n";
     out << "<script type=\"text/plain\" id=\"brk-bars-rest\">";
-    // As many lines made at once as the pool has threads.
-    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
-    std::vector<std::string> lines(batch);
-    for (std::size_t at = 0; at < held_bars_.size(); at += batch) {
-        const std::size_t count = std::min(batch, held_bars_.size() - at);
-        standins::RunParts(pool_, count, [&](std::size_t k) {
-            BlockLine(held_bars_[at + k], lines[k]);
-            std::string().swap(held_bars_[at + k]);
-        });
-        for (std::size_t k = 0; k < count; ++k) out << lines[k];
-    }
-    held_bars_.clear();
+    held_bars_.Release([&](std::string_view lines) { out << lines; });
     out << "</script>\n</body>\n</html>\n";
     out.Flush();
 }

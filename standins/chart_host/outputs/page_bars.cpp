@@ -183,8 +183,7 @@ void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) con
 }
 
 void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles,
-                            const std::function<void(std::string_view)>& bars, Form form) {
-    const bool deflated = form != Form::kBytes;
+                            const std::function<void(std::string_view)>& bars, bool deflated) {
     const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
     const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
     std::vector<std::string> bytes(batch, std::string(piece_bytes, '\0'));
@@ -210,18 +209,12 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles
                     return;
                 }
                 DeflateBlock(std::string_view(bytes[k].data(), to - from), streams[k]);
-                if (!among_candles(k) && form == Form::kCandleLinesAndBarStreams) return;
                 BlockLine(streams[k], texts[k]);
             });
             for (std::size_t k = 0; k < count; ++k) {
                 const auto& sink = among_candles(k) ? candles : bars;
-                if (!deflated) {
-                    sink(std::string_view(bytes[k].data(), lengths[k]));
-                } else if (!among_candles(k) && form == Form::kCandleLinesAndBarStreams) {
-                    sink(streams[k]);
-                } else {
-                    sink(texts[k]);
-                }
+                sink(deflated ? std::string_view(texts[k])
+                              : std::string_view(bytes[k].data(), lengths[k]));
             }
             next += count;
         }
@@ -237,16 +230,16 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles
 }
 
 void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) {
-    Write(sink, sink, Form::kBytes);
+    Write(sink, sink, false);
 }
 
 void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink) {
-    Write(sink, sink, Form::kLines);
+    Write(sink, sink, true);
 }
 
 void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& candles,
                                           const std::function<void(std::string_view)>& bars) {
-    Write(candles, bars, Form::kCandleLinesAndBarStreams);
+    Write(candles, bars, true);
 }
 
 void BlockLine(std::string_view stream, std::string& line) {
