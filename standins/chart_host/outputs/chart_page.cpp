@@ -8,6 +8,7 @@
 #include "standins/chart_host/outputs/page_bars.h"
 #include "standins/chart_host/outputs/page_text.h"
 #include "standins/chart_host/outputs/svg_chart.h"
+#include "standins/chart_host/outputs/whole_numbers.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
 
@@ -31,9 +32,11 @@ std::string SummaryText(const Chart& chart, std::size_t day_count, PageCounts co
 // Each day as [serial, its first bar].
 std::string DaysJson(const Bars& bars) {
     std::string out = "[";
+    double day_before = 0;
     for (std::size_t i = 0; i < bars.size(); ++i) {
-        const double day = std::floor(bars.date_times[i]);
-        if (i > 0 && day == std::floor(bars.date_times[i - 1])) continue;
+        const double day = RoundDown(bars.date_times[i]);
+        if (i > 0 && day == day_before) continue;
+        day_before = day;
         out += out.size() > 1 ? ",[" : "[";
         out += Int(static_cast<std::int64_t>(day));
         out += ',';
@@ -43,14 +46,11 @@ std::string DaysJson(const Bars& bars) {
     return out + "]";
 }
 
-// The study instances' drawings, as the requests carried them, with the bars each spans: from
-// the first bar at or after its first date-time up to the first at or after its second. Handed to
-// `put` a zone at a time.
-void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& put) {
+// The drawings [first, end) of those below that a study instance owns, each after ",\n".
+std::string ZonesText(const Chart& chart, std::size_t first_drawing, std::size_t end_drawing) {
     const auto& times = chart.bars.date_times;
+    const auto& drawings = chart.drawings.drawings();
     std::string out;
-    bool any = false;
-    put("[");
     // A day's zones come one after another, mostly in the same colours: their texts are made once.
     const auto remembered = [](auto& memo, auto key, auto make) -> const std::string& {
         if (!memo.second.has_value() || !(*memo.second == key)) {
@@ -63,7 +63,8 @@ void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& 
     std::pair<std::string, std::optional<std::uint32_t>> fill_text, line_text;
     const auto day = [](double from) { return ScriptString(standins::FlooredDayText(from)); };
     const auto color = [](std::uint32_t c) { return ScriptString(ColorText(c)); };
-    for (const ChartDrawing& drawing : chart.drawings.drawings()) {
+    for (std::size_t d = first_drawing; d < end_drawing; ++d) {
+        const ChartDrawing& drawing = drawings[d];
         if (drawing.owner == kNoStudyInstance) continue;
         const DrawingRecord& r = drawing.record;
         const double from = std::min(r.first_date_time, r.second_date_time);
@@ -71,10 +72,8 @@ void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& 
         const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
         const auto end =
             std::max(first, std::lower_bound(times.begin(), times.end(), to) - times.begin());
-        out = any ? ",\n" : "\n";
-        any = true;
         const std::pair<const char*, std::string> fields[] = {
-            {"{\"n\": ", Int(r.drawing_number)},
+            {",\n{\"n\": ", Int(r.drawing_number)},
             {", \"i\": ", Int(drawing.owner)},
             {", \"day\": ", remembered(day_text, std::floor(from), day)},
             {", \"from\": ", standins::RealText(r.first_date_time)},
@@ -91,7 +90,34 @@ void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& 
             out += value;
         }
         out += '}';
-        put(out);
+    }
+    return out;
+}
+
+// The study instances' drawings, as the requests carried them, with the bars each spans: from
+// the first bar at or after its first date-time up to the first at or after its second. Handed to
+// `put` in pieces, made in parts on `pool`'s threads when there is one (a few at a time, so that
+// the text is never held whole).
+void ZonesJson(const Chart& chart, standins::WorkerPool* pool,
+               const std::function<void(std::string_view)>& put) {
+    constexpr std::size_t kDrawingsPerPart = 256;
+    const std::size_t drawings = chart.drawings.drawings().size();
+    const std::size_t parts = (drawings + kDrawingsPerPart - 1) / kDrawingsPerPart;
+    const std::size_t batch = pool != nullptr ? 2 * static_cast<std::size_t>(pool->threads()) : 1;
+    std::vector<std::string> texts(batch);
+    bool any = false;
+    put("[");
+    for (std::size_t at = 0; at < parts; at += batch) {
+        const std::size_t count = std::min(batch, parts - at);
+        standins::RunParts(pool, count, [&](std::size_t k) {
+            const std::size_t first = (at + k) * kDrawingsPerPart;
+            texts[k] = ZonesText(chart, first, std::min(drawings, first + kDrawingsPerPart));
+        });
+        for (std::size_t k = 0; k < count; ++k) {
+            if (texts[k].empty()) continue;
+            put(std::string_view(texts[k]).substr(any ? 0 : 1));  // no comma before the first
+            any = true;
+        }
     }
     put("]");
 }
@@ -157,6 +183,7 @@ class PieceGatherer {
 
 ChartPageWriter::ChartPageWriter(const Chart& chart, standins::WorkerPool* pool)
     : chart_(chart),
+      pool_(pool),
       bars_(chart.bars, 512, pool),
       days_json_(DaysJson(chart.bars)),
       day_count_(chart.day_count) {}
@@ -208,7 +235,7 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
         << ", \"title\": " << ScriptString(Title(chart_))
         << ",\n\"instances\": " << InstancesJson(chart_, legend) << ",\n\"days\": " << days_json_
         << ",\n\"bars\": " << bars_.layout_json() << ",\n\"zones\": ";
-    ZonesJson(chart_, [&](std::string_view zone) { out << zone; });
+    ZonesJson(chart_, pool_, [&](std::string_view zones) { out << zones; });
     out << "}\n</script>\n";
     out << "<script>\n/*! " << assets.library_name << "\n"
         << assets.library_licence << "*/\n"

@@ -39,6 +39,7 @@ class ChartPageWriter {
 
   private:
     const Chart& chart_;
+    standins::WorkerPool* pool_;
     PageBarsEncoder bars_;
     HeldText held_bars_;     // their blocks' lines, made with the head
     std::string days_json_;  // the bars' days, made with the head
