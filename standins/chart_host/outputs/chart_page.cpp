@@ -8,7 +8,6 @@
 #include "standins/chart_host/outputs/page_bars.h"
 #include "standins/chart_host/outputs/page_text.h"
 #include "standins/chart_host/outputs/svg_chart.h"
-#include "standins/chart_host/outputs/whole_numbers.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
 
@@ -32,11 +31,9 @@ std::string SummaryText(const Chart& chart, std::size_t day_count, PageCounts co
 // Each day as [serial, its first bar].
 std::string DaysJson(const Bars& bars) {
     std::string out = "[";
-    double day_before = 0;
     for (std::size_t i = 0; i < bars.size(); ++i) {
-        const double day = RoundDown(bars.date_times[i]);
-        if (i > 0 && day == day_before) continue;
-        day_before = day;
+        const double day = std::floor(bars.date_times[i]);
+        if (i > 0 && day == std::floor(bars.date_times[i - 1])) continue;
         out += out.size() > 1 ? ",[" : "[";
         out += Int(static_cast<std::int64_t>(day));
         out += ',';
