@@ -22,11 +22,12 @@ constexpr std::size_t kPieceBytes = 24 * 2048;
 // The bytes of one deflated block in the page (the last one may be shorter): small, so that the
 // blocks made at once on a pool's threads, with their deflated bytes and text, take little memory.
 constexpr std::size_t kBlockBytes = 2 * kPieceBytes;
-// The level kept for the levels above it: each of them then reads 1/16 of what the bars hold.
-constexpr int kKeptLevel = 4;
 // The levels below this one are not stored: the page merges their few bars a candle as it draws
 // them (they are drawn only where a view holds a few thousand bars at most).
 constexpr int kFirstStoredLevel = 6;
+// The level kept for the levels stored, the lowest of them: each reads 1/64 of what the bars hold
+// (a lower one, 1/16 of the bars, was as fast and held four times the memory; measured).
+constexpr int kKeptLevel = kFirstStoredLevel;
 
 // An i16 or i32 column's value: whole and within an int32.
 std::uint32_t Integer(double value) {
