@@ -391,7 +391,7 @@ class BlockLoad {
         text.remove_prefix(first.size());
         parts_[0].Cut(text, part_count_);
         parts_[0].Count();
-        ResizeColumns(parsed_, parsed_.size() + parts_[0].lines());
+        GrowColumns(parsed_.size() + parts_[0].lines());
 
         std::uintmax_t through = blocks_[0].lines().size();  // the file's bytes up to `text`'s end
 
@@ -429,6 +429,13 @@ class BlockLoad {
     }
 
   private:
+    // The columns grown to `rows` rows, each on a thread of its own: their first touch of fresh
+    // memory, one thread alone, would take several times as long.
+    void GrowColumns(std::size_t rows) {
+        const std::array<std::vector<double>*, 6> columns = Columns(parsed_);
+        pool_.Run(columns.size(), [&](std::size_t k) { columns[k]->resize(rows); });
+    }
+
     // A block that did not fill, at line `line_number`.
     bool Unread(std::int64_t line_number, int failure) {
         return failure == 0 ? LineTooLong(path_, line_number, error_)
