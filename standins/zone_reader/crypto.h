@@ -1,5 +1,6 @@
 // The platform's crypto, behind a few calls: CNG (bcrypt) on Windows; natively, Nettle for the
-// derivation and libcrypto for the rest.
+// derivation, the kernel's generator for random bytes, and libcrypto for the one-call derivation
+// (brk_zone_reader_reference, which the reader itself does not link).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include <nettle/pbkdf2.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <climits>
 
 #include "standins/zone_reader/crypto.h"
@@ -27,16 +27,15 @@ bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> s
     return true;
 }
 
-bool PlatformPbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
-                              std::uint32_t iterations, std::span<std::uint8_t> key) {
-    if (Refused(password, salt, iterations, key)) return false;
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                             static_cast<int>(salt.size()), static_cast<int>(iterations),
-                             EVP_sha256(), static_cast<int>(key.size()), key.data()) == 1;
-}
-
+// The kernel's generator: a reader that loads no library for a few salt bytes.
 bool FillRandom(std::span<std::uint8_t> bytes) {
-    return bytes.size() <= INT_MAX && RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t got = getrandom(bytes.data() + done, bytes.size() - done, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 }  // namespace bz::zone_reader

@@ -1,18 +1,27 @@
 #include "standins/chart_host/outputs/json_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "standins/chart_host/inputs/input_names.h"
 #include "standins/common/number_text.h"
+#include "standins/common/thread_count.h"
 #include "standins/common/utf8_text.h"
+#include "standins/common/worker_pool.h"
 #include "standins/host_runtime/login_mask.h"
 
 namespace bz::chart_host {
 namespace {
 
 using namespace std::string_view_literals;  // literals of known length: no strlen for each field
+
+// The requests of a part of the list (about 360 KB of text), and a thread's share at least: one
+// thread formats a chart of a million bars' few thousand requests in a few milliseconds.
+constexpr std::size_t kRequestsPerPart = 1024;
+constexpr std::size_t kRequestsPerThread = 16384;
 
 std::string Int(std::int64_t value) { return std::to_string(value); }
 
@@ -137,7 +146,7 @@ std::string JsonString(const std::string& bytes) {
 
 void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& session,
                             const std::function<void(std::string_view)>& sink,
-                            const std::vector<SiblingOutput>* siblings) {
+                            const SiblingsWhenDone& siblings) {
     std::string out = "{\n  \"library\": {\"name\": " + JsonString(library.name) +
                       ", \"version\": " + Int(library.version) +
                       ", \"study\": " + JsonString(library.study) + "},\n";
@@ -147,29 +156,45 @@ void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& 
         out += ChartJson(*session.charts()[i]) + (i + 1 < session.charts().size() ? ",\n" : "\n");
     }
     out += "  ],\n  \"requests\": [\n";
-    // The requests in pieces of about kJsonPiece bytes, however many there are.
-    constexpr std::size_t kJsonPiece = 256 * 1024;
+    sink(out);
+    out.clear();
+    // The requests in parts made at once on a few threads and handed on in order: however many
+    // there are, a few parts' text is held at a time.
     const auto& requests = session.requests();
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        AppendRequestJson(out, requests[i]);
-        out += i + 1 < requests.size() ? ",\n"sv : "\n"sv;
-        if (out.size() >= kJsonPiece) {
-            sink(out);
-            out.clear();
-        }
+    const int threads = standins::ThreadsFor(requests.size(), kRequestsPerThread);
+    std::optional<standins::WorkerPool> pool;
+    if (threads > 1) pool.emplace(threads);
+    const std::size_t parts = (requests.size() + kRequestsPerPart - 1) / kRequestsPerPart;
+    std::vector<std::string> texts(standins::PartsFor(threads));
+    for (std::size_t next = 0; next < parts; next += texts.size()) {
+        const std::size_t count = std::min(texts.size(), parts - next);
+        standins::RunParts(pool ? &*pool : nullptr, count, [&](std::size_t k) {
+            texts[k].clear();
+            const std::size_t from = (next + k) * kRequestsPerPart;
+            for (std::size_t i = from; i < std::min(requests.size(), from + kRequestsPerPart);
+                 ++i) {
+                AppendRequestJson(texts[k], requests[i]);
+                texts[k] += i + 1 < requests.size() ? ",\n"sv : "\n"sv;
+            }
+        });
+        for (std::size_t k = 0; k < count; ++k) sink(texts[k]);
     }
     out += "  ]"sv;
-    if (siblings != nullptr) {
+    if (siblings) {
+        sink(out);
+        out.clear();
+        const std::optional<std::vector<SiblingOutput>> listed = siblings();
+        if (!listed) return;
         out += ",\n  \"outputs\": ["sv;
-        for (std::size_t i = 0; i < siblings->size(); ++i) {
-            const SiblingOutput& sibling = (*siblings)[i];
+        for (std::size_t i = 0; i < listed->size(); ++i) {
+            const SiblingOutput& sibling = (*listed)[i];
             char crc[16];
             std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(sibling.crc32));
             out += (i == 0 ? "\n    " : ",\n    ") + ("{\"file\": " + JsonString(sibling.file)) +
                    ", \"bytes\": " + Int(static_cast<std::int64_t>(sibling.bytes)) +
                    ", \"crc32\": \"" + crc + "\"}";
         }
-        out += siblings->empty() ? "]"sv : "\n  ]"sv;
+        out += listed->empty() ? "]"sv : "\n  ]"sv;
     }
     out += "\n}\n"sv;
     sink(out);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,13 @@ std::string DrawingReportJson(const LibraryIdentity& library, const ChartSession
 // The same text, handed to `sink` in pieces as it is made, so that a report of many requests is
 // never held whole. With `siblings` it ends with their list, "outputs": the report is renamed
 // into place after them, so a set of outputs whose files do not match the report's list is not
-// one run's (a run stopped while it renamed them).
+// one run's (a run stopped while it renamed them). The list is asked for once the rest has gone
+// to `sink`, so that the outputs it names may still be made meanwhile; when none comes (one of
+// them failed), the text stops there, unfinished.
+using SiblingsWhenDone = std::function<std::optional<std::vector<SiblingOutput>>()>;
 void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& session,
                             const std::function<void(std::string_view)>& sink,
-                            const std::vector<SiblingOutput>* siblings = nullptr);
+                            const SiblingsWhenDone& siblings = {});
 
 // Text as a JSON string literal, made valid UTF-8 first (standins::ValidUtf8Text).
 std::string JsonString(const std::string& text);

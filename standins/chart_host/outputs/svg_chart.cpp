@@ -12,6 +12,8 @@
 #include "standins/chart_host/outputs/svg_text_fit.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
+#include "standins/common/thread_count.h"
+#include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
 namespace {
@@ -90,10 +92,41 @@ void PriceAxis(std::string& out, const Plot& plot) {
     out += "</g>\n";
 }
 
-// The first bar at or after `value` in the rising `times`.
-std::size_t LowerBound(const std::vector<double>& times, double value) {
-    return static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), value) -
-                                    times.begin());
+// std::lower_bound of `value` in the rising `times`, searched outwards from `hint` first: the
+// day starts and the drawings come mostly in time order, and a search near the last one touches a
+// few cache lines where a search of ten million bars from the middle misses on most of its steps.
+std::size_t LowerBoundNear(const std::vector<double>& times, double value, std::size_t hint) {
+    const std::size_t size = times.size();
+    hint = std::min(hint, size);
+    std::size_t low = 0, high = size;  // the answer lies in [low, high]
+    if (hint < size && times[hint] < value) {
+        // Forwards, steps doubling, until an element not below `value`.
+        low = hint + 1;
+        for (std::size_t step = 1; low < size; step *= 2) {
+            const std::size_t probe = std::min(size - 1, hint + step);
+            if (!(times[probe] < value)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+    } else {
+        // times[hint] (or the end) is not below `value`: backwards until one that is.
+        high = hint;
+        for (std::size_t step = 1; high > 0; step *= 2) {
+            const std::size_t probe = hint >= step ? hint - step : 0;
+            if (times[probe] < value) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+            if (probe == 0) break;
+        }
+    }
+    return static_cast<std::size_t>(
+        std::lower_bound(times.begin() + static_cast<std::ptrdiff_t>(low),
+                         times.begin() + static_cast<std::ptrdiff_t>(high), value) -
+        times.begin());
 }
 
 void DateAxis(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
@@ -103,7 +136,7 @@ void DateAxis(std::string& out, const Chart& chart, const Plot& plot, BarRange r
     // From the first bar of each day to the next's: the first bar from the next midnight on.
     for (std::size_t i = range.first, next = range.first; i < range.end; i = next) {
         const double day = std::floor(times[i]);
-        next = std::min(range.end, std::max(i + 1, LowerBound(times, day + 1)));
+        next = std::min(range.end, std::max(i + 1, LowerBoundNear(times, day + 1, i)));
         const double x = plot.X(static_cast<double>(i));
         if (x - last_line >= 3) {
             // As "%.1f" writes them, without printf's cost: see Candles.
@@ -178,20 +211,26 @@ void AppendColor(std::string& out, std::uint32_t color) {
 }
 
 // A drawing spans the bars whose date-times lie from its first date-time up to its second.
-void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
+// Drawings [from, to) of the chart's.
+void ZoneRects(std::string& out, const Chart& chart, const Plot& plot, BarRange range,
+               std::size_t from, std::size_t to) {
     const auto& times = chart.bars.date_times;
-    out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
-    for (const ChartDrawing& drawing : chart.drawings.drawings()) {
+    const auto& drawings = chart.drawings.drawings();
+    std::size_t near = 0;  // where the last drawing's bars began
+    for (std::size_t d = from; d < to; ++d) {
+        const ChartDrawing& drawing = drawings[d];
         if (drawing.owner == kNoStudyInstance) continue;
         const DrawingRecord& r = drawing.record;
         if (std::isnan(r.first_price) || std::isnan(r.second_price) ||
             std::isnan(r.first_date_time) || std::isnan(r.second_date_time)) {
             continue;  // no place on the chart
         }
-        const double from = std::min(r.first_date_time, r.second_date_time);
-        const double to = std::max(r.first_date_time, r.second_date_time);
-        const std::size_t first = std::max(range.first, LowerBound(times, from));
-        const std::size_t end = std::min(range.end, LowerBound(times, to));
+        const double first_time = std::min(r.first_date_time, r.second_date_time);
+        const double end_time = std::max(r.first_date_time, r.second_date_time);
+        const std::size_t from_bar = LowerBoundNear(times, first_time, near);
+        near = from_bar;
+        const std::size_t first = std::max(range.first, from_bar);
+        const std::size_t end = std::min(range.end, LowerBoundNear(times, end_time, from_bar));
         if (end <= first) continue;  // no bar shown in its time span
         const double x = plot.X(static_cast<double>(first));
         const double top = plot.Y(std::max(r.first_price, r.second_price));
@@ -212,6 +251,34 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
         out += "\" fill-opacity=\"0.3\" stroke=\"";
         AppendColor(out, r.first_color);
         out += "\"/>\n";
+    }
+}
+
+// The drawings of a part, and a thread's share at least: a chart of a million bars draws its
+// few thousand zones on one thread in a few milliseconds; ten times as many go on several.
+constexpr std::size_t kZonesPerPart = 2048;
+constexpr std::size_t kZonesPerThread = 16384;
+
+void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
+    out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
+    const std::size_t drawings = chart.drawings.drawings().size();
+    const int threads = standins::ThreadsFor(drawings, kZonesPerThread);
+    if (threads == 1) {
+        ZoneRects(out, chart, plot, range, 0, drawings);
+    } else {
+        // A few parts at a time, so that little more than the picture's own text is held.
+        const std::size_t parts = (drawings + kZonesPerPart - 1) / kZonesPerPart;
+        std::vector<std::string> texts(standins::PartsFor(threads));
+        standins::WorkerPool pool(threads);
+        for (std::size_t next = 0; next < parts; next += texts.size()) {
+            const std::size_t count = std::min(texts.size(), parts - next);
+            pool.Run(count, [&](std::size_t k) {
+                texts[k].clear();
+                ZoneRects(texts[k], chart, plot, range, (next + k) * kZonesPerPart,
+                          std::min(drawings, (next + k + 1) * kZonesPerPart));
+            });
+            for (std::size_t k = 0; k < count; ++k) out += texts[k];
+        }
     }
     out += "</g>\n";
 }

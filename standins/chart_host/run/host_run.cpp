@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <system_error>
 #include <unordered_map>
@@ -22,6 +23,7 @@
 #include "standins/common/interrupt_cleanup.h"
 #include "standins/common/number_text.h"
 #include "standins/common/shown_text.h"
+#include "standins/common/side_thread.h"
 #include "standins/common/stale_temporaries.h"
 #include "standins/common/system_path.h"
 #include "standins/common/thread_count.h"
@@ -93,7 +95,11 @@ class HostRun {
     bool MakeOutputFolder();
     void StartPages();
     void RunStudies();
-    bool StageSvgsAndPages();
+    bool StageOutputs();
+    // Each gives why it failed, or nothing.
+    std::string StageSvgs();
+    std::string FinishPages();
+    std::vector<SiblingOutput> Siblings() const;
     bool PutInPlace();
 
     std::string Folder() const { return options_.output_dir + "/"; }
@@ -113,8 +119,9 @@ class HostRun {
     std::vector<standins::StagedFile> files_;
     std::size_t svg_bytes_ = 0, page_bytes_ = 0;
     struct {
-        Clock::time_point start, bars_loaded, studies_run, svgs_made, pages_made, written;
-        double svgs_alone = 0;
+        Clock::time_point start, bars_loaded, studies_run, report_written, others_staged,
+            outputs_staged, written;
+        double svgs_alone = 0;  // on their own thread
     } times_;
 };
 
@@ -124,7 +131,7 @@ bool HostRun::Run() {
     if (!CheckSvgDays() || !MakeOutputFolder()) return false;
     StartPages();
     RunStudies();
-    return StageSvgsAndPages() && PutInPlace();
+    return StageOutputs() && PutInPlace();
 }
 
 // A login typed at the terminal is no part of the time taken.
@@ -219,47 +226,87 @@ void HostRun::RunStudies() {
     }
 }
 
-// Every output goes to its temporary first: the SVGs, then the pages, which go out in pieces as
-// they are made, however many bars and requests.
-bool HostRun::StageSvgsAndPages() {
+// Every output goes to its temporary first: the SVGs on a thread of their own, the report here
+// meanwhile, and the pages on theirs, in pieces as they are made, however many bars and requests.
+// The report's end, its list of the others, waits for them.
+bool HostRun::StageOutputs() {
     files_.resize(pages_.size() + svg_ranges_.size() + 1);
-    std::string svg_error;
-    const Clock::time_point svgs_from = Clock::now();
-    for (std::size_t c = 0; c < svg_ranges_.size() && svg_error.empty(); ++c) {
+    std::string svg_error, page_error;
+    std::optional<standins::SideJob> svgs;
+    svgs.emplace([&] {
+        const Clock::time_point from = Clock::now();
+        svg_error = StageSvgs();
+        times_.svgs_alone = Seconds(from, Clock::now());
+    });
+    bool others_waited = false;
+    const auto others_staged = [&] {
+        others_waited = true;
+        times_.report_written = Clock::now();
+        svgs.reset();
+        page_error = FinishPages();
+        times_.others_staged = Clock::now();
+        return page_error.empty() && svg_error.empty();
+    };
+    const LibraryIdentity identity{library_.name, library_.version, options_.study_name};
+    const auto report = [&](const standins::StagedFile::PieceWriter& write) {
+        WriteDrawingReportJson(identity, *session_, write,
+                               [&]() -> std::optional<std::vector<SiblingOutput>> {
+                                   if (!others_staged()) return std::nullopt;
+                                   return Siblings();
+                               });
+    };
+    std::string report_error;
+    const bool report_staged =
+        files_.back().Stage(Folder() + "drawings.json", report, report_error);
+    if (!others_waited) others_staged();
+    times_.outputs_staged = Clock::now();
+    // One failure is told: a page's first, then an SVG's, then the report's own.
+    for (const std::string* failure : {&page_error, &svg_error, &report_error}) {
+        if (!failure->empty()) {
+            error_ = *failure;
+            return false;
+        }
+    }
+    return report_staged;
+}
+
+std::string HostRun::StageSvgs() {
+    std::string error;
+    for (std::size_t c = 0; c < svg_ranges_.size(); ++c) {
         const Chart& chart = *session_->charts()[c];
         const std::string svg =
             ChartSvg(chart, InstanceLegend(chart), options_.svg_size, svg_ranges_[c]);
-        files_[pages_.size() + c].Stage(Folder() + "chart-" + std::to_string(chart.number) + ".svg",
-                                        svg, svg_error);
+        if (!files_[pages_.size() + c].Stage(
+                Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, error)) {
+            break;
+        }
         svg_bytes_ += svg.size();
     }
-    times_.svgs_made = Clock::now();
-    times_.svgs_alone = Seconds(svgs_from, times_.svgs_made);
+    return error;
+}
+
+std::string HostRun::FinishPages() {
+    std::string error;
     for (const std::unique_ptr<PageJob>& page : pages_) {
         std::size_t bytes = 0;
-        if (!page->Finish(files_[&page - pages_.data()], bytes, error_)) return false;
+        if (!page->Finish(files_[&page - pages_.data()], bytes, error)) break;
         page_bytes_ += bytes;
     }
-    times_.pages_made = Clock::now();
-    if (!svg_error.empty()) {
-        error_ = svg_error;
-        return false;
+    return error;
+}
+
+// The pages', then the SVGs', as the report lists them.
+std::vector<SiblingOutput> HostRun::Siblings() const {
+    std::vector<SiblingOutput> siblings;
+    for (std::size_t f = 0; f + 1 < files_.size(); ++f) {
+        siblings.push_back({BaseName(files_[f].path()), files_[f].size(), files_[f].crc32()});
     }
-    return true;
+    return siblings;
 }
 
 // Only when every output is staged are they renamed, the report last: it lists the others with
 // their sizes and CRC-32s, so a set of files that are not one run's shows.
 bool HostRun::PutInPlace() {
-    std::vector<SiblingOutput> siblings;
-    for (std::size_t f = 0; f + 1 < files_.size(); ++f) {
-        siblings.push_back({BaseName(files_[f].path()), files_[f].size(), files_[f].crc32()});
-    }
-    const LibraryIdentity identity{library_.name, library_.version, options_.study_name};
-    const auto report = [&](const standins::StagedFile::PieceWriter& write) {
-        WriteDrawingReportJson(identity, *session_, write, &siblings);
-    };
-    if (!files_.back().Stage(Folder() + "drawings.json", report, error_)) return false;
     for (standins::StagedFile& file : files_) {
         if (!file.Commit(error_)) return false;
     }
@@ -289,10 +336,13 @@ void HostRun::SumUp() const {
     seconds("", Seconds(times_.start, times_.written));
     seconds(" (bars ", Seconds(times_.start, times_.bars_loaded));
     seconds(", study ", Seconds(times_.bars_loaded, times_.studies_run));
-    seconds(", svg and report ", Seconds(times_.studies_run, times_.svgs_made));
-    seconds(" (svg alone ", times_.svgs_alone);
-    seconds("), page wait ", Seconds(times_.svgs_made, times_.pages_made));
-    seconds(", writing ", Seconds(times_.pages_made, times_.written));
+    // The outputs: the SVGs on their thread beside the report's requests here, then the report's
+    // wait for the SVGs and the pages before its end.
+    seconds(", outputs ", Seconds(times_.studies_run, times_.outputs_staged));
+    seconds(" (svg ", times_.svgs_alone);
+    seconds(" beside report ", Seconds(times_.studies_run, times_.report_written));
+    seconds(", then waiting ", Seconds(times_.report_written, times_.others_staged));
+    seconds("), renames ", Seconds(times_.outputs_staged, times_.written));
     out_ << line << ")\n" << std::flush;
 }
 

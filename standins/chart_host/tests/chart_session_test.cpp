@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "host/host_array.h"
@@ -213,10 +214,13 @@ TEST_F(FixtureStudy, NumbersInUseOnTheChartAreAnsweredByDrawingExists) {
     EXPECT_EQ(two.drawings.drawings().size(), 1u);
 }
 
+// Enough requests for the report to make their text in parts, on more than one thread where the
+// processors allow: the pieces join to the whole text, which lists every request once, in order.
 TEST_F(FixtureStudy, TheReportOfManyRequestsIsMadeInPiecesThatJoinToTheWholeText) {
+    constexpr int kDays = 20000;
     ChartSession session(library.study);
     Bars bars;
-    for (int day = 0; day < 3000; ++day) {  // one bar a day: a mark for each
+    for (int day = 0; day < kDays; ++day) {  // one bar a day: a mark for each
         bars.date_times.push_back(40000.5 + day);
         bars.open.push_back(100);
         bars.high.push_back(101);
@@ -227,7 +231,7 @@ TEST_F(FixtureStudy, TheReportOfManyRequestsIsMadeInPiecesThatJoinToTheWholeText
     Chart& chart = session.AddChart("a.csv", std::move(bars));
     session.AddInstance(chart);
     session.Run(0);
-    ASSERT_EQ(session.requests().size(), 3000u);
+    ASSERT_EQ(session.requests().size(), static_cast<std::size_t>(kDays));
 
     const LibraryIdentity identity{"Fixture", 1764, "DayMarks"};
     std::vector<std::string> pieces;
@@ -236,10 +240,15 @@ TEST_F(FixtureStudy, TheReportOfManyRequestsIsMadeInPiecesThatJoinToTheWholeText
     std::string joined;
     for (const std::string& piece : pieces) {
         joined += piece;
-        EXPECT_LT(piece.size(), 300u * 1024);
+        EXPECT_LT(piece.size(), 1024u * 1024);
     }
     EXPECT_GT(pieces.size(), 2u);
     EXPECT_EQ(joined, DrawingReportJson(identity, session));
+    const nlohmann::json report = nlohmann::json::parse(joined);
+    ASSERT_EQ(report["requests"].size(), static_cast<std::size_t>(kDays));
+    for (int day = 0; day < kDays; ++day) {
+        ASSERT_EQ(report["requests"][static_cast<std::size_t>(day)]["bar"], day);
+    }
 }
 
 }  // namespace

@@ -97,8 +97,8 @@ TEST_F(HostRunTest, CountsEachChartsRefusalsOnceForItsPageAndTheSummary) {
               "refused), svg " +
                   std::to_string(svg_bytes) + " bytes, page " +
                   std::to_string(page1.size() + page2.size()) +
-                  " bytes; time T s (bars T s, study T s, svg and report T s (svg alone T s), "
-                  "page wait T s, writing T s)\n");
+                  " bytes; time T s (bars T s, study T s, outputs T s (svg T s beside report T "
+                  "s, then waiting T s), renames T s)\n");
     EXPECT_NE(page1.find("(3 drawing requests, 3 refused)"), std::string::npos);
     EXPECT_NE(page2.find("(2 drawing requests, 0 refused)"), std::string::npos);
     // The instance that drew nothing is explained after the summary, on the error stream.

@@ -158,6 +158,23 @@ TEST(ChartSvg, ZonesInAnyTimeOrderSpanTheBarsOfTheirTimes) {
     EXPECT_NE(part.find("<line x1=\"32.5\""), std::string::npos);  // bar 50: 10 + 1310 * 25 / 1455
 }
 
+// More zones than one thread draws: drawn in parts where the processors allow, they come out in
+// the drawings' order, each over its own day's bar.
+TEST(ChartSvg, ManyZonesComeInTheirOrderEachOverItsOwnBars) {
+    constexpr int kDays = 40000;
+    Chart chart(1, "bars.csv", Minutes(kDays, 1));
+    for (int day = 0; day < kDays; ++day) {
+        ASSERT_EQ(chart.drawings.Add(Zone(2 + day, 45355 + day, 100.5f, 99.5f, 255), 1), "");
+    }
+    const auto zones = Elements(ChartSvg(chart, {}, SvgSize{1400, 700}), "<rect class=\"zone\"");
+    ASSERT_EQ(zones.size(), static_cast<std::size_t>(kDays));
+    for (int day = 0; day < kDays; ++day) {
+        const auto& zone = zones[static_cast<std::size_t>(day)];
+        ASSERT_EQ(zone.at("data-drawing"), std::to_string(2 + day));
+        ASSERT_NEAR(std::stod(zone.at("x")), 10 + 1310.0 * day / kDays, 0.006) << day;
+    }
+}
+
 TEST(ChartSvg, WritesValidUtf8WhateverBytesTheNamesAndLegendsHold) {
     // A login file in Latin-1, a bars file name with a control character and a cut sequence
     // (the page's text rules: a control is a space, a cut sequence one U+FFFD).
