@@ -479,9 +479,9 @@ class BlockLoad {
                 return;
             }
             const std::size_t c = task - kFirstPart;
-            part_ok_[c] =
-                ReadPart(parts.part(c), rows, before + parts.lines_before[c], part_days_[c]) ? 1
-                                                                                             : 0;
+            const bool ok =
+                ReadPart(parts.part(c), rows, before + parts.lines_before[c], part_days_[c]);
+            part_ok_[c] = ok ? 1 : 0;
         });
         if (!std::all_of(part_ok_.begin(), part_ok_.end(), [](char ok) { return ok != 0; })) {
             return false;
