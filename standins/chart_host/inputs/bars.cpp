@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "standins/chart_host/inputs/date_time_text.h"
+#include "standins/chart_host/inputs/day_tally.h"
 #include "standins/chart_host/inputs/line_blocks.h"
 #include "standins/common/huge_pages.h"
 #include "standins/common/line_parts.h"
@@ -227,12 +228,13 @@ void ResizeColumns(Bars& bars, std::size_t rows) {
     for (std::vector<double>* column : Columns(bars)) column->resize(rows);
 }
 
-// Reads lines one at a time, each bar after the last in `bars`: empty lines and a first line
-// that is a header are skipped; a mistake is said with the file, the line and the field.
+// Reads lines one at a time, each bar after the last in `bars`, whose days it adds to `days`:
+// empty lines and a first line that is a header are skipped; a mistake is said with the file,
+// the line and the field.
 class BarsReader {
   public:
-    BarsReader(const std::string& file_name, std::string& error, Bars& bars)
-        : file_name_(file_name), error_(error), bars_(bars) {}
+    BarsReader(const std::string& file_name, std::string& error, Bars& bars, DayTally& days)
+        : file_name_(file_name), error_(error), bars_(bars), days_(days) {}
 
     // Whole lines of the file, numbered on from `first_number`; the last may lack its '\n'.
     // Returns false at the first mistake.
@@ -273,6 +275,7 @@ class BarsReader {
         bars_.low.push_back(bar.values[2]);
         bars_.close.push_back(bar.values[3]);
         bars_.volume.push_back(bar.values[4]);
+        days_.Add(bar.date_time);
     }
 
     bool Fail(std::int64_t line_number, const RowMistake& mistake) {
@@ -290,15 +293,18 @@ class BarsReader {
     const std::string& file_name_;
     std::string& error_;
     Bars& bars_;
+    DayTally& days_;
     std::int64_t lines_ = 0;
     RecentDay dates_;
 };
 
 // Reads the whole lines `text`, every one a bar, into the rows from `first_row` on of the columns
-// at `columns`. False when some line is not a bar (an empty line among them), which
-// BarsReader then says; the first bar is not checked against the bar before it, which the
-// caller does.
-bool ReadPart(std::string_view text, double* const (&columns)[6], std::size_t first_row) {
+// at `columns`, and counts their days into `days`. False when some line is not a bar (an empty
+// line among them), which BarsReader then says; the first bar is not checked against the bar
+// before it, which the caller does.
+bool ReadPart(std::string_view text, double* const (&columns)[6], std::size_t first_row,
+              DayTally& days) {
+    DayTally tally;
     RecentDay dates;
     Bar bar;
     RowMistake mistake;
@@ -312,7 +318,9 @@ bool ReadPart(std::string_view text, double* const (&columns)[6], std::size_t fi
         columns[0][r] = bar.date_time;
         for (int k = 0; k < 5; ++k) columns[k + 1][r] = bar.values[k];
         previous = bar.date_time;
+        tally.Add(bar.date_time);
     }
+    days = tally;
     return true;
 }
 
@@ -363,7 +371,7 @@ class BlockLoad {
           path_(path),
           parsed_(parsed),
           error_(error),
-          reader_(path, error, parsed),
+          reader_(path, error, parsed, days_),
           pool_(threads),
           part_count_(standins::PartsFor(pool_.threads())),
           blocks_{LineBlock(block_bytes, kMaxBarsLineBytes),
@@ -383,7 +391,7 @@ class BlockLoad {
         text.remove_prefix(first.size());
         parts_[0].Cut(text, part_count_);
         parts_[0].Count();
-        ResizeColumns(parsed_, parsed_.size() + parts_[0].lines());
+        GrowColumns(parsed_.size() + parts_[0].lines());
 
         std::uintmax_t through = blocks_[0].lines().size();  // the file's bytes up to `text`'s end
 
@@ -408,7 +416,10 @@ class BlockLoad {
                 if (!reader_.Lines(text, lines_read + 1)) return false;
                 lines_read += reader_.lines();
             }
-            if (!more) return true;
+            if (!more) {
+                parsed_.days_read = days_.days();
+                return true;
+            }
             if (next_failed_) return Unread(lines_read + 1, next_failure_);
             text = blocks_[now ^ 1].lines();
             through += text.size();
@@ -418,6 +429,13 @@ class BlockLoad {
     }
 
   private:
+    // The columns grown to `rows` rows, each on a thread of its own: their first touch of fresh
+    // memory, one thread alone, would take several times as long.
+    void GrowColumns(std::size_t rows) {
+        const std::array<std::vector<double>*, 6> columns = Columns(parsed_);
+        pool_.Run(columns.size(), [&](std::size_t k) { columns[k]->resize(rows); });
+    }
+
     // A block that did not fill, at line `line_number`.
     bool Unread(std::int64_t line_number, int failure) {
         return failure == 0 ? LineTooLong(path_, line_number, error_)
@@ -439,6 +457,7 @@ class BlockLoad {
         double* rows[6];
         for (std::size_t k = 0; k < 6; ++k) rows[k] = columns[k]->data();
         part_ok_.assign(parts.parts(), 1);
+        part_days_.assign(parts.parts(), DayTally{});
         next_failed_ = false;
         constexpr std::size_t kFirstPart = 1 + columns.size();
         pool_.Run(kFirstPart + parts.parts(), [&](std::size_t task) {
@@ -460,7 +479,9 @@ class BlockLoad {
                 return;
             }
             const std::size_t c = task - kFirstPart;
-            part_ok_[c] = ReadPart(parts.part(c), rows, before + parts.lines_before[c]) ? 1 : 0;
+            const bool ok =
+                ReadPart(parts.part(c), rows, before + parts.lines_before[c], part_days_[c]);
+            part_ok_[c] = ok ? 1 : 0;
         });
         if (!std::all_of(part_ok_.begin(), part_ok_.end(), [](char ok) { return ok != 0; })) {
             return false;
@@ -472,6 +493,7 @@ class BlockLoad {
             const std::size_t first = before + parts.lines_before[c];
             if (first != 0 && !(date_times[first] > date_times[first - 1])) return false;
         }
+        for (const DayTally& part_days : part_days_) days_.Join(part_days);
         return true;
     }
 
@@ -479,12 +501,14 @@ class BlockLoad {
     const std::string& path_;
     Bars& parsed_;
     std::string& error_;
+    DayTally days_;  // of the bars read so far
     BarsReader reader_;
     standins::WorkerPool pool_;
     const std::size_t part_count_;
     LineBlock blocks_[2];
     standins::LineParts parts_[2];
     std::vector<char> part_ok_;
+    std::vector<DayTally> part_days_;
     bool next_failed_ = false;
     int next_failure_ = 0;
 };
@@ -492,23 +516,19 @@ class BlockLoad {
 }  // namespace
 
 std::size_t Bars::DayCount() const {
-    std::size_t days = 0;
-    double previous_day = 0;
-    for (std::size_t i = 0; i < date_times.size(); ++i) {
-        // A date-time in the day of the one before has its floor: no floor to take.
-        if (i != 0 && date_times[i] >= previous_day && date_times[i] < previous_day + 1) continue;
-        const double day = std::floor(date_times[i]);
-        if (i == 0 || day != previous_day) ++days;  // rising date-times: a new floor is a new day
-        previous_day = day;
-    }
-    return days;
+    if (days_read) return *days_read;
+    DayTally days;
+    for (const double date_time : date_times) days.Add(date_time);
+    return days.days();
 }
 
 bool ParseBarsCsv(std::string_view text, const std::string& file_name, Bars& bars,
                   std::string& error) {
     Bars parsed;
-    BarsReader reader(file_name, error, parsed);
+    DayTally days;
+    BarsReader reader(file_name, error, parsed, days);
     if (!reader.Lines(text, 1) || !RequireBars(parsed, file_name, error)) return false;
+    parsed.days_read = days.days();
     bars = std::move(parsed);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ inline constexpr std::size_t kMaxBarsLineBytes = std::size_t{4} << 20;
 struct Bars {
     std::vector<double> date_times;  // days since 1899-12-30, strictly rising
     std::vector<double> open, high, low, close, volume;
+
+    // The days counted as the bars were read, by ParseBarsCsv and LoadBarsFile, which spares a
+    // pass over a large chart's date-times; bars made otherwise have none, and are counted.
+    std::optional<std::size_t> days_read;
 
     std::size_t size() const { return date_times.size(); }
     // Number of distinct days (floors of the date-times).

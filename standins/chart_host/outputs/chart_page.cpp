@@ -43,14 +43,11 @@ std::string DaysJson(const Bars& bars) {
     return out + "]";
 }
 
-// The study instances' drawings, as the requests carried them, with the bars each spans: from
-// the first bar at or after its first date-time up to the first at or after its second. Handed to
-// `put` a zone at a time.
-void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& put) {
+// The drawings [first, end) of those below that a study instance owns, each after ",\n".
+std::string ZonesText(const Chart& chart, std::size_t first_drawing, std::size_t end_drawing) {
     const auto& times = chart.bars.date_times;
+    const auto& drawings = chart.drawings.drawings();
     std::string out;
-    bool any = false;
-    put("[");
     // A day's zones come one after another, mostly in the same colours: their texts are made once.
     const auto remembered = [](auto& memo, auto key, auto make) -> const std::string& {
         if (!memo.second.has_value() || !(*memo.second == key)) {
@@ -63,7 +60,8 @@ void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& 
     std::pair<std::string, std::optional<std::uint32_t>> fill_text, line_text;
     const auto day = [](double from) { return ScriptString(standins::FlooredDayText(from)); };
     const auto color = [](std::uint32_t c) { return ScriptString(ColorText(c)); };
-    for (const ChartDrawing& drawing : chart.drawings.drawings()) {
+    for (std::size_t d = first_drawing; d < end_drawing; ++d) {
+        const ChartDrawing& drawing = drawings[d];
         if (drawing.owner == kNoStudyInstance) continue;
         const DrawingRecord& r = drawing.record;
         const double from = std::min(r.first_date_time, r.second_date_time);
@@ -71,10 +69,8 @@ void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& 
         const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
         const auto end =
             std::max(first, std::lower_bound(times.begin(), times.end(), to) - times.begin());
-        out = any ? ",\n" : "\n";
-        any = true;
         const std::pair<const char*, std::string> fields[] = {
-            {"{\"n\": ", Int(r.drawing_number)},
+            {",\n{\"n\": ", Int(r.drawing_number)},
             {", \"i\": ", Int(drawing.owner)},
             {", \"day\": ", remembered(day_text, std::floor(from), day)},
             {", \"from\": ", standins::RealText(r.first_date_time)},
@@ -91,7 +87,34 @@ void ZonesJson(const Chart& chart, const std::function<void(std::string_view)>& 
             out += value;
         }
         out += '}';
-        put(out);
+    }
+    return out;
+}
+
+// The study instances' drawings, as the requests carried them, with the bars each spans: from
+// the first bar at or after its first date-time up to the first at or after its second. Handed to
+// `put` in pieces, made in parts on `pool`'s threads when there is one (a few at a time, so that
+// the text is never held whole).
+void ZonesJson(const Chart& chart, standins::WorkerPool* pool,
+               const std::function<void(std::string_view)>& put) {
+    constexpr std::size_t kDrawingsPerPart = 256;
+    const std::size_t drawings = chart.drawings.drawings().size();
+    const std::size_t parts = (drawings + kDrawingsPerPart - 1) / kDrawingsPerPart;
+    const std::size_t batch = pool != nullptr ? 2 * static_cast<std::size_t>(pool->threads()) : 1;
+    std::vector<std::string> texts(batch);
+    bool any = false;
+    put("[");
+    for (std::size_t at = 0; at < parts; at += batch) {
+        const std::size_t count = std::min(batch, parts - at);
+        standins::RunParts(pool, count, [&](std::size_t k) {
+            const std::size_t first = (at + k) * kDrawingsPerPart;
+            texts[k] = ZonesText(chart, first, std::min(drawings, first + kDrawingsPerPart));
+        });
+        for (std::size_t k = 0; k < count; ++k) {
+            if (texts[k].empty()) continue;
+            put(std::string_view(texts[k]).substr(any ? 0 : 1));  // no comma before the first
+            any = true;
+        }
     }
     put("]");
 }
@@ -175,8 +198,7 @@ void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sin
         << assets.page_style << "</style>\n";
     out << "<script type=\"text/plain\" id=\"brk-bars\">";
     out.Flush();
-    bars_.WriteDeflatedBlocks(sink,
-                              [&](std::string_view block) { held_bars_.emplace_back(block); });
+    bars_.WriteDeflatedBlocks(sink, [&](std::string_view line) { held_bars_.Add(line); });
     bars_.ReleaseKeptLevel();
     out << "</script>\n</head>\n";
     out.Flush();
@@ -210,25 +232,14 @@ void ChartPageWriter::WriteBody(const std::vector<std::string>& legend, PageCoun
         << ", \"title\": " << ScriptString(Title(chart_))
         << ",\n\"instances\": " << InstancesJson(chart_, legend) << ",\n\"days\": " << days_json_
         << ",\n\"bars\": " << bars_.layout_json() << ",\n\"zones\": ";
-    ZonesJson(chart_, [&](std::string_view zone) { out << zone; });
+    ZonesJson(chart_, pool_, [&](std::string_view zones) { out << zones; });
     out << "}\n</script>\n";
     out << "<script>\n/*! " << assets.library_name << "\n"
         << assets.library_licence << "*/\n"
         << assets.library_script << "\n</script>\n<script>\n"
         << assets.page_script << "</script>\n";
     out << "<script type=\"text/plain\" id=\"brk-bars-rest\">";
-    // As many lines made at once as the pool has threads.
-    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
-    std::vector<std::string> lines(batch);
-    for (std::size_t at = 0; at < held_bars_.size(); at += batch) {
-        const std::size_t count = std::min(batch, held_bars_.size() - at);
-        standins::RunParts(pool_, count, [&](std::size_t k) {
-            BlockLine(held_bars_[at + k], lines[k]);
-            std::string().swap(held_bars_[at + k]);
-        });
-        for (std::size_t k = 0; k < count; ++k) out << lines[k];
-    }
-    held_bars_.clear();
+    held_bars_.Release([&](std::string_view lines) { out << lines; });
     out << "</script>\n</body>\n</html>\n";
     out.Flush();
 }

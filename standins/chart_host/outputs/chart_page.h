@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "standins/chart_host/outputs/held_text.h"
 #include "standins/chart_host/outputs/page_bars.h"
 #include "standins/chart_host/run/chart.h"
 #include "standins/common/worker_pool.h"
@@ -40,8 +41,8 @@ class ChartPageWriter {
     const Chart& chart_;
     standins::WorkerPool* pool_;
     PageBarsEncoder bars_;
-    std::vector<std::string> held_bars_;  // their deflated blocks, made with the head
-    std::string days_json_;               // the bars' days, made with the head
+    HeldText held_bars_;     // their blocks' lines, made with the head
+    std::string days_json_;  // the bars' days, made with the head
     std::size_t day_count_;
 };
 

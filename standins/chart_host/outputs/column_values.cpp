@@ -42,8 +42,6 @@ double PairwiseSum(const double* values, std::size_t first, std::size_t end, int
 
 }  // namespace
 
-bool IsWhole(double value) { return std::isfinite(value) && value == std::floor(value); }
-
 bool VolumesAddExactly(const std::vector<double>& volumes) {
     double sum = 0;
     for (const double v : volumes) {
@@ -80,13 +78,13 @@ void ColumnValues::Merge(const MergedLevel& source, int levels_up, std::size_t f
     volume = MergedVolume(source.volume, first, end, levels_up, scratch);
 }
 
-double ColumnValues::Ticks(double price) const { return std::round(price * scale_); }
+double ColumnValues::Ticks(double price) const { return RoundHalfAway(price * scale_); }
 
 // Whole seconds from the first bar's midnight, kept inside the bar's own day however the fraction
 // rounds.
 double ColumnValues::Seconds(std::size_t i) const {
-    const double day_start = (std::floor(bars_.date_times[i]) - day0_) * 86400;
-    return std::clamp(std::round((bars_.date_times[i] - day0_) * 86400), day_start,
+    const double day_start = (RoundDown(bars_.date_times[i]) - day0_) * 86400;
+    return std::clamp(RoundHalfAway((bars_.date_times[i] - day0_) * 86400), day_start,
                       day_start + 86399);
 }
 
@@ -103,16 +101,24 @@ void ColumnValues::MakeBarValues(PageField field, std::size_t from, std::size_t 
         case PageField::kOpen:
             for (std::size_t i = from; i < to; ++i) *out++ = Ticks(b.open[i]) - Ticks(b.close[i]);
             return;
-        case PageField::kClose:
+        case PageField::kClose: {
+            double before = from == 0 ? 0 : Ticks(b.close[from - 1]);
             for (std::size_t i = from; i < to; ++i) {
-                *out++ = i == 0 ? 0 : Ticks(b.close[i]) - Ticks(b.close[i - 1]);
+                const double ticks = Ticks(b.close[i]);
+                *out++ = i == 0 ? 0 : ticks - before;
+                before = ticks;
             }
             return;
-        case PageField::kTime:
+        }
+        case PageField::kTime: {
+            double before = from == 0 ? 0 : Seconds(from - 1);
             for (std::size_t i = from; i < to; ++i) {
-                *out++ = Seconds(i) - (i == 0 ? 0 : Seconds(i - 1));
+                const double seconds = Seconds(i);
+                *out++ = seconds - before;
+                before = seconds;
             }
             return;
+        }
         case PageField::kVolume:
             std::copy(b.volume.begin() + static_cast<std::ptrdiff_t>(from),
                       b.volume.begin() + static_cast<std::ptrdiff_t>(to), out);

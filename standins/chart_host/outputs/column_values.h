@@ -7,6 +7,7 @@
 
 #include "standins/chart_host/inputs/bars.h"
 #include "standins/chart_host/outputs/page_layout.h"
+#include "standins/chart_host/outputs/whole_numbers.h"
 
 namespace bz::chart_host {
 
@@ -20,9 +21,6 @@ struct MergedLevel {
 // Whole volumes, none a negative zero, whose sum stays within the doubles' whole numbers: every
 // partial sum is exact, so that any order of adding gives the pairwise sum.
 bool VolumesAddExactly(const std::vector<double>& volumes);
-
-// Whether the value is a whole number.
-bool IsWhole(double value);
 
 class ColumnValues {
   public:

@@ -8,6 +8,7 @@
 
 #include "standins/chart_host/outputs/base64.h"
 #include "standins/chart_host/outputs/deflate_block.h"
+#include "standins/chart_host/outputs/in_turn.h"
 #include "standins/chart_host/outputs/price_decimals.h"
 
 namespace bz::chart_host {
@@ -22,11 +23,12 @@ constexpr std::size_t kPieceBytes = 24 * 2048;
 // The bytes of one deflated block in the page (the last one may be shorter): small, so that the
 // blocks made at once on a pool's threads, with their deflated bytes and text, take little memory.
 constexpr std::size_t kBlockBytes = 2 * kPieceBytes;
-// The level kept for the levels above it: each of them then reads 1/16 of what the bars hold.
-constexpr int kKeptLevel = 4;
 // The levels below this one are not stored: the page merges their few bars a candle as it draws
 // them (they are drawn only where a view holds a few thousand bars at most).
 constexpr int kFirstStoredLevel = 6;
+// The level kept for the levels stored, the lowest of them: each reads 1/64 of what the bars hold
+// (a lower one, 1/16 of the bars, was as fast and held four times the memory; measured).
+constexpr int kKeptLevel = kFirstStoredLevel;
 
 // An i16 or i32 column's value: whole and within an int32.
 std::uint32_t Integer(double value) {
@@ -45,6 +47,16 @@ void PutValues(const double* values, std::size_t count, char* out) {
             std::memcpy(out, &bits, Width);
         }
     }
+}
+
+// A block's bytes, their deflated stream and its line, made and let go on one thread.
+struct BlockScratch {
+    std::string bytes, stream, text;
+};
+
+BlockScratch& ThreadBlockScratch() {
+    thread_local BlockScratch scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -183,48 +195,40 @@ void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) con
 }
 
 void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles,
-                            const std::function<void(std::string_view)>& bars, Form form) {
-    const bool deflated = form != Form::kBytes;
-    const std::size_t batch = pool_ != nullptr ? static_cast<std::size_t>(pool_->threads()) : 1;
+                            const std::function<void(std::string_view)>& bars, bool deflated) {
     const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
-    std::vector<std::string> bytes(batch, std::string(piece_bytes, '\0'));
-    std::vector<std::string> streams(deflated ? batch : 0), texts(deflated ? batch : 0);
-    std::vector<std::size_t> lengths(deflated ? 0 : batch);
     std::size_t next = 0;  // the first piece not yet handed out
-    // The candles' columns come before the bars', and are all found before a piece that starts
-    // among the bars is handed out.
-    const auto among_candles = [&](std::size_t k) {
-        return (next + k) * piece_bytes < candles_end_;
-    };
-    // Every piece that lies wholly within the first `end` bytes (all of them, `last`).
+    // Every piece that lies wholly within the first `end` bytes (all of them, `last`), each made
+    // as soon as a thread is free and handed out once those before it are: no thread waits for a
+    // whole batch of pieces (measured).
     const auto hand_out = [&](std::size_t end, bool last) {
         const std::size_t ready = last ? (end + piece_bytes - 1) / piece_bytes : end / piece_bytes;
-        for (; next < ready;) {
-            const std::size_t count = std::min(batch, ready - next);
-            standins::RunParts(pool_, count, [&](std::size_t k) {
-                const std::size_t from = (next + k) * piece_bytes;
-                const std::size_t to = std::min(end, from + piece_bytes);
-                FillBytes(from, to, bytes[k].data());
+        if (next >= ready) return;
+        InTurn turns(next);
+        standins::RunParts(pool_, ready - next, [&](std::size_t k) {
+            const std::size_t piece = next + k;
+            const std::size_t from = piece * piece_bytes, to = std::min(end, from + piece_bytes);
+            // The candles' columns come before the bars', and are all found before a piece that
+            // starts among the bars is handed out.
+            const auto& sink = from < candles_end_ ? candles : bars;
+            try {
+                BlockScratch& scratch = ThreadBlockScratch();
+                scratch.bytes.resize(piece_bytes);
+                FillBytes(from, to, scratch.bytes.data());
                 if (!deflated) {
-                    lengths[k] = to - from;
+                    turns.TakeTurn(
+                        piece, [&] { sink(std::string_view(scratch.bytes.data(), to - from)); });
                     return;
                 }
-                DeflateBlock(std::string_view(bytes[k].data(), to - from), streams[k]);
-                if (!among_candles(k) && form == Form::kCandleLinesAndBarStreams) return;
-                BlockLine(streams[k], texts[k]);
-            });
-            for (std::size_t k = 0; k < count; ++k) {
-                const auto& sink = among_candles(k) ? candles : bars;
-                if (!deflated) {
-                    sink(std::string_view(bytes[k].data(), lengths[k]));
-                } else if (!among_candles(k) && form == Form::kCandleLinesAndBarStreams) {
-                    sink(streams[k]);
-                } else {
-                    sink(texts[k]);
-                }
+                DeflateBlock(std::string_view(scratch.bytes.data(), to - from), scratch.stream);
+                BlockLine(scratch.stream, scratch.text);
+                turns.TakeTurn(piece, [&] { sink(scratch.text); });
+            } catch (...) {
+                turns.Fail();
+                throw;
             }
-            next += count;
-        }
+        });
+        next = ready;
     };
     // Each column's bytes go out as soon as its form, and so its place, is known: the first pieces
     // are on their way before the last columns' forms are found.
@@ -237,16 +241,16 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles
 }
 
 void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) {
-    Write(sink, sink, Form::kBytes);
+    Write(sink, sink, false);
 }
 
 void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink) {
-    Write(sink, sink, Form::kLines);
+    Write(sink, sink, true);
 }
 
 void PageBarsEncoder::WriteDeflatedBlocks(const std::function<void(std::string_view)>& candles,
                                           const std::function<void(std::string_view)>& bars) {
-    Write(candles, bars, Form::kCandleLinesAndBarStreams);
+    Write(candles, bars, true);
 }
 
 void BlockLine(std::string_view stream, std::string& line) {

@@ -48,9 +48,8 @@ class PageBarsEncoder {
     void WriteBytes(const std::function<void(std::string_view)>& sink);
     // The bytes as deflated blocks, each as a line of base64 (padded) ending in a line break.
     void WriteDeflatedBlocks(const std::function<void(std::string_view)>& sink);
-    // The same, the blocks that start among the merged candles to `candles`, and of the others
-    // (the bars') each block's deflated bytes alone to `bars`, for the caller to write as a line
-    // of base64 (BlockLine) when it will: they take three quarters of their text's memory.
+    // The same, the blocks that start among the merged candles to `candles`, the others (the
+    // bars') to `bars`.
     void WriteDeflatedBlocks(const std::function<void(std::string_view)>& candles,
                              const std::function<void(std::string_view)>& bars);
     // Gives back the merged level kept for the passes; any later pass makes it from the bars.
@@ -58,9 +57,8 @@ class PageBarsEncoder {
 
   private:
     void FindForm(std::size_t column);
-    enum class Form { kBytes, kLines, kCandleLinesAndBarStreams };
     void Write(const std::function<void(std::string_view)>& candles,
-               const std::function<void(std::string_view)>& bars, Form form);
+               const std::function<void(std::string_view)>& bars, bool deflated);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
     ColumnValues Values() const;
 

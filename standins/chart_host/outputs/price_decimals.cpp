@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "standins/chart_host/outputs/whole_numbers.h"
+
 namespace bz::chart_host {
 namespace {
 
@@ -43,7 +45,7 @@ int PriceDecimals(const Bars& bars, standins::WorkerPool* pool) {
         standins::RunParts(pool, parts, [&](std::size_t part) {
             if (!exact.load(std::memory_order_relaxed)) return;
             for (auto [p, end] = part_range(part); p != end; ++p) {
-                if (std::round(*p * scale) / scale != *p) {
+                if (RoundHalfAway(*p * scale) / scale != *p) {
                     exact.store(false, std::memory_order_relaxed);
                     return;
                 }

@@ -19,7 +19,8 @@ namespace {
 
 constexpr double kMinute = 1.0 / 1440;
 
-// Every column of the bars the same.
+// Every column of the bars the same, and the days both counted as they were read those that a
+// count of the date-times finds.
 void ExpectSameBars(const Bars& loaded, const Bars& parsed) {
     EXPECT_EQ(loaded.date_times, parsed.date_times);
     EXPECT_EQ(loaded.open, parsed.open);
@@ -27,6 +28,10 @@ void ExpectSameBars(const Bars& loaded, const Bars& parsed) {
     EXPECT_EQ(loaded.low, parsed.low);
     EXPECT_EQ(loaded.close, parsed.close);
     EXPECT_EQ(loaded.volume, parsed.volume);
+    Bars counted;
+    counted.date_times = loaded.date_times;
+    EXPECT_EQ(loaded.DayCount(), counted.DayCount());
+    EXPECT_EQ(parsed.DayCount(), counted.DayCount());
 }
 
 TEST(ParseDateTime, ReadsIsoDateTimesAndDaySerials) {
@@ -423,6 +428,9 @@ TEST(LoadBarsFile, ReadsTextOfEveryShapeInSmallBlocksAsTheWholeTextReads) {
         if (i % 70 == 35) row += "\n";
         irregular_amid_plain += row;
     }
+    // A day every fifteen rows or so, so that days start at the blocks' and the parts' edges.
+    std::string many_days;
+    for (int i = 0; i < 400; ++i) many_days += MinuteRow(i * 97);
     std::string long_lines = rows;
     long_lines.insert(long_lines.find("2024-03-04T01:40"), std::string(5000, ' ') + "\n");
     long_lines.insert(long_lines.find("2024-03-04T03:20"),
@@ -437,6 +445,7 @@ TEST(LoadBarsFile, ReadsTextOfEveryShapeInSmallBlocksAsTheWholeTextReads) {
         {"line ends of \\r\\n", crlf_rows},
         {"long rows, then many short ones", long_then_short},
         {"irregular rows amid plain ones", irregular_amid_plain},
+        {"rows of many days", many_days},
         {"lines longer than a block", long_lines},
         {"a header alone", "datetime,open,high,low,close\n"},
         {"one row without its line end", MinuteRow(0, "")},

@@ -7,6 +7,7 @@
 
 #include "standins/chart_host/outputs/base64.h"
 #include "standins/chart_host/outputs/page_bars.h"
+#include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
 namespace {
@@ -156,6 +157,33 @@ TEST_F(ChartPageTest, EveryTextShowsAsTextAndOnlyThePagesOwnScriptsEnd) {
 }
 
 // An instance that drew nothing carries why in the page's data, as text, for its legend line.
+// Made on a pool's threads, a part of the zones at a time, the page is the one made on one thread,
+// however the study's zones lie among drawings that are no zones.
+TEST_F(ChartPageTest, IsTheSameMadeOnAPoolsThreads) {
+    Chart chart(2, "many.csv", Minutes());
+    chart.instances.push_back(std::make_unique<StudyInstance>(7, InstanceSettings{}));
+    std::size_t zones = 0;
+    for (std::int32_t n = 10; n < 1500; ++n) {
+        if (n < 700 || n % 3 == 0) {
+            chart.drawings.AddForeign(n);
+        } else {
+            EXPECT_EQ(chart.drawings.Add(Zone(n, 45356 + n % 2, 45357, 100, 99), 7), "");
+            ++zones;
+        }
+    }
+    const std::string alone = ChartPage(chart, {legend_}, PageCounts{});
+    standins::WorkerPool pool(3);
+    ChartPageWriter writer(chart, &pool);
+    std::string page;
+    const auto sink = [&](std::string_view piece) { page += piece; };
+    writer.WriteHead(sink);
+    writer.WriteBody({legend_}, PageCounts{}, sink);
+    EXPECT_TRUE(page == alone);
+    const json data =
+        json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
+    EXPECT_EQ(data["zones"].size(), zones);
+}
+
 TEST_F(ChartPageTest, SaysWhyAnInstanceDrewNoZones) {
     chart_.instances.push_back(std::make_unique<StudyInstance>(8, InstanceSettings{}));
     chart_.instances.back()->no_zones_reason = "there is no zone reader at </script>\\Brackmoor";

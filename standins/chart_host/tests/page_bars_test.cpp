@@ -272,18 +272,14 @@ TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
 }
 
 // Split in two, the blocks are the same: those that start among the merged candles first, every
-// candle inside them, as lines; then the bars', as the deflated bytes of those lines.
+// candle inside them; then the bars'.
 TEST(PageBarsEncoder, HandsTheCandlesBlocksApartFromTheBars) {
     const Bars bars = Sample(200001, 390, 4, 0.5);  // two blocks of candles and a part
     PageBarsEncoder whole(bars, 100), split(bars, 100);
     std::string text, candles, rest;
     whole.WriteDeflatedBlocks([&](std::string_view piece) { text += piece; });
     split.WriteDeflatedBlocks([&](std::string_view piece) { candles += piece; },
-                              [&](std::string_view stream) {
-                                  std::string line;
-                                  BlockLine(stream, line);
-                                  rest += line;
-                              });
+                              [&](std::string_view line) { rest += line; });
     EXPECT_TRUE(candles + rest == text);
 
     const json layout = json::parse(split.layout_json());
