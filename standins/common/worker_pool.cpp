@@ -85,4 +85,18 @@ void RunParts(WorkerPool* pool, std::size_t parts, const std::function<void(std:
     }
 }
 
+void MakeTextInOrder(WorkerPool* pool, std::size_t parts, std::size_t at_once,
+                     const std::function<void(std::size_t part, std::string& text)>& make,
+                     const std::function<void(std::string_view text)>& put) {
+    std::vector<std::string> texts(std::max<std::size_t>(at_once, 1));
+    for (std::size_t next = 0; next < parts; next += texts.size()) {
+        const std::size_t count = std::min(texts.size(), parts - next);
+        RunParts(pool, count, [&](std::size_t k) {
+            texts[k].clear();
+            make(next + k, texts[k]);
+        });
+        for (std::size_t k = 0; k < count; ++k) put(texts[k]);
+    }
+}
+
 }  // namespace bz::standins

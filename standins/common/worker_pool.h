@@ -7,6 +7,8 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -46,5 +48,12 @@ class WorkerPool {
 // task(part) for every part in [0, parts): on `pool`'s threads when there is one, else in turn on
 // this thread.
 void RunParts(WorkerPool* pool, std::size_t parts, const std::function<void(std::size_t)>& task);
+
+// A text made in `parts` parts, `at_once` of them at a time (with RunParts), each part's text
+// handed to `put` in the parts' order once its round is done: however many parts there are, no
+// more than `at_once` texts are held. `make` is given an empty text to fill.
+void MakeTextInOrder(WorkerPool* pool, std::size_t parts, std::size_t at_once,
+                     const std::function<void(std::size_t part, std::string& text)>& make,
+                     const std::function<void(std::string_view text)>& put);
 
 }  // namespace bz::standins

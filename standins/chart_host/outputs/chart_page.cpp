@@ -99,23 +99,20 @@ void ZonesJson(const Chart& chart, standins::WorkerPool* pool,
                const std::function<void(std::string_view)>& put) {
     constexpr std::size_t kDrawingsPerPart = 256;
     const std::size_t drawings = chart.drawings.drawings().size();
-    const std::size_t parts = (drawings + kDrawingsPerPart - 1) / kDrawingsPerPart;
-    const std::size_t batch = pool != nullptr ? 2 * static_cast<std::size_t>(pool->threads()) : 1;
-    std::vector<std::string> texts(batch);
+    const std::size_t at_once = pool != nullptr ? 2 * static_cast<std::size_t>(pool->threads()) : 1;
     bool any = false;
     put("[");
-    for (std::size_t at = 0; at < parts; at += batch) {
-        const std::size_t count = std::min(batch, parts - at);
-        standins::RunParts(pool, count, [&](std::size_t k) {
-            const std::size_t first = (at + k) * kDrawingsPerPart;
-            texts[k] = ZonesText(chart, first, std::min(drawings, first + kDrawingsPerPart));
-        });
-        for (std::size_t k = 0; k < count; ++k) {
-            if (texts[k].empty()) continue;
-            put(std::string_view(texts[k]).substr(any ? 0 : 1));  // no comma before the first
+    standins::MakeTextInOrder(
+        pool, (drawings + kDrawingsPerPart - 1) / kDrawingsPerPart, at_once,
+        [&](std::size_t part, std::string& text) {
+            const std::size_t first = part * kDrawingsPerPart;
+            text = ZonesText(chart, first, std::min(drawings, first + kDrawingsPerPart));
+        },
+        [&](std::string_view text) {
+            if (text.empty()) return;
+            put(text.substr(any ? 0 : 1));  // no comma before the first
             any = true;
-        }
-    }
+        });
     put("]");
 }
 

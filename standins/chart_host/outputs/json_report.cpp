@@ -164,21 +164,18 @@ void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& 
     const int threads = standins::ThreadsFor(requests.size(), kRequestsPerThread);
     std::optional<standins::WorkerPool> pool;
     if (threads > 1) pool.emplace(threads);
-    const std::size_t parts = (requests.size() + kRequestsPerPart - 1) / kRequestsPerPart;
-    std::vector<std::string> texts(standins::PartsFor(threads));
-    for (std::size_t next = 0; next < parts; next += texts.size()) {
-        const std::size_t count = std::min(texts.size(), parts - next);
-        standins::RunParts(pool ? &*pool : nullptr, count, [&](std::size_t k) {
-            texts[k].clear();
-            const std::size_t from = (next + k) * kRequestsPerPart;
+    standins::MakeTextInOrder(
+        pool ? &*pool : nullptr, (requests.size() + kRequestsPerPart - 1) / kRequestsPerPart,
+        standins::PartsFor(threads),
+        [&](std::size_t part, std::string& text) {
+            const std::size_t from = part * kRequestsPerPart;
             for (std::size_t i = from; i < std::min(requests.size(), from + kRequestsPerPart);
                  ++i) {
-                AppendRequestJson(texts[k], requests[i]);
-                texts[k] += i + 1 < requests.size() ? ",\n"sv : "\n"sv;
+                AppendRequestJson(text, requests[i]);
+                text += i + 1 < requests.size() ? ",\n"sv : "\n"sv;
             }
-        });
-        for (std::size_t k = 0; k < count; ++k) sink(texts[k]);
-    }
+        },
+        sink);
     out += "  ]"sv;
     if (siblings) {
         sink(out);

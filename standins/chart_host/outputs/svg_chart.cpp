@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 #include "standins/chart_host/inputs/date_time_text.h"
 #include "standins/chart_host/outputs/columns.h"
@@ -263,23 +264,16 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
     out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
     const std::size_t drawings = chart.drawings.drawings().size();
     const int threads = standins::ThreadsFor(drawings, kZonesPerThread);
-    if (threads == 1) {
-        ZoneRects(out, chart, plot, range, 0, drawings);
-    } else {
-        // A few parts at a time, so that little more than the picture's own text is held.
-        const std::size_t parts = (drawings + kZonesPerPart - 1) / kZonesPerPart;
-        std::vector<std::string> texts(standins::PartsFor(threads));
-        standins::WorkerPool pool(threads);
-        for (std::size_t next = 0; next < parts; next += texts.size()) {
-            const std::size_t count = std::min(texts.size(), parts - next);
-            pool.Run(count, [&](std::size_t k) {
-                texts[k].clear();
-                ZoneRects(texts[k], chart, plot, range, (next + k) * kZonesPerPart,
-                          std::min(drawings, (next + k + 1) * kZonesPerPart));
-            });
-            for (std::size_t k = 0; k < count; ++k) out += texts[k];
-        }
-    }
+    std::optional<standins::WorkerPool> pool;
+    if (threads > 1) pool.emplace(threads);
+    standins::MakeTextInOrder(
+        pool ? &*pool : nullptr, (drawings + kZonesPerPart - 1) / kZonesPerPart,
+        standins::PartsFor(threads),
+        [&](std::size_t part, std::string& text) {
+            ZoneRects(text, chart, plot, range, part * kZonesPerPart,
+                      std::min(drawings, (part + 1) * kZonesPerPart));
+        },
+        [&](std::string_view text) { out += text; });
     out += "</g>\n";
 }
 

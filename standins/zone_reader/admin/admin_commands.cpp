@@ -146,6 +146,14 @@ class Admin {
 
     std::string UsersPath() const { return Join(options_.folder, kUsersFileName); }
 
+    // The file's `size` bytes; nullopt after saying why they cannot be read.
+    std::optional<FileBytes> ReadOrSay(const std::string& path, std::uint64_t size) {
+        std::string failure;
+        std::optional<FileBytes> bytes = ReadFileBytes(path, size, &failure);
+        if (!bytes) err_ << path << ": cannot be read (" << failure << ")\n";
+        return bytes;
+    }
+
     // The users file as it stands (empty when there is none yet: nothing at all at its path, not
     // even a link); nullopt after reporting why it cannot be used.
     std::optional<UsersFile> LoadUsers(bool must_exist) {
@@ -156,12 +164,8 @@ class Admin {
             err_ << path << ": " << (found.missing ? "no users file" : found.problem) << '\n';
             return std::nullopt;
         }
-        std::string failure;
-        const auto bytes = ReadFileBytes(path, found.stamp->size, &failure);
-        if (!bytes) {
-            err_ << path << ": cannot be read (" << failure << ")\n";
-            return std::nullopt;
-        }
+        const auto bytes = ReadOrSay(path, found.stamp->size);
+        if (!bytes) return std::nullopt;
         UsersFileParse parse = ParseUsersFile(bytes->view());
         if (!parse.errors.empty()) {
             PrintErrors(err_, path, parse.errors);
@@ -416,12 +420,8 @@ class Admin {
                  << " MiB)\n";
             return std::nullopt;
         }
-        std::string failure;
-        const auto bytes = ReadFileBytes(path, found.stamp->size, &failure);
-        if (!bytes) {
-            err_ << path << ": cannot be read (" << failure << ")\n";
-            return std::nullopt;
-        }
+        const auto bytes = ReadOrSay(path, found.stamp->size);
+        if (!bytes) return std::nullopt;
         return ParseZoneFile(bytes->view(), ErrorLimit::kReportAll);
     }
 
