@@ -113,37 +113,57 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
     }
 }
 
-void PageBarsEncoder::FindForm(std::size_t c) {
-    // The column's smallest exact form, from its values made in parts.
-    struct Finding {
-        bool integral = true;
-        double largest = 0;
+namespace {
+
+// What a column's values are like: all whole or not, and the largest's size.
+struct ColumnFinding {
+    bool integral = true;
+    double largest = 0;
+};
+
+}  // namespace
+
+void PageBarsEncoder::FindLayout() {
+    // Every column's parts in one pass: a pass per column waited for its slowest part each time.
+    struct Part {
+        std::size_t column, from, to;
     };
-    PageColumn& column = columns_[c];
-    std::vector<Finding> findings((column.count + kValuesPerPart - 1) / kValuesPerPart);
+    std::vector<Part> parts;
+    for (std::size_t c = found_; c < columns_.size(); ++c) {
+        for (std::size_t from = 0; from < columns_[c].count; from += kValuesPerPart) {
+            parts.push_back({c, from, std::min(columns_[c].count, from + kValuesPerPart)});
+        }
+    }
+    std::vector<ColumnFinding> findings(parts.size());
     const ColumnValues maker = Values();
-    standins::RunParts(pool_, findings.size(), [&](std::size_t part) {
-        const std::size_t from = part * kValuesPerPart;
-        const std::size_t to = std::min(column.count, from + kValuesPerPart);
+    standins::RunParts(pool_, parts.size(), [&](std::size_t k) {
+        const Part& part = parts[k];
         std::vector<double> values(kBatch), scratch;
-        Finding& finding = findings[part];
-        for (std::size_t at = from; at < to; at += kBatch) {
-            const std::size_t count = std::min(kBatch, to - at);
-            maker.Make(column, at, at + count, values.data(), scratch);
+        ColumnFinding& finding = findings[k];
+        for (std::size_t at = part.from; at < part.to; at += kBatch) {
+            const std::size_t count = std::min(kBatch, part.to - at);
+            maker.Make(columns_[part.column], at, at + count, values.data(), scratch);
             for (std::size_t i = 0; i < count; ++i) {
                 finding.integral &= IsWhole(values[i]);
                 finding.largest = std::max(finding.largest, std::abs(values[i]));
             }
         }
     });
-    Finding found;
-    for (const Finding& finding : findings) {
-        found.integral &= finding.integral;
-        found.largest = std::max(found.largest, finding.largest);
+    std::size_t k = 0;
+    for (std::size_t c = found_; c < columns_.size(); ++c) {
+        ColumnFinding found;
+        for (; k < parts.size() && parts[k].column == c; ++k) {
+            found.integral &= findings[k].integral;
+            found.largest = std::max(found.largest, findings[k].largest);
+        }
+        Place(c, found.integral, found.largest);
     }
-    column.width = !found.integral || !FitsInt32(found.largest) ? 8
-                   : found.largest <= 32767                     ? 2
-                                                                : 4;
+}
+
+void PageBarsEncoder::Place(std::size_t c, bool integral, double largest) {
+    PageColumn& column = columns_[c];
+    // The column's smallest exact form.
+    column.width = !integral || !FitsInt32(largest) ? 8 : largest <= 32767 ? 2 : 4;
     column.offset = (found_end_ + 7) / 8 * 8;
     found_end_ = column.offset + column.count * static_cast<std::size_t>(column.width);
     if (column.level > 0) candles_end_ = found_end_;
@@ -162,10 +182,6 @@ void PageBarsEncoder::FindForm(std::size_t c) {
 
 ColumnValues PageBarsEncoder::Values() const {
     return ColumnValues(bars_, decimals_, volumes_add_exactly_, kept_);
-}
-
-void PageBarsEncoder::FindLayout() {
-    while (found_ < columns_.size()) FindForm(found_);
 }
 
 void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) const {
@@ -196,20 +212,15 @@ void PageBarsEncoder::FillBytes(std::size_t from, std::size_t to, char* out) con
 
 void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles,
                             const std::function<void(std::string_view)>& bars, bool deflated) {
+    FindLayout();
     const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
-    std::size_t next = 0;  // the first piece not yet handed out
-    // Every piece that lies wholly within the first `end` bytes (all of them, `last`), each made
-    // as soon as a thread is free and handed out once those before it are: no thread waits for a
-    // whole batch of pieces (measured).
-    const auto hand_out = [&](std::size_t end, bool last) {
-        const std::size_t ready = last ? (end + piece_bytes - 1) / piece_bytes : end / piece_bytes;
-        if (next >= ready) return;
-        InTurn turns(next);
-        standins::RunParts(pool_, ready - next, [&](std::size_t k) {
-            const std::size_t piece = next + k;
-            const std::size_t from = piece * piece_bytes, to = std::min(end, from + piece_bytes);
-            // The candles' columns come before the bars', and are all found before a piece that
-            // starts among the bars is handed out.
+    // Each piece made as soon as a thread is free and handed out once those before it are.
+    InTurn turns(0);
+    standins::RunParts(
+        pool_, (byte_count_ + piece_bytes - 1) / piece_bytes, [&](std::size_t piece) {
+            const std::size_t from = piece * piece_bytes;
+            const std::size_t to = std::min(byte_count_, from + piece_bytes);
+            // The candles' columns come before the bars'.
             const auto& sink = from < candles_end_ ? candles : bars;
             try {
                 BlockScratch& scratch = ThreadBlockScratch();
@@ -228,16 +239,6 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles
                 throw;
             }
         });
-        next = ready;
-    };
-    // Each column's bytes go out as soon as its form, and so its place, is known: the first pieces
-    // are on their way before the last columns' forms are found.
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        if (c == found_) FindForm(c);
-        const PageColumn& column = columns_[c];
-        hand_out(column.offset + column.count * static_cast<std::size_t>(column.width), false);
-    }
-    hand_out(byte_count_, true);
 }
 
 void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) {

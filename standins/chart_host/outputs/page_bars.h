@@ -56,7 +56,8 @@ class PageBarsEncoder {
     void ReleaseKeptLevel();
 
   private:
-    void FindForm(std::size_t column);
+    // Gives the column its form and place, after those before it.
+    void Place(std::size_t column, bool integral, double largest);
     void Write(const std::function<void(std::string_view)>& candles,
                const std::function<void(std::string_view)>& bars, bool deflated);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
