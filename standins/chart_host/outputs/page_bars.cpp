@@ -54,6 +54,11 @@ struct BlockScratch {
     std::string bytes, stream, text;
 };
 
+// The pieces made ahead of their turn and set aside at most: each a thread's worth.
+std::size_t Ahead(const standins::WorkerPool* pool) {
+    return pool != nullptr ? static_cast<std::size_t>(pool->threads()) : 1;
+}
+
 BlockScratch& ThreadBlockScratch() {
     thread_local BlockScratch scratch;
     return scratch;
@@ -214,31 +219,33 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles
                             const std::function<void(std::string_view)>& bars, bool deflated) {
     FindLayout();
     const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
+    // The candles' columns come before the bars'.
+    const auto sink = [&](std::size_t piece, std::string_view text) {
+        (piece * piece_bytes < candles_end_ ? candles : bars)(text);
+    };
     // Each piece made as soon as a thread is free and handed out once those before it are.
-    InTurn turns(0);
-    standins::RunParts(
-        pool_, (byte_count_ + piece_bytes - 1) / piece_bytes, [&](std::size_t piece) {
-            const std::size_t from = piece * piece_bytes;
-            const std::size_t to = std::min(byte_count_, from + piece_bytes);
-            // The candles' columns come before the bars'.
-            const auto& sink = from < candles_end_ ? candles : bars;
-            try {
-                BlockScratch& scratch = ThreadBlockScratch();
-                scratch.bytes.resize(piece_bytes);
-                FillBytes(from, to, scratch.bytes.data());
-                if (!deflated) {
-                    turns.TakeTurn(
-                        piece, [&] { sink(std::string_view(scratch.bytes.data(), to - from)); });
-                    return;
-                }
-                DeflateBlock(std::string_view(scratch.bytes.data(), to - from), scratch.stream);
-                BlockLine(scratch.stream, scratch.text);
-                turns.TakeTurn(piece, [&] { sink(scratch.text); });
-            } catch (...) {
-                turns.Fail();
-                throw;
-            }
-        });
+    TextsInTurn turns(0, Ahead(pool_), sink);
+    standins::RunParts(pool_, (byte_count_ + piece_bytes - 1) / piece_bytes,
+                       [&](std::size_t piece) {
+                           const std::size_t from = piece * piece_bytes;
+                           const std::size_t to = std::min(byte_count_, from + piece_bytes);
+                           try {
+                               BlockScratch& scratch = ThreadBlockScratch();
+                               scratch.bytes.resize(piece_bytes);
+                               FillBytes(from, to, scratch.bytes.data());
+                               scratch.bytes.resize(to - from);
+                               if (!deflated) {
+                                   turns.Hand(piece, scratch.bytes);
+                                   return;
+                               }
+                               DeflateBlock(scratch.bytes, scratch.stream);
+                               BlockLine(scratch.stream, scratch.text);
+                               turns.Hand(piece, scratch.text);
+                           } catch (...) {
+                               turns.Fail();
+                               throw;
+                           }
+                       });
 }
 
 void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) {
