@@ -1,6 +1,7 @@
 #include "standins/common/worker_pool.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "standins/common/side_thread.h"
@@ -46,7 +47,9 @@ void WorkerPool::TakeParts(std::unique_lock<std::mutex>& lock) {
 
 void WorkerPool::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
-    std::size_t seen = round_;
+    // Every round since the pool was made, the first among them: a helper that starts after the
+    // first Run has begun still takes its share of it.
+    std::size_t seen = 0;
     while (true) {
         wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
         if (stopping_) return;
@@ -85,18 +88,94 @@ void RunParts(WorkerPool* pool, std::size_t parts, const std::function<void(std:
     }
 }
 
+namespace {
+
+// The texts of MakeTextInOrder's parts, each put in its turn by whichever thread finds it due: a
+// thread that waited for each turn stood idle behind any part that was slow, or whose thread the
+// system had put off (measured on the page's bars).
+class TextsInOrder {
+  public:
+    TextsInOrder(std::size_t ahead, const std::function<void(std::string_view)>& put)
+        : ahead_(std::max<std::size_t>(ahead, 1)), put_(put) {}
+
+    // An empty text, with the room of one already put where there is one.
+    std::string Spare() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.empty()) return {};
+        std::string text = std::move(spare_.back());
+        spare_.pop_back();
+        return text;
+    }
+
+    void Hand(std::size_t part, std::string text) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        moved_.wait(lock, [&] { return failed_ || part < turn_ + ahead_; });
+        if (failed_) return;
+        waiting_.emplace(part, std::move(text));
+        if (putting_) return;  // the thread putting texts puts this one in its turn
+        putting_ = true;
+        PutDue(lock);
+    }
+
+    void Fail() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failed_ = true;
+        }
+        moved_.notify_all();
+    }
+
+  private:
+    void PutDue(std::unique_lock<std::mutex>& lock) {
+        for (auto due = waiting_.find(turn_); !failed_ && due != waiting_.end();
+             due = waiting_.find(turn_)) {
+            std::string text = std::move(due->second);
+            waiting_.erase(due);
+            lock.unlock();
+            try {
+                put_(text);
+            } catch (...) {
+                lock.lock();
+                putting_ = false;
+                failed_ = true;
+                moved_.notify_all();
+                throw;
+            }
+            lock.lock();
+            ++turn_;
+            text.clear();
+            spare_.push_back(std::move(text));
+            moved_.notify_all();
+        }
+        putting_ = false;
+    }
+
+    const std::size_t ahead_;
+    const std::function<void(std::string_view)>& put_;
+    std::mutex mutex_;
+    std::condition_variable moved_;
+    std::size_t turn_ = 0;
+    bool putting_ = false, failed_ = false;
+    std::map<std::size_t, std::string> waiting_;
+    std::vector<std::string> spare_;
+};
+
+}  // namespace
+
 void MakeTextInOrder(WorkerPool* pool, std::size_t parts, std::size_t at_once,
                      const std::function<void(std::size_t part, std::string& text)>& make,
                      const std::function<void(std::string_view text)>& put) {
-    std::vector<std::string> texts(std::max<std::size_t>(at_once, 1));
-    for (std::size_t next = 0; next < parts; next += texts.size()) {
-        const std::size_t count = std::min(texts.size(), parts - next);
-        RunParts(pool, count, [&](std::size_t k) {
-            texts[k].clear();
-            make(next + k, texts[k]);
-        });
-        for (std::size_t k = 0; k < count; ++k) put(texts[k]);
-    }
+    TextsInOrder texts(at_once, put);
+    RunParts(pool, parts, [&](std::size_t part) {
+        std::string text = texts.Spare();
+        try {
+            make(part, text);
+        } catch (...) {
+            texts.Fail();
+            throw;
+        }
+        texts.Hand(part, std::move(text));
+    });
 }
 
 }  // namespace bz::standins

@@ -49,9 +49,12 @@ class WorkerPool {
 // this thread.
 void RunParts(WorkerPool* pool, std::size_t parts, const std::function<void(std::size_t)>& task);
 
-// A text made in `parts` parts, `at_once` of them at a time (with RunParts), each part's text
-// handed to `put` in the parts' order once its round is done: however many parts there are, no
-// more than `at_once` texts are held. `make` is given an empty text to fill.
+// A text made in `parts` parts (with RunParts), each part's text handed to `put` in the parts'
+// order. A part's text made before its turn is set aside and its thread goes on with another
+// part, up to `at_once` parts past the one whose turn it is: however many parts there are, no more
+// than `at_once` texts wait, besides those being made. `make` is given an empty text to fill;
+// `put` is called on one thread at a time. An exception from either comes out here, once the
+// parts begun are done; no text after the failed part's is put.
 void MakeTextInOrder(WorkerPool* pool, std::size_t parts, std::size_t at_once,
                      const std::function<void(std::size_t part, std::string& text)>& make,
                      const std::function<void(std::string_view text)>& put);

@@ -8,7 +8,6 @@
 
 #include "standins/chart_host/outputs/base64.h"
 #include "standins/chart_host/outputs/deflate_block.h"
-#include "standins/chart_host/outputs/in_turn.h"
 #include "standins/chart_host/outputs/price_decimals.h"
 
 namespace bz::chart_host {
@@ -49,9 +48,9 @@ void PutValues(const double* values, std::size_t count, char* out) {
     }
 }
 
-// A block's bytes, their deflated stream and its line, made and let go on one thread.
+// A block's bytes and their deflated stream, made and let go on one thread.
 struct BlockScratch {
-    std::string bytes, stream, text;
+    std::string bytes, stream;
 };
 
 // The pieces made ahead of their turn and set aside at most: each a thread's worth.
@@ -219,33 +218,27 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles
                             const std::function<void(std::string_view)>& bars, bool deflated) {
     FindLayout();
     const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
-    // The candles' columns come before the bars'.
-    const auto sink = [&](std::size_t piece, std::string_view text) {
-        (piece * piece_bytes < candles_end_ ? candles : bars)(text);
-    };
-    // Each piece made as soon as a thread is free and handed out once those before it are.
-    TextsInTurn turns(0, Ahead(pool_), sink);
-    standins::RunParts(pool_, (byte_count_ + piece_bytes - 1) / piece_bytes,
-                       [&](std::size_t piece) {
-                           const std::size_t from = piece * piece_bytes;
-                           const std::size_t to = std::min(byte_count_, from + piece_bytes);
-                           try {
-                               BlockScratch& scratch = ThreadBlockScratch();
-                               scratch.bytes.resize(piece_bytes);
-                               FillBytes(from, to, scratch.bytes.data());
-                               scratch.bytes.resize(to - from);
-                               if (!deflated) {
-                                   turns.Hand(piece, scratch.bytes);
-                                   return;
-                               }
-                               DeflateBlock(scratch.bytes, scratch.stream);
-                               BlockLine(scratch.stream, scratch.text);
-                               turns.Hand(piece, scratch.text);
-                           } catch (...) {
-                               turns.Fail();
-                               throw;
-                           }
-                       });
+    std::size_t handed = 0;
+    standins::MakeTextInOrder(
+        pool_, (byte_count_ + piece_bytes - 1) / piece_bytes, Ahead(pool_),
+        [&](std::size_t piece, std::string& text) {
+            const std::size_t from = piece * piece_bytes;
+            const std::size_t to = std::min(byte_count_, from + piece_bytes);
+            if (!deflated) {
+                text.resize(to - from);
+                FillBytes(from, to, text.data());
+                return;
+            }
+            BlockScratch& scratch = ThreadBlockScratch();
+            scratch.bytes.resize(to - from);
+            FillBytes(from, to, scratch.bytes.data());
+            DeflateBlock(scratch.bytes, scratch.stream);
+            BlockLine(scratch.stream, text);
+        },
+        [&](std::string_view text) {
+            // The candles' columns come before the bars'.
+            (handed++ * piece_bytes < candles_end_ ? candles : bars)(text);
+        });
 }
 
 void PageBarsEncoder::WriteBytes(const std::function<void(std::string_view)>& sink) {
