@@ -29,18 +29,28 @@ std::string SummaryText(const Chart& chart, std::size_t day_count, PageCounts co
            Int(static_cast<std::int64_t>(counts.refused)) + " refused)";
 }
 
-// Each day as [serial, its first bar].
-std::string DaysJson(const Bars& bars) {
+// Each day as [serial, its first bar], made in parts on `pool`'s threads when there is one: one
+// thread took as long as the head's bars on all of them (measured).
+std::string DaysJson(const Bars& bars, standins::WorkerPool* pool) {
+    constexpr std::size_t kBarsPerPart = std::size_t{64} << 10;
+    const auto& times = bars.date_times;
+    const std::size_t at_once = pool != nullptr ? static_cast<std::size_t>(pool->threads()) : 1;
     std::string out = "[";
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        const double day = std::floor(bars.date_times[i]);
-        if (i > 0 && day == std::floor(bars.date_times[i - 1])) continue;
-        out += out.size() > 1 ? ",[" : "[";
-        out += Int(static_cast<std::int64_t>(day));
-        out += ',';
-        out += Int(static_cast<std::int64_t>(i));
-        out += ']';
-    }
+    standins::MakeTextInOrder(
+        pool, (times.size() + kBarsPerPart - 1) / kBarsPerPart, at_once,
+        [&](std::size_t part, std::string& text) {
+            const std::size_t from = part * kBarsPerPart;
+            for (std::size_t i = from; i < std::min(times.size(), from + kBarsPerPart); ++i) {
+                const double day = std::floor(times[i]);
+                if (i > 0 && day == std::floor(times[i - 1])) continue;
+                text += i > 0 ? ",[" : "[";
+                text += Int(static_cast<std::int64_t>(day));
+                text += ',';
+                text += Int(static_cast<std::int64_t>(i));
+                text += ']';
+            }
+        },
+        [&](std::string_view text) { out += text; });
     return out + "]";
 }
 
@@ -181,7 +191,7 @@ ChartPageWriter::ChartPageWriter(const Chart& chart, standins::WorkerPool* pool)
     : chart_(chart),
       pool_(pool),
       bars_(chart.bars, 512, pool),
-      days_json_(DaysJson(chart.bars)),
+      days_json_(DaysJson(chart.bars, pool)),
       day_count_(chart.day_count) {}
 
 void ChartPageWriter::WriteHead(const std::function<void(std::string_view)>& sink) {

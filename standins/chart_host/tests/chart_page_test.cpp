@@ -184,6 +184,38 @@ TEST_F(ChartPageTest, IsTheSameMadeOnAPoolsThreads) {
     EXPECT_EQ(data["zones"].size(), zones);
 }
 
+// The days are found in parts of many bars on a pool's threads: a day that starts on a part's
+// first bar, and one that goes on from one part into the next, are each listed once.
+TEST_F(ChartPageTest, ListsEachDayOnceWithItsFirstBarHoweverTheBarsAreCut) {
+    Bars bars;
+    json days = json::array();
+    for (int d = 0; d < 134; ++d) {
+        const int length = d < 64 ? 1024 : 1000;  // the 65th day starts on bar 65536
+        days.push_back({45000 + d, bars.size()});
+        for (int m = 0; m < length; ++m) {
+            bars.date_times.push_back(45000 + d + (m + 0.5) / 2048);
+            bars.open.push_back(100);
+            bars.high.push_back(101);
+            bars.low.push_back(99);
+            bars.close.push_back(100.25);
+            bars.volume.push_back(m);
+        }
+    }
+    Chart chart(2, "days.csv", std::move(bars));
+    chart.instances.push_back(std::make_unique<StudyInstance>(7, InstanceSettings{}));
+    const std::string alone = ChartPage(chart, {legend_}, PageCounts{});
+    standins::WorkerPool pool(4);
+    ChartPageWriter writer(chart, &pool);
+    std::string page;
+    const auto sink = [&](std::string_view piece) { page += piece; };
+    writer.WriteHead(sink);
+    writer.WriteBody({legend_}, PageCounts{}, sink);
+    EXPECT_TRUE(page == alone);
+    const json data =
+        json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
+    EXPECT_EQ(data["days"], days);
+}
+
 TEST_F(ChartPageTest, SaysWhyAnInstanceDrewNoZones) {
     chart_.instances.push_back(std::make_unique<StudyInstance>(8, InstanceSettings{}));
     chart_.instances.back()->no_zones_reason = "there is no zone reader at </script>\\Brackmoor";
