@@ -19,14 +19,14 @@ WorkerPool::WorkerPool(int threads) {
 
 WorkerPool::~WorkerPool() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<Mutex> lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
     for (std::thread& helper : helpers_) helper.join();
 }
 
-void WorkerPool::TakeParts(std::unique_lock<std::mutex>& lock) {
+void WorkerPool::TakeParts(std::unique_lock<Mutex>& lock) {
     while (next_ < parts_) {
         const std::size_t part = next_++;
         const bool skip = failure_ != nullptr;
@@ -46,7 +46,7 @@ void WorkerPool::TakeParts(std::unique_lock<std::mutex>& lock) {
 }
 
 void WorkerPool::Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<Mutex> lock(mutex_);
     // Every round since the pool was made, the first among them: a helper that starts after the
     // first Run has begun still takes its share of it.
     std::size_t seen = 0;
@@ -62,7 +62,7 @@ void WorkerPool::Work() {
 
 void WorkerPool::Run(std::size_t parts, const std::function<void(std::size_t)>& task) {
     if (parts == 0) return;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<Mutex> lock(mutex_);
     task_ = &task;
     parts_ = parts;
     next_ = 0;
@@ -100,7 +100,7 @@ class TextsInOrder {
 
     // An empty text, with the room of one already put where there is one.
     std::string Spare() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<Mutex> lock(mutex_);
         if (spare_.empty()) return {};
         std::string text = std::move(spare_.back());
         spare_.pop_back();
@@ -108,7 +108,7 @@ class TextsInOrder {
     }
 
     void Hand(std::size_t part, std::string text) {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<Mutex> lock(mutex_);
         moved_.wait(lock, [&] { return failed_ || part < turn_ + ahead_; });
         if (failed_) return;
         waiting_.emplace(part, std::move(text));
@@ -119,14 +119,14 @@ class TextsInOrder {
 
     void Fail() {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<Mutex> lock(mutex_);
             failed_ = true;
         }
         moved_.notify_all();
     }
 
   private:
-    void PutDue(std::unique_lock<std::mutex>& lock) {
+    void PutDue(std::unique_lock<Mutex>& lock) {
         for (auto due = waiting_.find(turn_); !failed_ && due != waiting_.end();
              due = waiting_.find(turn_)) {
             std::string text = std::move(due->second);
@@ -152,8 +152,8 @@ class TextsInOrder {
 
     const std::size_t ahead_;
     const std::function<void(std::string_view)>& put_;
-    std::mutex mutex_;
-    std::condition_variable moved_;
+    Mutex mutex_;
+    ConditionVariable moved_;
     std::size_t turn_ = 0;
     bool putting_ = false, failed_ = false;
     std::map<std::size_t, std::string> waiting_;
