@@ -108,6 +108,19 @@ class ChartPageTest : public ::testing::Test {
         return request;
     }
 
+    // The page made on a pool's threads, which must be the one made on one thread; its data.
+    json PageDataOnAPool(const Chart& chart) const {
+        const std::string alone = ChartPage(chart, {legend_}, PageCounts{});
+        standins::WorkerPool pool(4);
+        ChartPageWriter writer(chart, &pool);
+        std::string page;
+        const auto sink = [&](std::string_view piece) { page += piece; };
+        writer.WriteHead(sink);
+        writer.WriteBody({legend_}, PageCounts{}, sink);
+        EXPECT_TRUE(page == alone);
+        return json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
+    }
+
     Chart chart_;
     const std::string legend_ =
         "Zones #7: User/Password/ZoneFile </script><img src=x onerror=alert(1)>";
@@ -171,17 +184,7 @@ TEST_F(ChartPageTest, IsTheSameMadeOnAPoolsThreads) {
             ++zones;
         }
     }
-    const std::string alone = ChartPage(chart, {legend_}, PageCounts{});
-    standins::WorkerPool pool(3);
-    ChartPageWriter writer(chart, &pool);
-    std::string page;
-    const auto sink = [&](std::string_view piece) { page += piece; };
-    writer.WriteHead(sink);
-    writer.WriteBody({legend_}, PageCounts{}, sink);
-    EXPECT_TRUE(page == alone);
-    const json data =
-        json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
-    EXPECT_EQ(data["zones"].size(), zones);
+    EXPECT_EQ(PageDataOnAPool(chart)["zones"].size(), zones);
 }
 
 // The days are found in parts of many bars on a pool's threads: a day that starts on a part's
@@ -203,17 +206,7 @@ TEST_F(ChartPageTest, ListsEachDayOnceWithItsFirstBarHoweverTheBarsAreCut) {
     }
     Chart chart(2, "days.csv", std::move(bars));
     chart.instances.push_back(std::make_unique<StudyInstance>(7, InstanceSettings{}));
-    const std::string alone = ChartPage(chart, {legend_}, PageCounts{});
-    standins::WorkerPool pool(4);
-    ChartPageWriter writer(chart, &pool);
-    std::string page;
-    const auto sink = [&](std::string_view piece) { page += piece; };
-    writer.WriteHead(sink);
-    writer.WriteBody({legend_}, PageCounts{}, sink);
-    EXPECT_TRUE(page == alone);
-    const json data =
-        json::parse(ScriptText(page, "<script type=\"application/json\" id=\"brk-data\">"));
-    EXPECT_EQ(data["days"], days);
+    EXPECT_EQ(PageDataOnAPool(chart)["days"], days);
 }
 
 TEST_F(ChartPageTest, SaysWhyAnInstanceDrewNoZones) {
