@@ -53,7 +53,7 @@ struct BlockScratch {
     std::string bytes, stream;
 };
 
-// The pieces made ahead of their turn and set aside at most: each a thread's worth.
+// How many pieces may wait, made ahead of their turn: one for each thread.
 std::size_t Ahead(const standins::WorkerPool* pool) {
     return pool != nullptr ? static_cast<std::size_t>(pool->threads()) : 1;
 }

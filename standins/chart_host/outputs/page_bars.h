@@ -30,10 +30,9 @@
 namespace bz::chart_host {
 
 // The pyramid made in two passes over the bars, neither of which keeps a column: the first finds
-// each column's form and place (the layout), the second hands the bytes out in pieces; a column's
-// bytes go out as soon as its form is found. Any value of any level is made straight from the
-// bars (or the one merged level kept), so that both passes run in parts on a pool's threads when
-// one is given.
+// each column's form and place (the layout), the second hands the bytes out in pieces. Any value of
+// any level is made straight from the bars (or the one merged level kept), so that both passes run
+// in parts on a pool's threads when one is given.
 class PageBarsEncoder {
   public:
     // Levels are made up to the first with no more than `top_level_candles` candles.
