@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "standins/chart_host/outputs/near_search.h"
 #include "standins/chart_host/outputs/page_assets.h"
 #include "standins/chart_host/outputs/page_bars.h"
 #include "standins/chart_host/outputs/page_text.h"
@@ -71,16 +70,15 @@ std::string ZonesText(const Chart& chart, std::size_t first_drawing, std::size_t
     std::pair<std::string, std::optional<std::uint32_t>> fill_text, line_text;
     const auto day = [](double from) { return ScriptString(standins::FlooredDayText(from)); };
     const auto color = [](std::uint32_t c) { return ScriptString(ColorText(c)); };
-    std::size_t near = 0;  // the last zone's first bar
     for (std::size_t d = first_drawing; d < end_drawing; ++d) {
         const ChartDrawing& drawing = drawings[d];
         if (drawing.owner == kNoStudyInstance) continue;
         const DrawingRecord& r = drawing.record;
         const double from = std::min(r.first_date_time, r.second_date_time);
         const double to = std::max(r.first_date_time, r.second_date_time);
-        const std::size_t first = LowerBoundNear(times, from, near);
-        const std::size_t end = std::max(first, LowerBoundNear(times, to, first));
-        near = first;
+        const auto first = std::lower_bound(times.begin(), times.end(), from) - times.begin();
+        const auto end =
+            std::max(first, std::lower_bound(times.begin(), times.end(), to) - times.begin());
         const std::pair<const char*, std::string> fields[] = {
             {",\n{\"n\": ", Int(r.drawing_number)},
             {", \"i\": ", Int(drawing.owner)},
@@ -91,8 +89,8 @@ std::string ZonesText(const Chart& chart, std::size_t first_drawing, std::size_t
             {", \"p2\": ", standins::RealText(r.second_price)},
             {", \"fill\": ", remembered(fill_text, r.second_color, color)},
             {", \"line\": ", remembered(line_text, r.first_color, color)},
-            {", \"b0\": ", Int(static_cast<std::int64_t>(first))},
-            {", \"b1\": ", Int(static_cast<std::int64_t>(end))},
+            {", \"b0\": ", Int(first)},
+            {", \"b1\": ", Int(end)},
         };
         for (const auto& [name, value] : fields) {
             out += name;
