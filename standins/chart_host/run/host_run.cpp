@@ -350,10 +350,17 @@ void HostRun::SumUp() const {
 
 int RunChartHost(Options options, const std::string& program, std::ostream& out,
                  std::ostream& err) {
-    HostRun run(std::move(options), program, out);
-    if (!run.Run()) return ChartHostShell().Failure(run.error(), err);
-    run.SumUp();
-    err << standins::ShownMessage(run.no_zones_lines()) << std::flush;
+    std::shared_ptr<void> kept;
+    return RunChartHost(std::move(options), program, out, err, kept);
+}
+
+int RunChartHost(Options options, const std::string& program, std::ostream& out, std::ostream& err,
+                 std::shared_ptr<void>& kept) {
+    auto run = std::make_shared<HostRun>(std::move(options), program, out);
+    if (!run->Run()) return ChartHostShell().Failure(run->error(), err);
+    run->SumUp();
+    err << standins::ShownMessage(run->no_zones_lines()) << std::flush;
+    kept = std::move(run);
     return kExitWritten;
 }
 
