@@ -2,8 +2,10 @@
 // and every zone drawing as a rectangle between its two date-times and its two prices.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standins/chart_host/run/chart.h"
@@ -28,6 +30,10 @@ BarRange DaysRange(const Bars& bars, std::optional<int> from_day, std::optional<
 // One line under the title per study instance, already fit to show (no password).
 std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend, SvgSize size,
                      BarRange range = {});
+// The same text, handed to `sink` in pieces as it is made: the drawings, most of a large chart's
+// picture, are never held whole.
+void WriteChartSvg(const Chart& chart, const std::vector<std::string>& legend, SvgSize size,
+                   BarRange range, const std::function<void(std::string_view)>& sink);
 
 // "#rrggbb" of a colour value with red in the lowest byte.
 std::string ColorText(std::uint32_t color);

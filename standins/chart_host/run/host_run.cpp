@@ -274,13 +274,14 @@ std::string HostRun::StageSvgs() {
     std::string error;
     for (std::size_t c = 0; c < svg_ranges_.size(); ++c) {
         const Chart& chart = *session_->charts()[c];
-        const std::string svg =
-            ChartSvg(chart, InstanceLegend(chart), options_.svg_size, svg_ranges_[c]);
-        if (!files_[pages_.size() + c].Stage(
-                Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, error)) {
+        standins::StagedFile& file = files_[pages_.size() + c];
+        const auto svg = [&](const standins::StagedFile::PieceWriter& write) {
+            WriteChartSvg(chart, InstanceLegend(chart), options_.svg_size, svg_ranges_[c], write);
+        };
+        if (!file.Stage(Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, error)) {
             break;
         }
-        svg_bytes_ += svg.size();
+        svg_bytes_ += file.size();
     }
     return error;
 }
