@@ -283,6 +283,17 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
     out += "</g>\n";
 }
 
+// The bars of `range` that there are.
+BarRange ShownRange(const Bars& bars, BarRange range) {
+    range.end = std::min(range.end, bars.size());
+    range.first = std::min(range.first, range.end);
+    return range;
+}
+
+double PlotWidth(SvgSize size) {
+    return std::max(1.0, static_cast<double>(size.width - kLeft - kRight));
+}
+
 // The title, the days shown and the legend as they fit the picture's width: a legend line that
 // is too long wraps at its blanks, a title too long is shortened, and the days shown go below
 // the title when both do not fit beside each other.
@@ -342,28 +353,30 @@ BarRange DaysRange(const Bars& bars, std::optional<int> from_day, std::optional<
     return range;
 }
 
+std::vector<Column> SvgColumns(const Bars& bars, SvgSize size, BarRange range) {
+    range = ShownRange(bars, range);
+    return GatherColumns(bars, range.first, range.end, static_cast<std::size_t>(PlotWidth(size)));
+}
+
 void WriteChartSvg(const Chart& chart, const std::vector<std::string>& legend, SvgSize size,
-                   BarRange range, const std::function<void(std::string_view)>& sink) {
-    range.end = std::min(range.end, chart.bars.size());
-    range.first = std::min(range.first, range.end);
+                   BarRange range, const std::vector<Column>& columns,
+                   const std::function<void(std::string_view)>& sink) {
+    range = ShownRange(chart.bars, range);
     const TextLayout text = LayOutText(chart, legend, size, range);
     const int top = kTop + kLegendLine * text.lines_below_title;
     Plot plot{kLeft,
               static_cast<double>(top),
-              static_cast<double>(size.width - kLeft - kRight),
+              PlotWidth(size),
               static_cast<double>(size.height - top - kBottom),
               static_cast<double>(std::max<std::size_t>(1, range.end - range.first)),
               0,
               0,
               static_cast<double>(range.first)};
-    plot.width = std::max(1.0, plot.width);
     plot.height = std::max(1.0, plot.height);
     // The scale reckons with prices within the bars' bounds (as the bars file's are), so that
     // its span and margin stay finite.
     // The columns cover every bar shown: the lowest of their lows is the bars' lowest low (the
     // first of equals, as std::min_element finds it), without another pass over the bars.
-    const std::vector<Column> columns =
-        GatherColumns(chart.bars, range.first, range.end, static_cast<std::size_t>(plot.width));
     if (!columns.empty()) {
         const auto low = [](const Column& a, const Column& b) { return a.low < b.low; };
         const auto high = [](const Column& a, const Column& b) { return a.high < b.high; };
@@ -441,7 +454,8 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
                      BarRange range) {
     std::string svg;
     svg.reserve(16 * 1024 + 190 * chart.drawings.drawings().size());
-    WriteChartSvg(chart, legend, size, range, [&](std::string_view piece) { svg += piece; });
+    WriteChartSvg(chart, legend, size, range, SvgColumns(chart.bars, size, range),
+                  [&](std::string_view piece) { svg += piece; });
     return svg;
 }
 

@@ -186,10 +186,12 @@ TEST(ChartSvg, HandsALargeChartsZonesOnInPiecesThatMakeUpTheWholeInOrder) {
     }
     std::string joined;
     std::size_t largest = 0;
-    WriteChartSvg(chart, {"legend"}, SvgSize{1400, 700}, BarRange{}, [&](std::string_view piece) {
-        joined += piece;
-        largest = std::max(largest, piece.size());
-    });
+    WriteChartSvg(chart, {"legend"}, SvgSize{1400, 700}, BarRange{},
+                  SvgColumns(chart.bars, SvgSize{1400, 700}, BarRange{}),
+                  [&](std::string_view piece) {
+                      joined += piece;
+                      largest = std::max(largest, piece.size());
+                  });
     const std::string whole = ChartSvg(chart, {"legend"}, SvgSize{1400, 700});
     EXPECT_EQ(joined, whole);
     EXPECT_EQ(Count(whole, "<rect class=\"zone\""), static_cast<std::size_t>(kDays));
