@@ -13,7 +13,7 @@ void FlushBehind::Written(std::size_t bytes) {
         if (!thread) return;  // no thread: the flush at the end does it all
         thread_ = std::move(*thread);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     asked_ = true;  // one flush covers every stretch asked for while one ran
     wake_.notify_one();
 }
@@ -22,7 +22,7 @@ std::string FlushBehind::Finish() {
     finished_ = true;
     if (thread_.joinable()) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<Mutex> lock(mutex_);
             finishing_ = true;
             wake_.notify_one();
         }
@@ -32,7 +32,7 @@ std::string FlushBehind::Finish() {
 }
 
 void FlushBehind::Flushing() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<Mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return asked_ || finishing_; });
         // A flush asked for and not yet begun is left to the flush at the end.

@@ -4,12 +4,12 @@
 // on meanwhile (on Windows a flush and a write of one handle may still take turns).
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
+
+#include "standins/common/thread_sync.h"
 
 namespace bz::standins {
 
@@ -40,8 +40,8 @@ class FlushBehind {
     std::size_t unflushed_ = 0;
     bool finished_ = false;  // the writer's own: Finish was called
     std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    Mutex mutex_;
+    ConditionVariable wake_;
     bool asked_ = false, finishing_ = false;
     std::string failure_;
 };

@@ -18,14 +18,14 @@ WorkerPool::WorkerPool(int threads) {
 
 WorkerPool::~WorkerPool() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<Mutex> lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
     for (std::thread& helper : helpers_) helper.join();
 }
 
-void WorkerPool::TakeParts(std::unique_lock<std::mutex>& lock) {
+void WorkerPool::TakeParts(std::unique_lock<Mutex>& lock) {
     while (next_ < parts_) {
         const std::size_t part = next_++;
         const bool skip = failure_ != nullptr;
@@ -45,7 +45,7 @@ void WorkerPool::TakeParts(std::unique_lock<std::mutex>& lock) {
 }
 
 void WorkerPool::Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<Mutex> lock(mutex_);
     std::size_t seen = round_;
     while (true) {
         wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
@@ -59,7 +59,7 @@ void WorkerPool::Work() {
 
 void WorkerPool::Run(std::size_t parts, const std::function<void(std::size_t)>& task) {
     if (parts == 0) return;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<Mutex> lock(mutex_);
     task_ = &task;
     parts_ = parts;
     next_ = 0;

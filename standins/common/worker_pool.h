@@ -2,15 +2,15 @@
 // (dear on some systems: a pass over a block of a file may take less than starting its threads).
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "standins/common/thread_sync.h"
 
 namespace bz::standins {
 
@@ -32,11 +32,11 @@ class WorkerPool {
 
   private:
     void Work();
-    void TakeParts(std::unique_lock<std::mutex>& lock);
+    void TakeParts(std::unique_lock<Mutex>& lock);
 
     std::vector<std::thread> helpers_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    Mutex mutex_;
+    ConditionVariable wake_, done_;
     const std::function<void(std::size_t)>* task_ = nullptr;
     std::size_t parts_ = 0, next_ = 0, finished_ = 0;
     std::size_t round_ = 0;

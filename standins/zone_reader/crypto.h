@@ -1,5 +1,6 @@
-// The platform's crypto, behind a few calls: CNG (bcrypt) on Windows; natively, Nettle for the
-// derivation, the kernel's generator for random bytes, and libcrypto for the one-call derivation
+// The platform's crypto, behind a few calls. On Windows, libgcrypt for the derivation and CNG
+// (bcrypt) for random bytes and the one-call derivation; natively, Nettle for the derivation, the
+// kernel's generator for random bytes, and libcrypto for the one-call derivation
 // (brk_zone_reader_reference, which the reader itself does not link).
 #pragma once
 

@@ -3,10 +3,8 @@
 #include <bcrypt.h>
 
 #include <limits>
-#include <vector>
 
 #include "standins/zone_reader/crypto.h"
-#include "standins/zone_reader/pbkdf2_blocks.h"
 
 namespace bz::zone_reader {
 namespace {
@@ -60,47 +58,6 @@ const HmacSha256Provider& Provider() {
     return provider;
 }
 
-// An HMAC keyed once and duplicated for each message. BCryptDeriveKeyPBKDF2 keys its HMAC
-// afresh on every iteration under Wine, which doubles the compressions.
-class KeyedHmacSha256 {
-  public:
-    KeyedHmacSha256(const HmacSha256Provider& provider, std::string_view password)
-        : copy_object_(provider.object_size()) {
-        if (!Succeeded(BCryptCreateHash(provider.get(), &keyed_, nullptr, 0, Bytes(password),
-                                        static_cast<ULONG>(password.size()), 0))) {
-            keyed_ = nullptr;
-        }
-    }
-    ~KeyedHmacSha256() {
-        if (keyed_ != nullptr) BCryptDestroyHash(keyed_);
-    }
-    KeyedHmacSha256(const KeyedHmacSha256&) = delete;
-    KeyedHmacSha256& operator=(const KeyedHmacSha256&) = delete;
-    bool keyed() const { return keyed_ != nullptr; }
-
-    bool Mac(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
-             std::span<std::uint8_t, kPbkdf2BlockSize> out) {
-        BCRYPT_HASH_HANDLE copy = nullptr;
-        if (!Succeeded(BCryptDuplicateHash(keyed_, &copy, copy_object_.data(),
-                                           static_cast<ULONG>(copy_object_.size()), 0))) {
-            return false;
-        }
-        const bool done = Hash(copy, first) && Hash(copy, second) &&
-                          Succeeded(BCryptFinishHash(copy, out.data(), out.size(), 0));
-        BCryptDestroyHash(copy);
-        return done;
-    }
-
-  private:
-    static bool Hash(BCRYPT_HASH_HANDLE hash, std::span<const std::uint8_t> bytes) {
-        return bytes.empty() ||
-               Succeeded(BCryptHashData(hash, Bytes(bytes), static_cast<ULONG>(bytes.size()), 0));
-    }
-
-    BCRYPT_HASH_HANDLE keyed_ = nullptr;
-    std::vector<UCHAR> copy_object_;
-};
-
 bool Refused(std::string_view password, std::span<const std::uint8_t> salt,
              std::uint32_t iterations, std::span<std::uint8_t> key) {
     return Provider().get() == nullptr || iterations == 0 || !FitsUlong(password.size()) ||
@@ -108,19 +65,6 @@ bool Refused(std::string_view password, std::span<const std::uint8_t> salt,
 }
 
 }  // namespace
-
-bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
-                      std::uint32_t iterations, std::span<std::uint8_t> key) {
-    if (Refused(password, salt, iterations, key)) return false;
-    KeyedHmacSha256 hmac(Provider(), password);
-    if (!hmac.keyed()) return false;
-    return DerivePbkdf2Blocks(
-        salt, iterations, key,
-        [&](std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
-            std::span<std::uint8_t, kPbkdf2BlockSize> out) {
-            return hmac.Mac(first, second, out);
-        });
-}
 
 bool PlatformPbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
                               std::uint32_t iterations, std::span<std::uint8_t> key) {

@@ -3,7 +3,7 @@
 namespace bz::chart_host {
 
 void InTurn::TakeTurn(std::size_t part, const std::function<void()>& last_step) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<standins::Mutex> lock(mutex_);
     turned_.wait(lock, [&] { return turn_ == part || failed_; });
     if (failed_) return;
     last_step();
@@ -14,7 +14,7 @@ void InTurn::TakeTurn(std::size_t part, const std::function<void()>& last_step) 
 
 void InTurn::Fail() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<standins::Mutex> lock(mutex_);
         failed_ = true;
     }
     turned_.notify_all();

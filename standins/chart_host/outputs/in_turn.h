@@ -2,10 +2,10 @@
 // thread makes what it can at once, then waits for the parts before it to have taken theirs.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
+
+#include "standins/common/thread_sync.h"
 
 namespace bz::chart_host {
 
@@ -21,8 +21,8 @@ class InTurn {
     void Fail();
 
   private:
-    std::mutex mutex_;
-    std::condition_variable turned_;
+    standins::Mutex mutex_;
+    standins::ConditionVariable turned_;
     std::size_t turn_;
     bool failed_ = false;
 };

@@ -21,7 +21,7 @@ PageJob::~PageJob() {
 void PageJob::Write() {
     {
         // Without a thread of its own the job runs at Finish, or not at all when abandoned.
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<standins::Mutex> lock(mutex_);
         if (abandoned_) return;
     }
     standins::WorkerPool pool(threads_);
@@ -37,7 +37,7 @@ void PageJob::Write() {
             page.WriteHead(counted);
             // The bars, most of the page, go to disk while the studies still run.
             flush_so_far();
-            std::unique_lock<std::mutex> lock(mutex_);
+            std::unique_lock<standins::Mutex> lock(mutex_);
             released_.wait(lock, [&] { return studies_done_ || abandoned_; });
             if (abandoned_) return;
             lock.unlock();
@@ -48,7 +48,7 @@ void PageJob::Write() {
 
 void PageJob::Release(bool abandoned) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<standins::Mutex> lock(mutex_);
         (abandoned ? abandoned_ : studies_done_) = true;
     }
     released_.notify_all();
@@ -56,7 +56,7 @@ void PageJob::Release(bool abandoned) {
 
 void PageJob::StudiesDone(std::vector<std::string> legend, PageCounts counts) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<standins::Mutex> lock(mutex_);
         legend_ = std::move(legend);
         counts_ = counts;
     }

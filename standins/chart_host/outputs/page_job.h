@@ -3,9 +3,7 @@
 // the run is over. The page goes to its staged file as it is made; nothing is renamed here.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "standins/chart_host/run/chart.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/side_thread.h"
+#include "standins/common/thread_sync.h"
 
 namespace bz::chart_host {
 
@@ -40,8 +39,8 @@ class PageJob {
     const Chart& chart_;
     const std::string path_;
     const int threads_;
-    std::mutex mutex_;
-    std::condition_variable released_;
+    standins::Mutex mutex_;
+    standins::ConditionVariable released_;
     bool studies_done_ = false, abandoned_ = false;
     std::vector<std::string> legend_;
     PageCounts counts_;
