@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     const int status =
         bz::chart_host::RunChartHost(std::move(options), argv[0], std::cout, std::cerr, kept);
     if (!kept) return status;
-    // Written and said: the system takes the run's memory back at once, where freeing it piece by
-    // piece first made the end from the summary on take 18 ms instead of 8 at ten million bars.
+    // Written and said: the system takes the run's memory back at once. Freed piece by piece
+    // first, it made the end after the summary take 18 ms instead of 8 at ten million bars.
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
