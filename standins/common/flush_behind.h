@@ -15,8 +15,10 @@ namespace bz::standins {
 
 class FlushBehind {
   public:
-    // A flush asked for each time this much more has been written.
-    static constexpr std::size_t kStretch = std::size_t{4} << 20;
+    // A flush asked for each time this much more has been written. A megabyte rather than four:
+    // the SVG and the report of a million bars then have most of their bytes on disk before
+    // their last flush (measured: the outputs 4 ms sooner without a page, 10 ms with one).
+    static constexpr std::size_t kStretch = std::size_t{1} << 20;
 
     // `flush` flushes the file and returns "" or the system's reason for its failure; it runs on
     // the flushing thread, which starts with the first stretch (a small file has none).

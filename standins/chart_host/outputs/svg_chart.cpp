@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "standins/chart_host/inputs/date_time_text.h"
@@ -260,8 +261,13 @@ void ZoneRects(std::string& out, const Chart& chart, const Plot& plot, BarRange 
 constexpr std::size_t kZonesPerPart = 2048;
 constexpr std::size_t kZonesPerThread = 16384;
 
-void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange range) {
+// The group's text before and after the drawings goes to `out`; the drawings' parts go to `sink`
+// as they are made, in order, after what `out` held before.
+void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange range,
+           const std::function<void(std::string_view)>& sink) {
     out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
+    sink(out);
+    out.clear();
     const std::size_t drawings = chart.drawings.drawings().size();
     const int threads = standins::ThreadsFor(drawings, kZonesPerThread);
     std::optional<standins::WorkerPool> pool;
@@ -273,8 +279,19 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
             ZoneRects(text, chart, plot, range, part * kZonesPerPart,
                       std::min(drawings, (part + 1) * kZonesPerPart));
         },
-        [&](std::string_view text) { out += text; });
+        sink);
     out += "</g>\n";
+}
+
+// The bars of `range` that there are.
+BarRange ShownRange(const Bars& bars, BarRange range) {
+    range.end = std::min(range.end, bars.size());
+    range.first = std::min(range.first, range.end);
+    return range;
+}
+
+double PlotWidth(SvgSize size) {
+    return std::max(1.0, static_cast<double>(size.width - kLeft - kRight));
 }
 
 // The title, the days shown and the legend as they fit the picture's width: a legend line that
@@ -336,28 +353,30 @@ BarRange DaysRange(const Bars& bars, std::optional<int> from_day, std::optional<
     return range;
 }
 
-std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend, SvgSize size,
-                     BarRange range) {
-    range.end = std::min(range.end, chart.bars.size());
-    range.first = std::min(range.first, range.end);
+std::vector<Column> SvgColumns(const Bars& bars, SvgSize size, BarRange range) {
+    range = ShownRange(bars, range);
+    return GatherColumns(bars, range.first, range.end, static_cast<std::size_t>(PlotWidth(size)));
+}
+
+void WriteChartSvg(const Chart& chart, const std::vector<std::string>& legend, SvgSize size,
+                   BarRange range, const std::vector<Column>& columns,
+                   const std::function<void(std::string_view)>& sink) {
+    range = ShownRange(chart.bars, range);
     const TextLayout text = LayOutText(chart, legend, size, range);
     const int top = kTop + kLegendLine * text.lines_below_title;
     Plot plot{kLeft,
               static_cast<double>(top),
-              static_cast<double>(size.width - kLeft - kRight),
+              PlotWidth(size),
               static_cast<double>(size.height - top - kBottom),
               static_cast<double>(std::max<std::size_t>(1, range.end - range.first)),
               0,
               0,
               static_cast<double>(range.first)};
-    plot.width = std::max(1.0, plot.width);
     plot.height = std::max(1.0, plot.height);
     // The scale reckons with prices within the bars' bounds (as the bars file's are), so that
     // its span and margin stay finite.
     // The columns cover every bar shown: the lowest of their lows is the bars' lowest low (the
     // first of equals, as std::min_element finds it), without another pass over the bars.
-    const std::vector<Column> columns =
-        GatherColumns(chart.bars, range.first, range.end, static_cast<std::size_t>(plot.width));
     if (!columns.empty()) {
         const auto low = [](const Column& a, const Column& b) { return a.low < b.low; };
         const auto high = [](const Column& a, const Column& b) { return a.high < b.high; };
@@ -370,12 +389,12 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
     plot.low -= margin;
     plot.high += margin;
 
-    // About what each element takes, so that the text is made once, in place.
+    // About what each element before and after the drawings takes, so that the text is made once,
+    // in place.
     std::string out;
     out.reserve(16 * 1024 + 200 * legend.size() +
                 200 *
-                    std::min<std::size_t>(chart.bars.size(), static_cast<std::size_t>(plot.width)) +
-                190 * chart.drawings.drawings().size());
+                    std::min<std::size_t>(chart.bars.size(), static_cast<std::size_t>(plot.width)));
     Append(out,
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
@@ -424,10 +443,20 @@ std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend,
            plot.left, plot.top, plot.width, plot.height);
     PriceAxis(out, plot);
     DateAxis(out, chart, plot, range);
-    Zones(out, chart, plot, range);  // beneath the candles, which stay readable through them
+    // Beneath the candles, which stay readable through them.
+    Zones(out, chart, plot, range, sink);
     Candles(out, columns, plot);
     out += "</svg>\n";
-    return out;
+    sink(out);
+}
+
+std::string ChartSvg(const Chart& chart, const std::vector<std::string>& legend, SvgSize size,
+                     BarRange range) {
+    std::string svg;
+    svg.reserve(16 * 1024 + 190 * chart.drawings.drawings().size());
+    WriteChartSvg(chart, legend, size, range, SvgColumns(chart.bars, size, range),
+                  [&](std::string_view piece) { svg += piece; });
+    return svg;
 }
 
 }  // namespace bz::chart_host

@@ -1,6 +1,9 @@
 // chart_host: runs a study library on charts of bars and shows what it drew.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,5 +24,14 @@ int main(int argc, char** argv) {
     if (!bz::chart_host::ParseOptions(argc, argv, options, error)) {
         return shell.Mistake(error, std::cerr);
     }
-    return bz::chart_host::RunChartHost(std::move(options), argv[0], std::cout, std::cerr);
+    std::shared_ptr<void> kept;
+    const int status =
+        bz::chart_host::RunChartHost(std::move(options), argv[0], std::cout, std::cerr, kept);
+    if (!kept) return status;
+    // Written and said: the system takes the run's memory back at once. Freed piece by piece
+    // first, it made the end after the summary take 18 ms instead of 8 at ten million bars.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

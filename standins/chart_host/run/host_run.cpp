@@ -94,6 +94,7 @@ class HostRun {
     bool CheckSvgDays();
     bool MakeOutputFolder();
     void StartPages();
+    void StartSvgColumns();
     void RunStudies();
     bool StageOutputs();
     // Each gives why it failed, or nothing.
@@ -112,6 +113,8 @@ class HostRun {
     host_runtime::StudyLibrary library_;
     std::unique_ptr<ChartSession> session_;
     std::vector<BarRange> svg_ranges_;
+    std::vector<std::vector<Column>> svg_columns_;
+    std::optional<standins::SideJob> svg_columns_job_;  // gathering svg_columns_
     std::vector<std::unique_ptr<PageJob>> pages_;
     RequestTally tally_;
     std::string no_zones_;
@@ -130,6 +133,7 @@ bool HostRun::Run() {
     SetUpCharts();
     if (!CheckSvgDays() || !MakeOutputFolder()) return false;
     StartPages();
+    StartSvgColumns();
     RunStudies();
     return StageOutputs() && PutInPlace();
 }
@@ -214,6 +218,20 @@ void HostRun::StartPages() {
     }
 }
 
+// The SVGs' candles are of the bars alone: gathered while the studies run, they leave the SVGs'
+// thread, the longest of the outputs at a million bars without a page (measured: the outputs
+// 2 ms sooner there).
+void HostRun::StartSvgColumns() {
+    if (svg_ranges_.empty()) return;
+    svg_columns_.resize(svg_ranges_.size());
+    svg_columns_job_.emplace([this] {
+        for (std::size_t c = 0; c < svg_ranges_.size(); ++c) {
+            svg_columns_[c] =
+                SvgColumns(session_->charts()[c]->bars, options_.svg_size, svg_ranges_[c]);
+        }
+    });
+}
+
 void HostRun::RunStudies() {
     session_->Run(options_.recalculations);
     times_.studies_run = Clock::now();
@@ -271,16 +289,19 @@ bool HostRun::StageOutputs() {
 }
 
 std::string HostRun::StageSvgs() {
+    if (svg_columns_job_) svg_columns_job_->Wait();
     std::string error;
     for (std::size_t c = 0; c < svg_ranges_.size(); ++c) {
         const Chart& chart = *session_->charts()[c];
-        const std::string svg =
-            ChartSvg(chart, InstanceLegend(chart), options_.svg_size, svg_ranges_[c]);
-        if (!files_[pages_.size() + c].Stage(
-                Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, error)) {
+        standins::StagedFile& file = files_[pages_.size() + c];
+        const auto svg = [&](const standins::StagedFile::PieceWriter& write) {
+            WriteChartSvg(chart, InstanceLegend(chart), options_.svg_size, svg_ranges_[c],
+                          svg_columns_[c], write);
+        };
+        if (!file.Stage(Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, error)) {
             break;
         }
-        svg_bytes_ += svg.size();
+        svg_bytes_ += file.size();
     }
     return error;
 }
@@ -350,10 +371,17 @@ void HostRun::SumUp() const {
 
 int RunChartHost(Options options, const std::string& program, std::ostream& out,
                  std::ostream& err) {
-    HostRun run(std::move(options), program, out);
-    if (!run.Run()) return ChartHostShell().Failure(run.error(), err);
-    run.SumUp();
-    err << standins::ShownMessage(run.no_zones_lines()) << std::flush;
+    std::shared_ptr<void> kept;
+    return RunChartHost(std::move(options), program, out, err, kept);
+}
+
+int RunChartHost(Options options, const std::string& program, std::ostream& out, std::ostream& err,
+                 std::shared_ptr<void>& kept) {
+    auto run = std::make_shared<HostRun>(std::move(options), program, out);
+    if (!run->Run()) return ChartHostShell().Failure(run->error(), err);
+    run->SumUp();
+    err << standins::ShownMessage(run->no_zones_lines()) << std::flush;
+    kept = std::move(run);
     return kExitWritten;
 }
 

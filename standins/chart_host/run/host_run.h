@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "standins/chart_host/inputs/options.h"
@@ -18,5 +19,12 @@ inline constexpr int kExitFailed = standins::kExitFailure;  // no output was rep
 // beside it. The summary goes to `out`; to `err` the one line of a failure, or after the summary
 // a line for each instance that drew no zones. Returns kExitWritten or kExitFailed.
 int RunChartHost(Options options, const std::string& program, std::ostream& out, std::ostream& err);
+
+// The same for a program that ends as soon as it returns: on success what the run holds (its
+// charts, their bars and drawings: memory only, the run's files closed and its threads joined) goes
+// to `kept` unfreed, for the system to take back at the end; a failure frees everything and
+// removes the temporaries before it returns, as above.
+int RunChartHost(Options options, const std::string& program, std::ostream& out, std::ostream& err,
+                 std::shared_ptr<void>& kept);
 
 }  // namespace bz::chart_host

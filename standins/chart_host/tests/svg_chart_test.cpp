@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -173,6 +174,28 @@ TEST(ChartSvg, ManyZonesComeInTheirOrderEachOverItsOwnBars) {
         ASSERT_EQ(zone.at("data-drawing"), std::to_string(2 + day));
         ASSERT_NEAR(std::stod(zone.at("x")), 10 + 1310.0 * day / kDays, 0.006) << day;
     }
+}
+
+// Written as it is made, a large chart's zones go on in pieces, none of them the whole picture,
+// which the pieces make up in order.
+TEST(ChartSvg, HandsALargeChartsZonesOnInPiecesThatMakeUpTheWholeInOrder) {
+    constexpr int kDays = 10000;
+    Chart chart(1, "bars.csv", Minutes(kDays, 1));
+    for (int day = 0; day < kDays; ++day) {
+        ASSERT_EQ(chart.drawings.Add(Zone(2 + day, 45355 + day, 100.5f, 99.5f, 255), 1), "");
+    }
+    std::string joined;
+    std::size_t largest = 0;
+    WriteChartSvg(chart, {"legend"}, SvgSize{1400, 700}, BarRange{},
+                  SvgColumns(chart.bars, SvgSize{1400, 700}, BarRange{}),
+                  [&](std::string_view piece) {
+                      joined += piece;
+                      largest = std::max(largest, piece.size());
+                  });
+    const std::string whole = ChartSvg(chart, {"legend"}, SvgSize{1400, 700});
+    EXPECT_EQ(joined, whole);
+    EXPECT_EQ(Count(whole, "<rect class=\"zone\""), static_cast<std::size_t>(kDays));
+    EXPECT_LT(largest, whole.size() / 4);
 }
 
 TEST(ChartSvg, WritesValidUtf8WhateverBytesTheNamesAndLegendsHold) {
