@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "standins/common/side_thread.h"
+#include "standins/common/thread_count.h"
 
 namespace bz::standins {
 
@@ -176,6 +178,27 @@ void MakeTextInOrder(WorkerPool* pool, std::size_t parts, std::size_t at_once,
         }
         texts.Hand(part, std::move(text));
     });
+}
+
+void MakeRangesInOrder(WorkerPool* pool, std::size_t items, std::size_t per_part,
+                       std::size_t at_once, const RangeTextMaker& make,
+                       const std::function<void(std::string_view text)>& put) {
+    MakeTextInOrder(
+        pool, (items + per_part - 1) / per_part, at_once,
+        [&](std::size_t part, std::string& text) {
+            const std::size_t from = part * per_part;
+            make(from, std::min(items, from + per_part), text);
+        },
+        put);
+}
+
+void MakeRangesInOrderOnOwnPool(std::size_t items, std::size_t per_part, std::size_t per_thread,
+                                const RangeTextMaker& make,
+                                const std::function<void(std::string_view text)>& put) {
+    const int threads = ThreadsFor(items, per_thread);
+    std::optional<WorkerPool> pool;
+    if (threads > 1) pool.emplace(threads);
+    MakeRangesInOrder(pool ? &*pool : nullptr, items, per_part, PartsFor(threads), make, put);
 }
 
 }  // namespace bz::standins

@@ -59,4 +59,16 @@ void MakeTextInOrder(WorkerPool* pool, std::size_t parts, std::size_t at_once,
                      const std::function<void(std::size_t part, std::string& text)>& make,
                      const std::function<void(std::string_view text)>& put);
 
+// MakeTextInOrder over items [0, items), a part of `per_part` items at a time: `make` is given
+// each part's items [from, to).
+using RangeTextMaker = std::function<void(std::size_t from, std::size_t to, std::string& text)>;
+void MakeRangesInOrder(WorkerPool* pool, std::size_t items, std::size_t per_part,
+                       std::size_t at_once, const RangeTextMaker& make,
+                       const std::function<void(std::string_view text)>& put);
+// The same on a pool of its own, with a thread for every `per_thread` items (ThreadsFor), or on
+// this thread alone when there are fewer than twice that many.
+void MakeRangesInOrderOnOwnPool(std::size_t items, std::size_t per_part, std::size_t per_thread,
+                                const RangeTextMaker& make,
+                                const std::function<void(std::string_view text)>& put);
+
 }  // namespace bz::standins

@@ -35,11 +35,10 @@ std::string DaysJson(const Bars& bars, standins::WorkerPool* pool) {
     const auto& times = bars.date_times;
     const std::size_t at_once = pool != nullptr ? static_cast<std::size_t>(pool->threads()) : 1;
     std::string out = "[";
-    standins::MakeTextInOrder(
-        pool, (times.size() + kBarsPerPart - 1) / kBarsPerPart, at_once,
-        [&](std::size_t part, std::string& text) {
-            const std::size_t from = part * kBarsPerPart;
-            for (std::size_t i = from; i < std::min(times.size(), from + kBarsPerPart); ++i) {
+    standins::MakeRangesInOrder(
+        pool, times.size(), kBarsPerPart, at_once,
+        [&](std::size_t from, std::size_t to, std::string& text) {
+            for (std::size_t i = from; i < to; ++i) {
                 const double day = std::floor(times[i]);
                 if (i > 0 && day == std::floor(times[i - 1])) continue;
                 text += i > 0 ? ",[" : "[";
@@ -112,11 +111,10 @@ void ZonesJson(const Chart& chart, standins::WorkerPool* pool,
     const std::size_t at_once = pool != nullptr ? 2 * static_cast<std::size_t>(pool->threads()) : 1;
     bool any = false;
     put("[");
-    standins::MakeTextInOrder(
-        pool, (drawings + kDrawingsPerPart - 1) / kDrawingsPerPart, at_once,
-        [&](std::size_t part, std::string& text) {
-            const std::size_t first = part * kDrawingsPerPart;
-            text = ZonesText(chart, first, std::min(drawings, first + kDrawingsPerPart));
+    standins::MakeRangesInOrder(
+        pool, drawings, kDrawingsPerPart, at_once,
+        [&](std::size_t from, std::size_t to, std::string& text) {
+            text = ZonesText(chart, from, to);
         },
         [&](std::string_view text) {
             if (text.empty()) return;

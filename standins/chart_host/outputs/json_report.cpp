@@ -1,6 +1,5 @@
 #include "standins/chart_host/outputs/json_report.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -8,7 +7,6 @@
 
 #include "standins/chart_host/inputs/input_names.h"
 #include "standins/common/number_text.h"
-#include "standins/common/thread_count.h"
 #include "standins/common/utf8_text.h"
 #include "standins/common/worker_pool.h"
 #include "standins/host_runtime/login_mask.h"
@@ -161,16 +159,10 @@ void WriteDrawingReportJson(const LibraryIdentity& library, const ChartSession& 
     // The requests in parts made at once on a few threads and handed on in order: however many
     // there are, a few parts' text is held at a time.
     const auto& requests = session.requests();
-    const int threads = standins::ThreadsFor(requests.size(), kRequestsPerThread);
-    std::optional<standins::WorkerPool> pool;
-    if (threads > 1) pool.emplace(threads);
-    standins::MakeTextInOrder(
-        pool ? &*pool : nullptr, (requests.size() + kRequestsPerPart - 1) / kRequestsPerPart,
-        standins::PartsFor(threads),
-        [&](std::size_t part, std::string& text) {
-            const std::size_t from = part * kRequestsPerPart;
-            for (std::size_t i = from; i < std::min(requests.size(), from + kRequestsPerPart);
-                 ++i) {
+    standins::MakeRangesInOrderOnOwnPool(
+        requests.size(), kRequestsPerPart, kRequestsPerThread,
+        [&](std::size_t from, std::size_t to, std::string& text) {
+            for (std::size_t i = from; i < to; ++i) {
                 AppendRequestJson(text, requests[i]);
                 text += i + 1 < requests.size() ? ",\n"sv : "\n"sv;
             }

@@ -14,7 +14,6 @@
 #include "standins/chart_host/outputs/svg_text_fit.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/number_text.h"
-#include "standins/common/thread_count.h"
 #include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
@@ -268,16 +267,10 @@ void Zones(std::string& out, const Chart& chart, const Plot& plot, BarRange rang
     out += "<g class=\"zones\" clip-path=\"url(#plot)\">\n";
     sink(out);
     out.clear();
-    const std::size_t drawings = chart.drawings.drawings().size();
-    const int threads = standins::ThreadsFor(drawings, kZonesPerThread);
-    std::optional<standins::WorkerPool> pool;
-    if (threads > 1) pool.emplace(threads);
-    standins::MakeTextInOrder(
-        pool ? &*pool : nullptr, (drawings + kZonesPerPart - 1) / kZonesPerPart,
-        standins::PartsFor(threads),
-        [&](std::size_t part, std::string& text) {
-            ZoneRects(text, chart, plot, range, part * kZonesPerPart,
-                      std::min(drawings, (part + 1) * kZonesPerPart));
+    standins::MakeRangesInOrderOnOwnPool(
+        chart.drawings.drawings().size(), kZonesPerPart, kZonesPerThread,
+        [&](std::size_t from, std::size_t to, std::string& text) {
+            ZoneRects(text, chart, plot, range, from, to);
         },
         sink);
     out += "</g>\n";

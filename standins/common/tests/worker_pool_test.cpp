@@ -134,5 +134,36 @@ TEST(MakeTextInOrder, PutsNothingAfterAFailure) {
     }
 }
 
+// Every item once, in its order, in parts that end at the last item: with the caller's pool, with
+// one of its own (many items for each thread) and on this thread alone (too few for a pool).
+TEST(MakeRangesInOrder, GivesEachPartItsItemsAndTheLastOneTheRest) {
+    const auto listed = [](std::size_t from, std::size_t to, std::string& text) {
+        for (std::size_t i = from; i < to; ++i) text += std::to_string(i) + ",";
+        text += ";";
+    };
+    const auto expected = [](std::size_t items, std::size_t per_part) {
+        std::string text;
+        for (std::size_t i = 0; i < items; ++i) {
+            text += std::to_string(i) + ",";
+            if ((i + 1) % per_part == 0 || i + 1 == items) text += ";";
+        }
+        return text;
+    };
+    WorkerPool pool(3);
+    for (const std::size_t items :
+         {std::size_t{0}, std::size_t{1}, std::size_t{9}, std::size_t{10}, std::size_t{1000}}) {
+        std::string on_pool, on_own, alone;
+        MakeRangesInOrder(&pool, items, 3, 2, listed,
+                          [&](std::string_view text) { on_pool += text; });
+        MakeRangesInOrderOnOwnPool(items, 3, 100, listed,
+                                   [&](std::string_view text) { on_own += text; });
+        MakeRangesInOrderOnOwnPool(items, 3, 1 << 20, listed,
+                                   [&](std::string_view text) { alone += text; });
+        EXPECT_EQ(on_pool, expected(items, 3)) << items << " items";
+        EXPECT_EQ(on_own, on_pool) << items << " items";
+        EXPECT_EQ(alone, on_pool) << items << " items";
+    }
+}
+
 }  // namespace
 }  // namespace bz::standins
