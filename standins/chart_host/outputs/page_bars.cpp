@@ -9,6 +9,7 @@
 #include "standins/chart_host/outputs/base64.h"
 #include "standins/chart_host/outputs/deflate_block.h"
 #include "standins/chart_host/outputs/price_decimals.h"
+#include "standins/common/thread_sync.h"
 
 namespace bz::chart_host {
 namespace {
@@ -48,7 +49,7 @@ void PutValues(const double* values, std::size_t count, char* out) {
     }
 }
 
-// A block's bytes and their deflated stream, made and let go on one thread.
+// A block's bytes and their deflated stream.
 struct BlockScratch {
     std::string bytes, stream;
 };
@@ -58,10 +59,27 @@ std::size_t Ahead(const standins::WorkerPool* pool) {
     return pool != nullptr ? static_cast<std::size_t>(pool->threads()) : 1;
 }
 
-BlockScratch& ThreadBlockScratch() {
-    thread_local BlockScratch scratch;
-    return scratch;
-}
+// The blocks' scratch, taken for a block and given back after it, so that there are only as many
+// as blocks made at once. Not thread_local: a MinGW thread that ends can free such an object's
+// memory before its destructor has run (a crash under Wine, on the pool's threads' exit).
+class ScratchShelf {
+  public:
+    BlockScratch Take() {
+        std::lock_guard<standins::Mutex> lock(mutex_);
+        if (shelf_.empty()) return {};
+        BlockScratch scratch = std::move(shelf_.back());
+        shelf_.pop_back();
+        return scratch;
+    }
+    void Give(BlockScratch scratch) {
+        std::lock_guard<standins::Mutex> lock(mutex_);
+        shelf_.push_back(std::move(scratch));
+    }
+
+  private:
+    standins::Mutex mutex_;
+    std::vector<BlockScratch> shelf_;
+};
 
 }  // namespace
 
@@ -219,21 +237,21 @@ void PageBarsEncoder::Write(const std::function<void(std::string_view)>& candles
     FindLayout();
     const std::size_t piece_bytes = deflated ? kBlockBytes : kPieceBytes;
     std::size_t handed = 0;
-    standins::MakeTextInOrder(
-        pool_, (byte_count_ + piece_bytes - 1) / piece_bytes, Ahead(pool_),
-        [&](std::size_t piece, std::string& text) {
-            const std::size_t from = piece * piece_bytes;
-            const std::size_t to = std::min(byte_count_, from + piece_bytes);
+    ScratchShelf scratches;
+    standins::MakeRangesInOrder(
+        pool_, byte_count_, piece_bytes, Ahead(pool_),
+        [&](std::size_t from, std::size_t to, std::string& text) {
             if (!deflated) {
                 text.resize(to - from);
                 FillBytes(from, to, text.data());
                 return;
             }
-            BlockScratch& scratch = ThreadBlockScratch();
+            BlockScratch scratch = scratches.Take();
             scratch.bytes.resize(to - from);
             FillBytes(from, to, scratch.bytes.data());
             DeflateBlock(scratch.bytes, scratch.stream);
             BlockLine(scratch.stream, text);
+            scratches.Give(std::move(scratch));
         },
         [&](std::string_view text) {
             // The candles' columns come before the bars'.
