@@ -357,6 +357,27 @@ void ReserveForFile(std::string_view first_lines, std::uintmax_t file_size, Bars
     }
 }
 
+// Held while the columns may move: the studies let go of the rows handed on to them, and take
+// them again where they then are.
+class MovingRows {
+  public:
+    MovingRows(ArrivingBars* arriving, const Bars& bars, std::size_t handed_on)
+        : arriving_(arriving), bars_(bars), handed_on_(handed_on) {
+        if (arriving_ != nullptr) hold_ = arriving_->HoldWhileMoving();
+    }
+    ~MovingRows() {
+        if (arriving_ != nullptr) arriving_->Publish(bars_.date_times.data(), handed_on_);
+    }
+    MovingRows(const MovingRows&) = delete;
+    MovingRows& operator=(const MovingRows&) = delete;
+
+  private:
+    ArrivingBars* const arriving_;
+    const Bars& bars_;
+    const std::size_t handed_on_;
+    std::unique_lock<standins::Mutex> hold_;
+};
+
 // A file in blocks on the pool's threads: while they read the rows of one block straight into
 // their places in the columns, part by part, one of them reads the next block into the other
 // buffer and others grow the columns for it (on a pool of one thread, each in turn). A block with
@@ -366,9 +387,10 @@ void ReserveForFile(std::string_view first_lines, std::uintmax_t file_size, Bars
 class BlockLoad {
   public:
     BlockLoad(std::FILE* file, const std::string& path, std::size_t block_bytes, int threads,
-              Bars& parsed, std::string& error)
+              ArrivingBars* arriving, Bars& parsed, std::string& error)
         : file_(file),
           path_(path),
+          arriving_(arriving),
           parsed_(parsed),
           error_(error),
           reader_(path, error, parsed, days_),
@@ -412,6 +434,8 @@ class BlockLoad {
             if (plain) {
                 lines_read += static_cast<std::int64_t>(parts.lines());
             } else {
+                // Rows added one at a time may move the columns.
+                const MovingRows moving(arriving_, parsed_, handed_on_);
                 ResizeColumns(parsed_, before);
                 if (!reader_.Lines(text, lines_read + 1)) return false;
                 lines_read += reader_.lines();
@@ -420,15 +444,27 @@ class BlockLoad {
                 parsed_.days_read = days_.days();
                 return true;
             }
+            const std::size_t end = plain ? before + parts.lines() : parsed_.size();
+            HandOn(end);
             if (next_failed_) return Unread(lines_read + 1, next_failure_);
             text = blocks_[now ^ 1].lines();
             through += text.size();
-            const std::size_t end = plain ? before + parts.lines() : parsed_.size();
-            ResizeColumns(parsed_, end + parts_[now ^ 1].lines());
+            const std::size_t rows = end + parts_[now ^ 1].lines();
+            std::optional<MovingRows> moving;
+            if (rows > parsed_.date_times.capacity())
+                moving.emplace(arriving_, parsed_, handed_on_);
+            ResizeColumns(parsed_, rows);
         }
     }
 
   private:
+    // The first `rows` rows, final now, to the studies.
+    void HandOn(std::size_t rows) {
+        if (arriving_ == nullptr) return;
+        arriving_->Publish(parsed_.date_times.data(), rows);
+        handed_on_ = rows;
+    }
+
     // The columns grown to `rows` rows, each on a thread of its own: their first touch of fresh
     // memory, one thread alone, would take several times as long.
     void GrowColumns(std::size_t rows) {
@@ -499,6 +535,8 @@ class BlockLoad {
 
     std::FILE* file_;
     const std::string& path_;
+    ArrivingBars* const arriving_;
+    std::size_t handed_on_ = 0;
     Bars& parsed_;
     std::string& error_;
     DayTally days_;  // of the bars read so far
@@ -537,7 +575,10 @@ bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error) {
     return LoadBarsFile(path, {}, bars, error);
 }
 
-bool LoadBarsFile(const std::string& path, const BlockReading& reading, Bars& bars,
+namespace {
+
+// The bars of the file at `path` into `parsed`, as LoadBarsFile reads them.
+bool ReadBarsFile(const std::string& path, const BlockReading& reading, Bars& parsed,
                   std::string& error) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(standins::OpenFile(path, "rb"),
                                                          &std::fclose);
@@ -558,12 +599,23 @@ bool LoadBarsFile(const std::string& path, const BlockReading& reading, Bars& ba
     }
     // A block of a thread's grain: it stays in the cache between its read and its rows' read.
     if (how.block_bytes == 0) how.block_bytes = standins::kTextBytesPerThread;
+    return BlockLoad(file.get(), path, how.block_bytes, how.threads, how.arriving, parsed, error)
+               .Load(file_size) &&
+           RequireBars(parsed, path, error);
+}
+
+}  // namespace
+
+bool LoadBarsFile(const std::string& path, const BlockReading& reading, Bars& bars,
+                  std::string& error) {
     Bars parsed;
-    if (!BlockLoad(file.get(), path, how.block_bytes, how.threads, parsed, error).Load(file_size) ||
-        !RequireBars(parsed, path, error)) {
+    if (!ReadBarsFile(path, reading, parsed, error)) {
+        // Before the rows handed on are freed.
+        if (reading.arriving != nullptr) reading.arriving->Fail();
         return false;
     }
     bars = std::move(parsed);
+    if (reading.arriving != nullptr) reading.arriving->End(bars.date_times.data(), bars.size());
     return true;
 }
 

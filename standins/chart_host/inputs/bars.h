@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "standins/chart_host/inputs/arriving_bars.h"
 #include "standins/common/chart_limits.h"
 
 namespace bz::chart_host {
@@ -52,10 +53,12 @@ bool LoadBarsFile(const std::string& path, Bars& bars, std::string& error);
 
 // How LoadBarsFile reads a file: in blocks of `block_bytes` (a longer line makes its block
 // larger), with `threads` threads in all reading one block's lines while the next is read (one
-// thread does each in turn). Zeros: what suits the file and the machine.
+// thread does each in turn). Zeros: what suits the file and the machine. With `arriving`, the
+// rows of each block are handed on to it once read, and then their end or the failure.
 struct BlockReading {
     std::size_t block_bytes = 0;
     int threads = 0;
+    ArrivingBars* arriving = nullptr;
 };
 bool LoadBarsFile(const std::string& path, const BlockReading& reading, Bars& bars,
                   std::string& error);

@@ -67,7 +67,10 @@ struct Chart {
 
     std::int32_t number;  // from 1, in the order of the charts
     std::string bars_name;
-    Bars bars;  // not changed once the chart has them
+    // Not changed once the chart has them. With `arriving`, the chart has them once it has ended;
+    // until then the studies calculate on the rows it hands on, and leave these alone.
+    Bars bars;
+    ArrivingBars* arriving = nullptr;
     std::size_t day_count;
     ChartDrawings drawings;
     std::vector<std::unique_ptr<StudyInstance>> instances;

@@ -1,10 +1,50 @@
 #include "standins/chart_host/run/chart_session.h"
 
 #include <bit>
+#include <mutex>
 
 #include "host/host_call.h"
 
 namespace bz::chart_host {
+namespace {
+
+// The bars a calculation may call the study on, which the instance's record shows (its
+// date-times and their count): all the chart's, or, while its file is read, those read so far,
+// held for the calculation but while it waits for more.
+class BarsInReach {
+  public:
+    BarsInReach(const Chart& chart, host::StudyInterface& sc)
+        : arriving_(chart.arriving),
+          sc_(sc),
+          count_(arriving_ == nullptr ? static_cast<std::int32_t>(chart.bars.size()) : 0) {
+        if (arriving_ == nullptr) return;
+        use_ = std::unique_lock<standins::Mutex>(arriving_->in_use());
+        Show(arriving_->Now());
+    }
+
+    // Whether bar `bar` is there, waiting for it while the file is read.
+    bool Has(std::int32_t bar) { return bar < count_ || Await(bar); }
+
+  private:
+    bool Await(std::int32_t bar) {
+        if (arriving_ == nullptr) return false;
+        Show(arriving_->Beyond(static_cast<std::size_t>(bar), use_));
+        return bar < count_;
+    }
+
+    void Show(const ArrivingBars::Rows& rows) {
+        sc_.BarDateTimes.Data = const_cast<double*>(rows.date_times);
+        sc_.BarDateTimes.Count = static_cast<std::int32_t>(rows.count);
+        count_ = sc_.BarDateTimes.Count;
+    }
+
+    ArrivingBars* const arriving_;
+    host::StudyInterface& sc_;
+    std::int32_t count_;
+    std::unique_lock<standins::Mutex> use_;
+};
+
+}  // namespace
 
 Chart& ChartSession::AddChart(std::string bars_name, Bars bars,
                               const std::vector<std::int32_t>& drawings_in_use) {
@@ -27,10 +67,10 @@ void ChartSession::Run(int recalculations) {
     for (auto& chart : charts_) {
         for (auto& instance : chart->instances) DefaultsCall(*chart, *instance);
     }
-    for (int calculation = 1; calculation <= 1 + recalculations; ++calculation) {
+    for (int calculation = 1; calculation <= 1 + recalculations && !stopped(); ++calculation) {
         for (auto& chart : charts_) {
             for (auto& instance : chart->instances) {
-                if (!instance->removed) Calculate(*chart, *instance, calculation);
+                if (!instance->removed && !stopped()) Calculate(*chart, *instance, calculation);
             }
         }
     }
@@ -51,8 +91,11 @@ void ChartSession::Calculate(Chart& chart, StudyInstance& instance, int calculat
     // A chart that calculates a study from the first bar again first clears what it drew.
     chart.drawings.DropDrawingsOf(instance.id);
     instance.zones_drawn = 0;
-    const auto bars = static_cast<std::int32_t>(chart.bars.size());
-    for (std::int32_t bar = 0; bar < bars; ++bar) {
+    BarsInReach bars(chart, instance.record);
+    // How often a calculation looks whether the run has stopped.
+    constexpr std::int32_t kStopLookMask = 0xFFFF;
+    for (std::int32_t bar = 0; bars.Has(bar); ++bar) {
+        if ((bar & kStopLookMask) == 0 && stopped()) return;
         Call(chart, instance, CallKind::kCalculation, bar, calculation);
         if (calculation == 1 && instance.settings.remove_after_bar == bar) {
             Call(chart, instance, CallKind::kLast, bar, calculation);
@@ -64,7 +107,16 @@ void ChartSession::Calculate(Chart& chart, StudyInstance& instance, int calculat
 }
 
 void ChartSession::LastCall(Chart& chart, StudyInstance& instance) {
-    const auto last_bar = static_cast<std::int32_t>(chart.bars.size()) - 1;
+    // A chart whose file was being read has ended by now; when its reading failed, the rows it
+    // had handed on are gone.
+    auto bars = static_cast<std::int32_t>(chart.bars.size());
+    if (chart.arriving != nullptr) {
+        const ArrivingBars::Rows rows = chart.arriving->Now();
+        bars = static_cast<std::int32_t>(rows.count);
+        instance.record.BarDateTimes.Data = const_cast<double*>(rows.date_times);
+        instance.record.BarDateTimes.Count = bars;
+    }
+    const std::int32_t last_bar = bars - 1;
     Call(chart, instance, CallKind::kLast, last_bar < 0 ? 0 : last_bar, 0);
 }
 

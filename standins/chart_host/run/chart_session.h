@@ -5,6 +5,7 @@
 // inputs last.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -49,7 +50,11 @@ class ChartSession {
 
     // The whole life of every instance: defaults calls, `1 + recalculations` calculations from
     // the first bar (an instance with remove_after_bar is removed during the first), last calls.
+    // A chart with bars arriving is calculated on them as they come.
     void Run(int recalculations);
+    // From another thread: Run makes no more calculations, soon stops the one it is making, and
+    // goes on to the last calls.
+    void Stop() { stopped_.store(true, std::memory_order_relaxed); }
 
     // The steps of Run, one instance at a time.
     void DefaultsCall(Chart& chart, StudyInstance& instance);
@@ -69,6 +74,7 @@ class ChartSession {
     // The parts of the instance's record that are the host's for the instance's life.
     static void SetUpRecord(Chart& chart, StudyInstance& instance);
     Chart* FindChart(std::int32_t number) const;
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
     static std::int32_t DrawingExistsCall(std::int32_t chart_number, std::int32_t drawing_number);
     static std::int32_t AddDrawingCall(host::DrawingRequest* request);
@@ -77,6 +83,7 @@ class ChartSession {
     std::vector<std::unique_ptr<Chart>> charts_;
     std::deque<DrawingRequestEntry> requests_;  // grows without copies or spare room
     int instances_made_ = 0;
+    std::atomic<bool> stopped_ = false;
 
     // The call in progress; the host's operations have no context argument.
     struct CallInProgress {

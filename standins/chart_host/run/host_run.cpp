@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "standins/chart_host/inputs/arriving_bars.h"
 #include "standins/chart_host/inputs/bars.h"
 #include "standins/chart_host/outputs/chart_page.h"
 #include "standins/chart_host/outputs/json_report.h"
@@ -78,6 +79,9 @@ class HostRun {
   public:
     HostRun(Options options, const std::string& program, std::ostream& out)
         : options_(std::move(options)), program_(program), out_(out) {}
+    HostRun(const HostRun&) = delete;
+    HostRun& operator=(const HostRun&) = delete;
+    ~HostRun() { StopStudies(); }
 
     // The steps in their order; false when one failed, with why in error().
     bool Run();
@@ -88,14 +92,18 @@ class HostRun {
 
   private:
     // Each false on a failure, with why in error_.
-    bool ReadInputs();
+    bool ReadLogin();
     bool LoadStudy();
     void SetUpCharts();
+    void StartStudies();
+    bool LoadBars();
     bool CheckSvgDays();
     bool MakeOutputFolder();
     void StartPages();
     void StartSvgColumns();
-    void RunStudies();
+    void FinishStudies();
+    // Makes the studies end soon, at their last calls, and waits for them.
+    void StopStudies();
     bool StageOutputs();
     // Each gives why it failed, or nothing.
     std::string StageSvgs();
@@ -109,9 +117,10 @@ class HostRun {
     const std::string program_;
     std::ostream& out_;
     std::string error_;
-    std::vector<Bars> bars_;
     host_runtime::StudyLibrary library_;
     std::unique_ptr<ChartSession> session_;
+    std::vector<std::unique_ptr<ArrivingBars>> arriving_;  // each chart's, as its file is read
+    std::optional<standins::SideJob> studies_;
     std::vector<BarRange> svg_ranges_;
     std::vector<std::vector<Column>> svg_columns_;
     std::optional<standins::SideJob> svg_columns_job_;  // gathering svg_columns_
@@ -122,33 +131,48 @@ class HostRun {
     std::vector<standins::StagedFile> files_;
     std::size_t svg_bytes_ = 0, page_bytes_ = 0;
     struct {
-        Clock::time_point start, bars_loaded, studies_run, report_written, others_staged,
-            outputs_staged, written;
+        Clock::time_point start, bars_loaded, studies_started, studies_run, report_written,
+            others_staged, outputs_staged, written;
         double svgs_alone = 0;  // on their own thread
     } times_;
 };
 
+// The studies calculate on each chart's bars as its file is read, on a thread of their own.
 bool HostRun::Run() {
-    if (!ReadInputs() || !LoadStudy()) return false;
+    if (!ReadLogin() || !LoadStudy()) return false;
     SetUpCharts();
-    if (!CheckSvgDays() || !MakeOutputFolder()) return false;
+    StartStudies();
+    if (!LoadBars() || !CheckSvgDays() || !MakeOutputFolder()) {
+        StopStudies();
+        return false;
+    }
     StartPages();
     StartSvgColumns();
-    RunStudies();
+    FinishStudies();
     return StageOutputs() && PutInPlace();
 }
 
 // A login typed at the terminal is no part of the time taken.
-bool HostRun::ReadInputs() {
+bool HostRun::ReadLogin() {
     if (!ReadLoginFiles(options_, error_)) return false;
     times_.start = Clock::now();
     standins::RemoveTemporariesOnInterrupt();
-    bars_.resize(options_.charts.size());
-    for (std::size_t i = 0; i < options_.charts.size(); ++i) {
-        if (!LoadBarsFile(options_.charts[i].bars_file, bars_[i], error_)) return false;
+    return true;
+}
+
+// The charts in turn, up to one that fails.
+bool HostRun::LoadBars() {
+    const auto& charts = session_->charts();
+    std::size_t loaded = 0;
+    for (; loaded < charts.size(); ++loaded) {
+        BlockReading reading;
+        reading.arriving = arriving_[loaded].get();
+        Chart& chart = *charts[loaded];
+        if (!LoadBarsFile(options_.charts[loaded].bars_file, reading, chart.bars, error_)) break;
+        chart.day_count = chart.bars.DayCount();
     }
     times_.bars_loaded = Clock::now();
-    return true;
+    return loaded == charts.size();
 }
 
 bool HostRun::LoadStudy() {
@@ -160,18 +184,34 @@ bool HostRun::LoadStudy() {
     return true;
 }
 
-// A chart without --instance gets one with the study's defaults.
+// A chart without --instance gets one with the study's defaults. The charts' bars are yet to come.
 void HostRun::SetUpCharts() {
-    for (std::size_t i = 0; i < options_.charts.size(); ++i) {
-        ChartOptions& chart_options = options_.charts[i];
-        Chart& chart = session_->AddChart(BaseName(chart_options.bars_file), std::move(bars_[i]),
+    for (ChartOptions& chart_options : options_.charts) {
+        Chart& chart = session_->AddChart(BaseName(chart_options.bars_file), Bars{},
                                           chart_options.drawings_in_use);
+        arriving_.push_back(std::make_unique<ArrivingBars>());
+        chart.arriving = arriving_.back().get();
         if (chart_options.instances.empty()) chart_options.instances.emplace_back();
         for (const InstanceOptions& instance : chart_options.instances) {
             session_->AddInstance(chart, instance.settings);
         }
     }
-    bars_.clear();
+}
+
+void HostRun::StartStudies() {
+    studies_.emplace([this] {
+        times_.studies_started = Clock::now();
+        session_->Run(options_.recalculations);
+        times_.studies_run = Clock::now();
+    });
+}
+
+void HostRun::StopStudies() {
+    if (!studies_) return;
+    session_->Stop();
+    // A chart whose file is not read through gets no more rows.
+    for (const auto& arriving : arriving_) arriving->Fail();
+    studies_.reset();
 }
 
 bool HostRun::CheckSvgDays() {
@@ -232,9 +272,8 @@ void HostRun::StartSvgColumns() {
     });
 }
 
-void HostRun::RunStudies() {
-    session_->Run(options_.recalculations);
-    times_.studies_run = Clock::now();
+void HostRun::FinishStudies() {
+    studies_.reset();
     // The reasons go in the report and the pages as well.
     no_zones_ =
         ExplainInstancesWithoutZones(*session_, options_.charts, program_, options_.study_library);
@@ -356,7 +395,9 @@ void HostRun::SumUp() const {
     };
     seconds("", Seconds(times_.start, times_.written));
     seconds(" (bars ", Seconds(times_.start, times_.bars_loaded));
-    seconds(", study ", Seconds(times_.bars_loaded, times_.studies_run));
+    // The studies' own time, which began during the bars'.
+    seconds(", study ", Seconds(times_.studies_started, times_.studies_run));
+    seconds(" from ", Seconds(times_.start, times_.studies_started));
     // The outputs: the SVGs on their thread beside the report's requests here, then the report's
     // wait for the SVGs and the pages before its end.
     seconds(", outputs ", Seconds(times_.studies_run, times_.outputs_staged));

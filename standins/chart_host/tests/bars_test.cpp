@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "standins/chart_host/inputs/date_time_text.h"
@@ -377,8 +379,34 @@ std::string MinuteRow(int i, const char* end = "\n") {
     return row;
 }
 
+// What a study's thread sees of the rows of a file being read, following them as they arrive.
+struct RowsFollowed {
+    std::vector<double> seen;  // each row as it was first seen
+    bool changed = false;      // a row seen before was different later
+    ArrivingBars::Rows last;   // the rows at the end
+};
+
+RowsFollowed FollowRows(ArrivingBars& arriving) {
+    RowsFollowed followed;
+    std::unique_lock<standins::Mutex> use(arriving.in_use());
+    for (ArrivingBars::Rows rows = arriving.Now();; rows = arriving.Beyond(rows.count, use)) {
+        // Every row seen so far, read again where the rows now are.
+        for (std::size_t r = 0; r < std::min(rows.count, followed.seen.size()); ++r) {
+            followed.changed |= rows.date_times[r] != followed.seen[r];
+        }
+        for (std::size_t r = followed.seen.size(); r < rows.count; ++r) {
+            followed.seen.push_back(rows.date_times[r]);
+        }
+        if (rows.ended) {
+            followed.last = rows;
+            return followed;
+        }
+    }
+}
+
 // Loads `text` from a file in each way of `readings`: the bars that ParseBarsCsv reads from it,
-// or its error, which is returned.
+// or its error, which is returned. Each way is also followed, row by row, as the studies follow
+// a chart's rows while its file is read: the rows handed on are the bars', and stay as they were.
 std::string ExpectLoadsAsParsed(const std::string& text, const std::string& what,
                                 const std::vector<BlockReading>& readings = kSmallBlocks) {
     // A file of each test's own: the tests may run side by side.
@@ -400,6 +428,24 @@ std::string ExpectLoadsAsParsed(const std::string& text, const std::string& what
         EXPECT_EQ(LoadBarsFile(path, reading, loaded, load_error), parses) << load_error;
         EXPECT_EQ(load_error, parse_error);
         ExpectSameBars(loaded, parsed);
+
+        ArrivingBars arriving;
+        RowsFollowed followed;
+        std::thread follower([&] { followed = FollowRows(arriving); });
+        BlockReading handing_on = reading;
+        handing_on.arriving = &arriving;
+        Bars loaded_handing_on;
+        EXPECT_EQ(LoadBarsFile(path, handing_on, loaded_handing_on, load_error), parses);
+        follower.join();
+        EXPECT_FALSE(followed.changed);
+        if (parses) {
+            EXPECT_EQ(followed.seen, parsed.date_times);
+            EXPECT_EQ(followed.last.date_times, loaded_handing_on.date_times.data());
+            EXPECT_EQ(followed.last.count, parsed.size());
+        } else {
+            EXPECT_EQ(followed.last.count, 0u);
+            EXPECT_EQ(followed.last.date_times, nullptr);
+        }
     }
     std::filesystem::remove(standins::SystemPath(path));
     return parse_error;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "host/host_array.h"
 #include "platform/platform.h"
@@ -249,6 +251,117 @@ TEST_F(FixtureStudy, TheReportOfManyRequestsIsMadeInPiecesThatJoinToTheWholeText
     for (int day = 0; day < kDays; ++day) {
         ASSERT_EQ(report["requests"][static_cast<std::size_t>(day)]["bar"], day);
     }
+}
+
+// A study of the test's own that notes what each call shows it: the bar, the count of
+// date-times in its record and the bar's date-time as a study reads it.
+struct CallSeen {
+    bool last;
+    std::int32_t bar;
+    std::int32_t count;
+    double date_time;
+};
+std::vector<CallSeen> calls_seen;
+std::atomic<std::size_t> calls_made = 0;  // for another thread to wait on
+
+void NotingStudy(host::StudyInterface* sc) {
+    if (sc->IsDefaultsCall != 0) return;
+    calls_seen.push_back({sc->IsLastCall != 0, sc->BarIndex, sc->BarDateTimes.Count,
+                          host::HostArrayElement(sc->BarDateTimes, sc->BarIndex)});
+    ++calls_made;
+}
+
+void ForgetCalls() {
+    calls_seen.clear();
+    calls_made = 0;
+}
+
+// A chart whose bars come in runs from another thread, as a file's rows come while it is read,
+// moving twice on the way: the study is called on every bar in turn, each call showing the rows
+// come so far, then calculated again on them all. When the reading fails, the calculation stops
+// at the last row that came, and the calls after it show no bars.
+TEST(ChartSession, CalculatesOnBarsAsTheyArrive) {
+    const Bars all = TwoDays(40, 60);
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the reading fails after 56 bars" : "the whole file");
+        ForgetCalls();
+        ChartSession session(NotingStudy);
+        Chart& chart = session.AddChart("a.csv", Bars{});
+        ArrivingBars arriving;
+        chart.arriving = &arriving;
+        session.AddInstance(chart);
+        std::thread reading([&] {
+            std::vector<double> rows;
+            rows.reserve(30);
+            for (std::size_t from = 0; from < all.size(); from += 7) {
+                if (fails && from > 50) {
+                    // Once the rows that came are calculated: a failure takes them all away.
+                    while (calls_made < from) std::this_thread::yield();
+                    arriving.Fail();
+                    return;
+                }
+                const std::size_t to = std::min(from + 7, all.size());
+                std::unique_lock<standins::Mutex> hold;
+                if (to > rows.capacity()) hold = arriving.HoldWhileMoving();
+                rows.insert(rows.end(), all.date_times.begin() + static_cast<std::ptrdiff_t>(from),
+                            all.date_times.begin() + static_cast<std::ptrdiff_t>(to));
+                arriving.Publish(rows.data(), rows.size());
+            }
+            const std::unique_lock<standins::Mutex> hold = arriving.HoldWhileMoving();
+            chart.bars = all;
+            arriving.End(chart.bars.date_times.data(), chart.bars.size());
+        });
+        session.Run(1);
+        reading.join();
+
+        const std::int32_t bars = fails ? 56 : 100;
+        std::size_t call = 0;
+        for (int calculation = 1; calculation <= (fails ? 1 : 2); ++calculation) {
+            for (std::int32_t bar = 0; bar < bars; ++bar, ++call) {
+                ASSERT_LT(call, calls_seen.size());
+                const CallSeen& seen = calls_seen[call];
+                EXPECT_FALSE(seen.last);
+                EXPECT_EQ(seen.bar, bar);
+                EXPECT_GT(seen.count, bar);
+                EXPECT_LE(seen.count, bars);
+                if (calculation == 2) {
+                    EXPECT_EQ(seen.count, bars);
+                }
+                EXPECT_EQ(seen.date_time, all.date_times[static_cast<std::size_t>(bar)]);
+            }
+        }
+        ASSERT_EQ(calls_seen.size(), call + 1);
+        EXPECT_TRUE(calls_seen.back().last);
+        EXPECT_EQ(calls_seen.back().bar, fails ? 0 : 99);
+        EXPECT_EQ(calls_seen.back().count, fails ? 0 : 100);
+    }
+}
+
+// A run stopped from another thread makes no more calculations and ends with the last calls.
+TEST(ChartSession, AStoppedRunGoesOnToTheLastCalls) {
+    ForgetCalls();
+    ChartSession session(NotingStudy);
+    Chart& chart = session.AddChart("a.csv", Bars{});
+    ArrivingBars arriving;
+    chart.arriving = &arriving;
+    session.AddInstance(chart);
+    session.AddInstance(session.AddChart("b.csv", TwoDays(3, 3)));
+    const std::vector<double> rows = {45355.5, 45355.6};
+    std::thread stopping([&] {
+        arriving.Publish(rows.data(), rows.size());
+        while (calls_made < 2) std::this_thread::yield();
+        session.Stop();
+        arriving.Fail();
+    });
+    session.Run(3);
+    stopping.join();
+    // Two calculation calls on the first chart, none on the second; each instance's last call.
+    ASSERT_EQ(calls_seen.size(), 4u);
+    EXPECT_FALSE(calls_seen[1].last);
+    EXPECT_TRUE(calls_seen[2].last);
+    EXPECT_EQ(calls_seen[2].count, 0);
+    EXPECT_TRUE(calls_seen[3].last);
+    EXPECT_EQ(calls_seen[3].count, 6);
 }
 
 }  // namespace

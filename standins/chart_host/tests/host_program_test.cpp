@@ -661,7 +661,8 @@ TEST(EveryProgram, ShowsTheControlCharactersOfItsInputEscaped) {
         std::string says;
     } runs[] = {
         {BRK_CHART_HOST,
-         {"--study", standins::SystemPath(BRK_FIXTURE_STUDY), "--chart", "bars.csv"},
+         {"--study", standins::SystemPath(BRK_FIXTURE_STUDY), "--study-name", "DayMarks", "--chart",
+          "bars.csv"},
          "field 5 (close) \"" + shown + "\\x00\" is not a number"},
         {BRK_CHART_HOST,
          {"--study", "x.dll", "--chart", "b.csv", "--width", argument},

@@ -92,13 +92,14 @@ TEST_F(HostRunTest, CountsEachChartsRefusalsOnceForItsPageAndTheSummary) {
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     const std::string page1 = Read("out/chart-1.html"), page2 = Read("out/chart-2.html");
     const std::size_t svg_bytes = Read("out/chart-1.svg").size() + Read("out/chart-2.svg").size();
-    EXPECT_EQ(TimesMarked(run.out),
-              "chart_host: 2 charts, 300 bars, 5 days, 2 zones drawn (5 drawing requests, 3 "
-              "refused), svg " +
-                  std::to_string(svg_bytes) + " bytes, page " +
-                  std::to_string(page1.size() + page2.size()) +
-                  " bytes; time T s (bars T s, study T s, outputs T s (svg T s beside report T "
-                  "s, then waiting T s), renames T s)\n");
+    EXPECT_EQ(
+        TimesMarked(run.out),
+        "chart_host: 2 charts, 300 bars, 5 days, 2 zones drawn (5 drawing requests, 3 "
+        "refused), svg " +
+            std::to_string(svg_bytes) + " bytes, page " +
+            std::to_string(page1.size() + page2.size()) +
+            " bytes; time T s (bars T s, study T s from T s, outputs T s (svg T s beside report "
+            "T s, then waiting T s), renames T s)\n");
     EXPECT_NE(page1.find("(3 drawing requests, 3 refused)"), std::string::npos);
     EXPECT_NE(page2.find("(2 drawing requests, 0 refused)"), std::string::npos);
     // The instance that drew nothing is explained after the summary, on the error stream.
