@@ -42,13 +42,34 @@ double PairwiseSum(const double* values, std::size_t first, std::size_t end, int
 
 }  // namespace
 
-bool VolumesAddExactly(const std::vector<double>& volumes) {
+VolumeFacts FindVolumeFacts(const std::vector<double>& volumes, standins::WorkerPool* pool) {
+    constexpr std::size_t kVolumesPerPart = std::size_t{64} << 10;
+    const std::size_t parts = (volumes.size() + kVolumesPerPart - 1) / kVolumesPerPart;
+    struct PartFacts {
+        bool any = false, whole = true;
+        double sum = 0;
+    };
+    std::vector<PartFacts> found(parts);
+    standins::RunParts(pool, parts, [&](std::size_t part) {
+        PartFacts& facts = found[part];
+        const std::size_t end = std::min(volumes.size(), (part + 1) * kVolumesPerPart);
+        for (std::size_t i = part * kVolumesPerPart; i < end; ++i) {
+            const double v = volumes[i];
+            facts.any |= v != 0;
+            facts.whole &= IsWhole(v) && !std::signbit(v);
+            facts.sum += v;
+        }
+    });
+    // A sum of whole volumes that is not exact reaches 2^53 or more, in parts as in one.
+    VolumeFacts facts;
     double sum = 0;
-    for (const double v : volumes) {
-        if (!IsWhole(v) || std::signbit(v)) return false;
-        sum += v;
+    for (const PartFacts& part : found) {
+        facts.any |= part.any;
+        facts.add_exactly &= part.whole;
+        sum += part.sum;
     }
-    return sum < 0x1p53;
+    facts.add_exactly &= sum < 0x1p53;
+    return facts;
 }
 
 ColumnValues::ColumnValues(const Bars& bars, int decimals, bool volumes_add_exactly,

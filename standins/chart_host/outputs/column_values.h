@@ -8,6 +8,7 @@
 #include "standins/chart_host/inputs/bars.h"
 #include "standins/chart_host/outputs/page_layout.h"
 #include "standins/chart_host/outputs/whole_numbers.h"
+#include "standins/common/worker_pool.h"
 
 namespace bz::chart_host {
 
@@ -18,9 +19,14 @@ struct MergedLevel {
     const double *high = nullptr, *low = nullptr, *volume = nullptr;
 };
 
-// Whole volumes, none a negative zero, whose sum stays within the doubles' whole numbers: every
-// partial sum is exact, so that any order of adding gives the pairwise sum.
-bool VolumesAddExactly(const std::vector<double>& volumes);
+// What the volumes are like, found in parts on `pool`'s threads when one is given.
+struct VolumeFacts {
+    bool any = false;  // some volume is not zero
+    // Whole volumes, none a negative zero, whose sum stays within the doubles' whole numbers:
+    // every partial sum is exact, so that any order of adding gives the pairwise sum.
+    bool add_exactly = true;
+};
+VolumeFacts FindVolumeFacts(const std::vector<double>& volumes, standins::WorkerPool* pool);
 
 class ColumnValues {
   public:

@@ -87,9 +87,9 @@ PageBarsEncoder::PageBarsEncoder(const Bars& bars, std::size_t top_level_candles
                                  standins::WorkerPool* pool)
     : bars_(bars), pool_(pool), decimals_(PriceDecimals(bars, pool)) {
     const std::size_t n = bars.size();
-    has_volume_ =
-        std::any_of(bars.volume.begin(), bars.volume.end(), [](double v) { return v != 0; });
-    volumes_add_exactly_ = VolumesAddExactly(bars.volume);
+    const VolumeFacts volumes = FindVolumeFacts(bars.volume, pool);
+    has_volume_ = volumes.any;
+    volumes_add_exactly_ = volumes.add_exactly;
 
     // The bytes hold the levels from the top down, the bars last: a page can draw the whole chart
     // from its first blocks. The layout lists the columns in the reading order.

@@ -66,7 +66,7 @@ class PageBarsEncoder {
     standins::WorkerPool* pool_;
     int decimals_;
     bool has_volume_ = false;
-    bool volumes_add_exactly_ = false;  // see VolumesAddExactly
+    bool volumes_add_exactly_ = false;  // see VolumeFacts
     std::vector<PageColumn> columns_;   // in the bytes' order
     std::vector<double> kept_high_, kept_low_, kept_volume_;
     MergedLevel kept_;  // count 0: none kept

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "standins/chart_host/outputs/column_values.h"
 #include "standins/chart_host/outputs/deflate_block.h"
 #include "standins/chart_host/outputs/price_decimals.h"
 #include "standins/common/worker_pool.h"
@@ -176,6 +177,40 @@ TEST(EncodePageBars, StoresEachColumnInTheSmallestExactForm) {
     // 2,000 bars: 4 x 2 + 4 + 8 bytes each at level 0, and 4 + 3 x 2 + 8 for each of the 56
     // candles of the levels stored (32, 16 and 8 of them), each column from a multiple of 8.
     EXPECT_LT(encoded.bytes.size(), 2000u * 20 + 56u * 18 + 15 * 8);
+}
+
+// Found in parts as in one pass, whichever part holds what spoils them; a sum that passes 2^53
+// only once the parts are added is not exact either.
+TEST(FindVolumeFacts, FindsInPartsWhatOnePassFinds) {
+    constexpr std::size_t kCount = 300000;  // several parts
+    const auto with = [](std::size_t at, double value) {
+        std::vector<double> volumes(kCount, 7);
+        volumes[at] = value;
+        return volumes;
+    };
+    const struct {
+        const char* what;
+        std::vector<double> volumes;
+        bool any, add_exactly;
+    } cases[] = {
+        {"whole volumes", with(0, 7), true, true},
+        {"none", std::vector<double>(kCount, 0), false, true},
+        {"all zero but the last", with(kCount - 1, 3), true, true},
+        {"a fraction in a late part", with(250000, 0.5), true, false},
+        {"a negative zero", with(140000, -0.0), true, false},
+        {"whole, their sum past 2^53 across parts", std::vector<double>(kCount, 0x1p35), true,
+         false},
+        {"no volumes at all", {}, false, true},
+    };
+    standins::WorkerPool pool(4);
+    for (const auto& c : cases) {
+        for (standins::WorkerPool* on : {static_cast<standins::WorkerPool*>(nullptr), &pool}) {
+            SCOPED_TRACE(std::string(c.what) + (on ? " on a pool" : " on one thread"));
+            const VolumeFacts facts = FindVolumeFacts(c.volumes, on);
+            EXPECT_EQ(facts.any, c.any);
+            EXPECT_EQ(facts.add_exactly, c.add_exactly);
+        }
+    }
 }
 
 // Volumes that do not add exactly are added as each level merges the one below, pairwise, so that
