@@ -109,12 +109,14 @@ void ChartSession::Calculate(Chart& chart, StudyInstance& instance, int calculat
 void ChartSession::LastCall(Chart& chart, StudyInstance& instance) {
     // A chart whose file was being read has ended by now; when its reading failed, the rows it
     // had handed on are gone.
-    auto bars = static_cast<std::int32_t>(chart.bars.size());
+    std::int32_t bars = 0;
     if (chart.arriving != nullptr) {
         const ArrivingBars::Rows rows = chart.arriving->Now();
         bars = static_cast<std::int32_t>(rows.count);
         instance.record.BarDateTimes.Data = const_cast<double*>(rows.date_times);
         instance.record.BarDateTimes.Count = bars;
+    } else {
+        bars = static_cast<std::int32_t>(chart.bars.size());
     }
     const std::int32_t last_bar = bars - 1;
     Call(chart, instance, CallKind::kLast, last_bar < 0 ? 0 : last_bar, 0);
