@@ -276,6 +276,18 @@ void ForgetCalls() {
     calls_made = 0;
 }
 
+// The noting study, with the calls seen so far forgotten, on a chart whose bars are yet to come.
+struct ArrivingChart {
+    ArrivingChart() {
+        ForgetCalls();
+        chart.arriving = &arriving;
+        session.AddInstance(chart);
+    }
+    ChartSession session{NotingStudy};
+    Chart& chart = session.AddChart("a.csv", Bars{});
+    ArrivingBars arriving;
+};
+
 // A chart whose bars come in runs from another thread, as a file's rows come while it is read,
 // moving twice on the way: the study is called on every bar in turn, each call showing the rows
 // come so far, then calculated again on them all. When the reading fails, the calculation stops
@@ -284,12 +296,10 @@ TEST(ChartSession, CalculatesOnBarsAsTheyArrive) {
     const Bars all = TwoDays(40, 60);
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "the reading fails after 56 bars" : "the whole file");
-        ForgetCalls();
-        ChartSession session(NotingStudy);
-        Chart& chart = session.AddChart("a.csv", Bars{});
-        ArrivingBars arriving;
-        chart.arriving = &arriving;
-        session.AddInstance(chart);
+        ArrivingChart arriving_chart;
+        ChartSession& session = arriving_chart.session;
+        Chart& chart = arriving_chart.chart;
+        ArrivingBars& arriving = arriving_chart.arriving;
         std::thread reading([&] {
             std::vector<double> rows;
             rows.reserve(30);
@@ -339,12 +349,9 @@ TEST(ChartSession, CalculatesOnBarsAsTheyArrive) {
 
 // A run stopped from another thread makes no more calculations and ends with the last calls.
 TEST(ChartSession, AStoppedRunGoesOnToTheLastCalls) {
-    ForgetCalls();
-    ChartSession session(NotingStudy);
-    Chart& chart = session.AddChart("a.csv", Bars{});
-    ArrivingBars arriving;
-    chart.arriving = &arriving;
-    session.AddInstance(chart);
+    ArrivingChart arriving_chart;
+    ChartSession& session = arriving_chart.session;
+    ArrivingBars& arriving = arriving_chart.arriving;
     session.AddInstance(session.AddChart("b.csv", TwoDays(3, 3)));
     const std::vector<double> rows = {45355.5, 45355.6};
     std::thread stopping([&] {
