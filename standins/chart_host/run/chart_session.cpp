@@ -8,6 +8,13 @@
 namespace bz::chart_host {
 namespace {
 
+// Shows the instance's record the rows of a chart whose file is being read, or was; their count.
+std::int32_t ShowRows(host::StudyInterface& sc, const ArrivingBars::Rows& rows) {
+    sc.BarDateTimes.Data = const_cast<double*>(rows.date_times);
+    sc.BarDateTimes.Count = static_cast<std::int32_t>(rows.count);
+    return sc.BarDateTimes.Count;
+}
+
 // The bars a calculation may call the study on, which the instance's record shows (its
 // date-times and their count): all the chart's, or, while its file is read, those read so far,
 // held for the calculation but while it waits for more.
@@ -19,7 +26,7 @@ class BarsInReach {
           count_(arriving_ == nullptr ? static_cast<std::int32_t>(chart.bars.size()) : 0) {
         if (arriving_ == nullptr) return;
         use_ = std::unique_lock<standins::Mutex>(arriving_->in_use());
-        Show(arriving_->Now());
+        count_ = ShowRows(sc_, arriving_->Now());
     }
 
     // Whether bar `bar` is there, waiting for it while the file is read.
@@ -28,14 +35,8 @@ class BarsInReach {
   private:
     bool Await(std::int32_t bar) {
         if (arriving_ == nullptr) return false;
-        Show(arriving_->Beyond(static_cast<std::size_t>(bar), use_));
+        count_ = ShowRows(sc_, arriving_->Beyond(static_cast<std::size_t>(bar), use_));
         return bar < count_;
-    }
-
-    void Show(const ArrivingBars::Rows& rows) {
-        sc_.BarDateTimes.Data = const_cast<double*>(rows.date_times);
-        sc_.BarDateTimes.Count = static_cast<std::int32_t>(rows.count);
-        count_ = sc_.BarDateTimes.Count;
     }
 
     ArrivingBars* const arriving_;
@@ -67,7 +68,7 @@ void ChartSession::Run(int recalculations) {
     for (auto& chart : charts_) {
         for (auto& instance : chart->instances) DefaultsCall(*chart, *instance);
     }
-    for (int calculation = 1; calculation <= 1 + recalculations && !stopped(); ++calculation) {
+    for (int calculation = 1; calculation <= 1 + recalculations; ++calculation) {
         for (auto& chart : charts_) {
             for (auto& instance : chart->instances) {
                 if (!instance->removed && !stopped()) Calculate(*chart, *instance, calculation);
@@ -109,15 +110,9 @@ void ChartSession::Calculate(Chart& chart, StudyInstance& instance, int calculat
 void ChartSession::LastCall(Chart& chart, StudyInstance& instance) {
     // A chart whose file was being read has ended by now; when its reading failed, the rows it
     // had handed on are gone.
-    std::int32_t bars = 0;
-    if (chart.arriving != nullptr) {
-        const ArrivingBars::Rows rows = chart.arriving->Now();
-        bars = static_cast<std::int32_t>(rows.count);
-        instance.record.BarDateTimes.Data = const_cast<double*>(rows.date_times);
-        instance.record.BarDateTimes.Count = bars;
-    } else {
-        bars = static_cast<std::int32_t>(chart.bars.size());
-    }
+    const std::int32_t bars = chart.arriving != nullptr
+                                  ? ShowRows(instance.record, chart.arriving->Now())
+                                  : static_cast<std::int32_t>(chart.bars.size());
     const std::int32_t last_bar = bars - 1;
     Call(chart, instance, CallKind::kLast, last_bar < 0 ? 0 : last_bar, 0);
 }
