@@ -60,7 +60,38 @@ std::string RealText(float value) {
 
 void AppendRealText(std::string& out, double value) { AppendShortest(out, value); }
 
+namespace {
+
+// The quick road for AppendFixed, where the rounding is sure. A product with an exact power of
+// ten is rounded to the nearest double, which keeps its side of every half below 2^52 (each is a
+// double there), so only a product that is a half itself needs the exact value's digits. False
+// leaves those, large values, infinities and NaN to the exact formatter.
+bool AppendFixedQuickly(std::string& out, double value, int decimals) {
+    if (decimals < 0 || decimals > 6) return false;
+    const double scaled = std::fabs(value) * number_text_detail::kPowersOfTen[decimals];
+    if (!(scaled < 0x1p52)) return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;  // exact
+    if (fraction == 0.5) return false;
+    auto digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char text[26];  // a sign, 16 whole digits, the point and 6 decimals
+    char* const end = text + sizeof text;
+    char* p = end;
+    for (int d = 0; d < decimals; ++d, digits /= 10) *--p = static_cast<char>('0' + digits % 10);
+    if (decimals > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    } while (digits != 0);
+    if (std::signbit(value)) *--p = '-';  // as printf writes -0.001 and -0.0: "-0.00"
+    out.append(p, end);
+    return true;
+}
+
+}  // namespace
+
 void AppendFixed(std::string& out, double value, int decimals) {
+    if (AppendFixedQuickly(out, value, decimals)) return;
     char text[352];  // the longest fixed text of a double, with 17 decimals
     const auto result =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);

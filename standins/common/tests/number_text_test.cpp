@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace bz::standins {
 namespace {
@@ -145,10 +148,26 @@ TEST(AppendFixed, WritesWhatPrintfWritesForTheSameDecimals) {
                             -1e15,
                             1e300,
                             std::numeric_limits<double>::max(),
-                            std::numeric_limits<double>::denorm_min()};
-    for (int i = 0; i < 20000 + static_cast<int>(std::size(edges)); ++i) {
-        const double value = i < static_cast<int>(std::size(edges)) ? edges[i] : spread(random);
-        for (const int decimals : {0, 1, 2, 3}) {
+                            std::numeric_limits<double>::denorm_min(),
+                            0x1p52 / 100,
+                            std::nextafter(0x1p52 / 100, 0.0),
+                            -0x1p52 / 1e6,
+                            4503599627370495.5,
+                            -0.001};
+    // Values at and beside halves of the last decimal, where a rounding taken from a product
+    // that is not exact would go the wrong way.
+    std::vector<double> values(std::begin(edges), std::end(edges));
+    std::uniform_int_distribution<std::int64_t> whole(-2'000'000, 2'000'000);
+    for (int i = 0; i < 3000; ++i) {
+        const double half = (static_cast<double>(whole(random)) + 0.5) / (i % 2 == 0 ? 100 : 1000);
+        for (const double near : {half, std::nextafter(half, -1e300), std::nextafter(half, 1e300),
+                                  half * (1 + 0x1p-30), half * (1 - 0x1p-30)})
+            values.push_back(near);
+    }
+    for (int i = 0; i < 20000; ++i) values.push_back(spread(random));
+    for (int i = 0; i < 2000; ++i) values.push_back(std::ldexp(spread(random), i % 60 - 20));
+    for (const double value : values) {
+        for (const int decimals : {0, 1, 2, 3, 6, 7}) {
             std::string fixed = "x";
             AppendFixed(fixed, value, decimals);
             char printed[400];
