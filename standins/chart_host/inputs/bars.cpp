@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -394,6 +395,7 @@ class BlockLoad {
           parsed_(parsed),
           error_(error),
           reader_(path, error, parsed, days_),
+          block_bytes_(block_bytes),
           pool_(threads),
           part_count_(standins::PartsFor(pool_.threads())),
           blocks_{LineBlock(block_bytes, kMaxBarsLineBytes),
@@ -402,8 +404,12 @@ class BlockLoad {
     bool Load(std::optional<std::uintmax_t> file_size) {
         int failure = 0;
         if (!blocks_[0].Fill(file_, {}, failure)) return Unread(1, failure);
+        if (file_size && !blocks_[0].lines().empty())
+            ReserveForFile(blocks_[0].lines(), *file_size, parsed_);
+        // The first block's first lines alone: their rows reach the studies while the rest is
+        // read as the next block.
+        blocks_[0].Shorten(std::max<std::size_t>(1, block_bytes_ / 32));
         std::string_view text = blocks_[0].lines();
-        if (file_size && !text.empty()) ReserveForFile(text, *file_size, parsed_);
         // The first line alone, on this thread: a header, or the first bar.
         const std::size_t first_end = text.find('\n');
         const std::string_view first =
@@ -426,8 +432,9 @@ class BlockLoad {
             std::size_t foreseen = 0;
             if (more && file_size && !text.empty()) {
                 const std::uintmax_t left = *file_size > through ? *file_size - through : 0;
-                foreseen = static_cast<std::size_t>(
-                    parts.lines() * std::min<std::uintmax_t>(left, text.size()) / text.size());
+                const std::uintmax_t next_bytes =
+                    std::min<std::uintmax_t>(left, std::max(text.size(), block_bytes_));
+                foreseen = static_cast<std::size_t>(parts.lines() * next_bytes / text.size());
             }
             const bool plain =
                 ReadWhileReadingNext(now, before, more, before + parts.lines() + foreseen);
@@ -445,7 +452,7 @@ class BlockLoad {
                 return true;
             }
             const std::size_t end = plain ? before + parts.lines() : parsed_.size();
-            HandOn(end);
+            if (!plain) HandOn(end);  // a plain block's rows were handed on as it was read
             if (next_failed_) return Unread(lines_read + 1, next_failure_);
             text = blocks_[now ^ 1].lines();
             through += text.size();
@@ -495,6 +502,8 @@ class BlockLoad {
         part_ok_.assign(parts.parts(), 1);
         part_days_.assign(parts.parts(), DayTally{});
         next_failed_ = false;
+        std::atomic<std::size_t> parts_left{parts.parts()};
+        bool plain = false;  // found by the part read last
         constexpr std::size_t kFirstPart = 1 + columns.size();
         pool_.Run(kFirstPart + parts.parts(), [&](std::size_t task) {
             if (task == 0) {
@@ -518,18 +527,30 @@ class BlockLoad {
             const bool ok =
                 ReadPart(parts.part(c), rows, before + parts.lines_before[c], part_days_[c]);
             part_ok_[c] = ok ? 1 : 0;
+            if (parts_left.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+            // The block's rows go to the studies as soon as they are read, while the next block
+            // may still be on its way in.
+            plain = AllPartsPlain(parts, before);
+            if (plain) HandOn(before + parts.lines());
         });
+        if (parts.parts() == 0) plain = true;
+        if (!plain) return false;
+        for (const DayTally& part_days : part_days_) days_.Join(part_days);
+        return true;
+    }
+
+    // Whether every part of the block just read is bars, each part's first after the bar before
+    // it (in the part before or the block before).
+    bool AllPartsPlain(const standins::LineParts& parts, std::size_t before) const {
         if (!std::all_of(part_ok_.begin(), part_ok_.end(), [](char ok) { return ok != 0; })) {
             return false;
         }
-        // Each part's first bar after the bar before it, in the part before or the block before.
         const std::vector<double>& date_times = parsed_.date_times;
         for (std::size_t c = 0; c < parts.parts(); ++c) {
             if (parts.lines_before[c + 1] == parts.lines_before[c]) continue;
             const std::size_t first = before + parts.lines_before[c];
             if (first != 0 && !(date_times[first] > date_times[first - 1])) return false;
         }
-        for (const DayTally& part_days : part_days_) days_.Join(part_days);
         return true;
     }
 
@@ -541,6 +562,7 @@ class BlockLoad {
     std::string& error_;
     DayTally days_;  // of the bars read so far
     BarsReader reader_;
+    std::size_t block_bytes_;  // a whole block's, from the second on
     standins::WorkerPool pool_;
     const std::size_t part_count_;
     LineBlock blocks_[2];

@@ -58,4 +58,13 @@ bool LineBlock::Fill(std::FILE* file, std::string_view cut, int& failure) {
     }
 }
 
+void LineBlock::Shorten(std::size_t most) {
+    if (complete_ <= most) return;
+    std::size_t complete = most;
+    while (complete != 0 && data_[complete - 1] != '\n') --complete;
+    if (complete == 0) return;
+    complete_ = complete;
+    last_ = false;
+}
+
 }  // namespace bz::chart_host

@@ -21,6 +21,10 @@ class LineBlock {
     // or when the block's first line is longer than `max_line`, with 0 there.
     bool Fill(std::FILE* file, std::string_view cut, int& failure);
 
+    // Holds only the lines that end within the first `most` bytes, where one does: the rest of
+    // the lines join the cut, for the next block.
+    void Shorten(std::size_t most);
+
     std::string_view lines() const { return {data_.get(), complete_}; }
     std::string_view cut() const { return {data_.get() + complete_, held_ - complete_}; }
     // Whether the block reached the file's end: its lines then run to it, and nothing is cut.
