@@ -30,14 +30,15 @@ bool StagedFile::Stage(const std::string& path, std::string_view text, std::stri
 }
 
 bool StagedFile::Stage(const std::string& path,
-                       const std::function<void(const PieceWriter&)>& produce, std::string& error) {
+                       const std::function<void(const PieceWriter&)>& produce, std::string& error,
+                       const std::function<void()>& written) {
     return Stage(
-        path, [&](const PieceWriter& write, const Flusher&) { produce(write); }, error);
+        path, [&](const PieceWriter& write, const Flusher&) { produce(write); }, error, written);
 }
 
 bool StagedFile::Stage(const std::string& path,
                        const std::function<void(const PieceWriter&, const Flusher&)>& produce,
-                       std::string& error) {
+                       std::string& error, const std::function<void()>& written) {
     Discard();
     path_ = path;
     target_ = SystemPath(path);
@@ -75,6 +76,7 @@ bool StagedFile::Stage(const std::string& path,
         [&] {
             if (failure.empty()) failure = staging::FlushWritten(handle);
         });
+    if (failure.empty() && written) written();
     // A flush that failed on the way fails the file, as the last flush may not say so again.
     const std::string flush_failure = flushing.Finish();
     if (failure.empty()) failure = flush_failure;

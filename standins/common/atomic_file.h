@@ -39,17 +39,19 @@ class StagedFile {
     // failure returns false, says why in `error` and leaves no temporary.
     bool Stage(const std::string& path, std::string_view text, std::string& error);
     // The same for a text made in pieces: `produce` hands each piece to the writer it is given,
-    // in order, so that the whole text is never held at once.
+    // in order, so that the whole text is never held at once. `written`, when given, is called
+    // once the whole text is written and before its last flush, which may take a while yet:
+    // size() and crc32() are then final, and change no more, whether or not the flush succeeds.
     using PieceWriter = std::function<void(std::string_view)>;
     bool Stage(const std::string& path, const std::function<void(const PieceWriter&)>& produce,
-               std::string& error);
+               std::string& error, const std::function<void()>& written = {});
     // The same, where `produce` may also call the flusher it is given to push what it has written
     // so far to disk before it goes on (while it waits for the rest, say): the flush before the
     // rename then has only the rest to do.
     using Flusher = std::function<void()>;
     bool Stage(const std::string& path,
                const std::function<void(const PieceWriter&, const Flusher&)>& produce,
-               std::string& error);
+               std::string& error, const std::function<void()>& written = {});
     // Renames the temporary over the target; on failure removes the temporary and says why.
     bool Commit(std::string& error);
     void Discard();

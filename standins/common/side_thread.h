@@ -21,6 +21,8 @@ class SideJob {
     SideJob& operator=(const SideJob&) = delete;
 
     void Wait();
+    // Whether the work runs on a thread of its own, not at Wait.
+    bool beside() const { return thread_.has_value(); }
 
   private:
     std::function<void()> work_;  // the work not yet begun, when it got no thread

@@ -16,10 +16,12 @@ namespace {
 
 using namespace std::string_view_literals;  // literals of known length: no strlen for each field
 
-// The requests of a part of the list (about 360 KB of text), and a thread's share at least: one
-// thread formats a chart of a million bars' few thousand requests in a few milliseconds.
-constexpr std::size_t kRequestsPerPart = 1024;
-constexpr std::size_t kRequestsPerThread = 16384;
+// The requests of a part of the list (about 90 KB of text), and a thread's share at least: a
+// chart of a million bars' few thousand requests go on a few threads, as the report's end is the
+// last of the outputs without a page (measured: 11 ms on one thread, 6.5 on four, in parts small
+// enough that those in hand take no more memory than one thread's did).
+constexpr std::size_t kRequestsPerPart = 256;
+constexpr std::size_t kRequestsPerThread = 2048;
 
 std::string Int(std::int64_t value) { return std::to_string(value); }
 

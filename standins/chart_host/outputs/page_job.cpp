@@ -6,8 +6,8 @@
 
 namespace bz::chart_host {
 
-PageJob::PageJob(const Chart& chart, std::string path, int threads)
-    : chart_(chart), path_(std::move(path)), threads_(threads) {
+PageJob::PageJob(const Chart& chart, std::string path, int threads, Written written)
+    : chart_(chart), path_(std::move(path)), threads_(threads), written_(std::move(written)) {
     job_.emplace([this] { Write(); });
 }
 
@@ -19,13 +19,23 @@ PageJob::~PageJob() {
 }
 
 void PageJob::Write() {
+    bool told = false;
+    const auto tell = [&](const standins::StagedFile* file) {
+        if (!told && written_) written_(file);
+        told = true;
+    };
     {
         // Without a thread of its own the job runs at Finish, or not at all when abandoned.
-        std::lock_guard<standins::Mutex> lock(mutex_);
-        if (abandoned_) return;
+        std::unique_lock<standins::Mutex> lock(mutex_);
+        if (abandoned_) {
+            lock.unlock();
+            tell(nullptr);
+            return;
+        }
     }
     standins::WorkerPool pool(threads_);
     ChartPageWriter page(chart_, &pool);
+    bool whole = false;  // not abandoned on the way
     staged_ = file_.Stage(
         path_,
         [&](const standins::StagedFile::PieceWriter& write,
@@ -42,8 +52,13 @@ void PageJob::Write() {
             if (abandoned_) return;
             lock.unlock();
             page.WriteBody(legend_, counts_, counted);
+            whole = true;
         },
-        error_);
+        error_,
+        [&] {
+            if (whole) tell(&file_);
+        });
+    tell(nullptr);  // when the text was not all written
 }
 
 void PageJob::Release(bool abandoned) {

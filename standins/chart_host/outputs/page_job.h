@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,13 @@ namespace bz::chart_host {
 
 class PageJob {
   public:
+    // Told once, on the job's thread: with the staged file once the page's text is all written
+    // (its last flush may take a while yet), or with none when the page will not be written.
+    using Written = std::function<void(const standins::StagedFile* file)>;
+
     // `threads` for the bars' passes, the job's own among them. The chart must not change until
     // StudiesDone, and must outlive the job.
-    PageJob(const Chart& chart, std::string path, int threads);
+    PageJob(const Chart& chart, std::string path, int threads, Written written = {});
     // A job not finished is abandoned: its temporary is removed.
     ~PageJob();
     PageJob(const PageJob&) = delete;
@@ -31,6 +36,8 @@ class PageJob {
     // Waits for the page. On success hands over its staged file and the page's size; otherwise
     // says why in `error`.
     bool Finish(standins::StagedFile& file, std::size_t& bytes, std::string& error);
+    // Whether the page is made on a thread of its own; if not, it is made only at Finish.
+    bool beside() const { return job_ && job_->beside(); }
 
   private:
     void Write();
@@ -39,6 +46,7 @@ class PageJob {
     const Chart& chart_;
     const std::string path_;
     const int threads_;
+    const Written written_;
     standins::Mutex mutex_;
     standins::ConditionVariable released_;
     bool studies_done_ = false, abandoned_ = false;

@@ -19,6 +19,7 @@
 #include "standins/chart_host/run/chart_session.h"
 #include "standins/chart_host/run/instance_legend.h"
 #include "standins/chart_host/run/no_zones_reason.h"
+#include "standins/chart_host/run/written_outputs.h"
 #include "standins/common/atomic_file.h"
 #include "standins/common/day_serial.h"
 #include "standins/common/interrupt_cleanup.h"
@@ -108,7 +109,6 @@ class HostRun {
     // Each gives why it failed, or nothing.
     std::string StageSvgs();
     std::string FinishPages();
-    std::vector<SiblingOutput> Siblings() const;
     bool PutInPlace();
 
     std::string Folder() const { return options_.output_dir + "/"; }
@@ -124,6 +124,7 @@ class HostRun {
     std::vector<BarRange> svg_ranges_;
     std::vector<std::vector<Column>> svg_columns_;
     std::optional<standins::SideJob> svg_columns_job_;  // gathering svg_columns_
+    WrittenOutputs written_;  // the pages' and SVGs', for the report's list: outlives the pages
     std::vector<std::unique_ptr<PageJob>> pages_;
     RequestTally tally_;
     std::string no_zones_;
@@ -146,6 +147,7 @@ bool HostRun::Run() {
         StopStudies();
         return false;
     }
+    written_.Expect((options_.write_page ? session_->charts().size() : 0) + svg_ranges_.size());
     StartPages();
     StartSvgColumns();
     FinishStudies();
@@ -252,9 +254,17 @@ void HostRun::StartPages() {
     if (!options_.write_page) return;
     const std::size_t charts = session_->charts().size();
     for (const auto& chart : session_->charts()) {
+        const std::size_t index = pages_.size();
         pages_.push_back(std::make_unique<PageJob>(
             *chart, Folder() + "chart-" + std::to_string(chart->number) + ".html",
-            PageThreads(chart->bars.size(), charts)));
+            PageThreads(chart->bars.size(), charts),
+            [this, index](const standins::StagedFile* file) {
+                if (file == nullptr) {
+                    written_.Failed();
+                    return;
+                }
+                written_.Written(index, {BaseName(file->path()), file->size(), file->crc32()});
+            }));
     }
 }
 
@@ -285,7 +295,8 @@ void HostRun::FinishStudies() {
 
 // Every output goes to its temporary first: the SVGs on a thread of their own, the report here
 // meanwhile, and the pages on theirs, in pieces as they are made, however many bars and requests.
-// The report's end, its list of the others, waits for them.
+// The report's end, its list of the others, waits for their texts; their last flushes go on beside
+// the report's.
 bool HostRun::StageOutputs() {
     files_.resize(pages_.size() + svg_ranges_.size() + 1);
     std::string svg_error, page_error;
@@ -293,29 +304,38 @@ bool HostRun::StageOutputs() {
     svgs.emplace([&] {
         const Clock::time_point from = Clock::now();
         svg_error = StageSvgs();
+        if (!svg_error.empty()) written_.Failed();
         times_.svgs_alone = Seconds(from, Clock::now());
     });
+    bool pages_finished = false;
+    const auto finish_pages = [&] {
+        if (!pages_finished) page_error = FinishPages();
+        pages_finished = true;
+    };
     bool others_waited = false;
-    const auto others_staged = [&] {
+    const auto others_written = [&]() -> std::optional<std::vector<SiblingOutput>> {
         others_waited = true;
         times_.report_written = Clock::now();
-        svgs.reset();
-        page_error = FinishPages();
+        // Work that got no thread of its own is done only when it is waited for.
+        if (!svgs->beside()) svgs.reset();
+        for (const auto& page : pages_) {
+            if (!page->beside()) finish_pages();
+        }
+        std::optional<std::vector<SiblingOutput>> listed = written_.WaitForAll();
         times_.others_staged = Clock::now();
-        return page_error.empty() && svg_error.empty();
+        return listed;
     };
     const LibraryIdentity identity{library_.name, library_.version, options_.study_name};
     const auto report = [&](const standins::StagedFile::PieceWriter& write) {
-        WriteDrawingReportJson(identity, *session_, write,
-                               [&]() -> std::optional<std::vector<SiblingOutput>> {
-                                   if (!others_staged()) return std::nullopt;
-                                   return Siblings();
-                               });
+        WriteDrawingReportJson(identity, *session_, write, others_written);
     };
     std::string report_error;
     const bool report_staged =
         files_.back().Stage(Folder() + "drawings.json", report, report_error);
-    if (!others_waited) others_staged();
+    if (!others_waited) times_.report_written = Clock::now();
+    svgs.reset();
+    finish_pages();
+    if (!others_waited) times_.others_staged = Clock::now();
     times_.outputs_staged = Clock::now();
     // One failure is told: a page's first, then an SVG's, then the report's own.
     for (const std::string* failure : {&page_error, &svg_error, &report_error}) {
@@ -337,7 +357,12 @@ std::string HostRun::StageSvgs() {
             WriteChartSvg(chart, InstanceLegend(chart), options_.svg_size, svg_ranges_[c],
                           svg_columns_[c], write);
         };
-        if (!file.Stage(Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, error)) {
+        const std::size_t index = pages_.size() + c;
+        const auto written = [&] {
+            written_.Written(index, {BaseName(file.path()), file.size(), file.crc32()});
+        };
+        if (!file.Stage(Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, error,
+                        written)) {
             break;
         }
         svg_bytes_ += file.size();
@@ -353,15 +378,6 @@ std::string HostRun::FinishPages() {
         page_bytes_ += bytes;
     }
     return error;
-}
-
-// The pages', then the SVGs', as the report lists them.
-std::vector<SiblingOutput> HostRun::Siblings() const {
-    std::vector<SiblingOutput> siblings;
-    for (std::size_t f = 0; f + 1 < files_.size(); ++f) {
-        siblings.push_back({BaseName(files_[f].path()), files_[f].size(), files_[f].crc32()});
-    }
-    return siblings;
 }
 
 // Only when every output is staged are they renamed, the report last: it lists the others with

@@ -1,7 +1,9 @@
 #include "standins/common/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -378,13 +380,28 @@ TEST(StagedFile, ATextMadeInPiecesIsWrittenWholeAndReplacesTheTargetOnlyOnCommit
                 if (flush_every != 0 && i % flush_every == 0 && i < 2000) flush_so_far();
             }
         };
+        // Told once the text is whole, before the last flush: the size and CRC-32 are final.
+        int told = 0;
+        std::uint64_t told_size = 0;
+        std::uint32_t told_crc = 0;
+        const auto written = [&] {
+            ++told;
+            told_size = file.size();
+            told_crc = file.crc32();
+        };
         const bool staged =
             flush_every == 0
                 ? file.Stage(
                       path, [&](const StagedFile::PieceWriter& write) { pieces(write, [] {}); },
-                      error)
-                : file.Stage(path, pieces, error);
+                      error, written)
+                : file.Stage(path, pieces, error, written);
         ASSERT_TRUE(staged) << error;
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(told_size, expected.size());
+        EXPECT_EQ(told_size, file.size());
+        EXPECT_EQ(told_crc, file.crc32());
+        EXPECT_EQ(told_crc,
+                  crc32_z(0, reinterpret_cast<const Bytef*>(expected.data()), expected.size()));
         EXPECT_EQ(Read(path), "old");
         ASSERT_TRUE(file.Commit(error)) << error;
         EXPECT_EQ(Read(path), expected);
