@@ -110,6 +110,7 @@ class HostRun {
     std::string StageSvgs();
     std::string FinishPages();
     bool PutInPlace();
+    void ReleaseBars();
 
     std::string Folder() const { return options_.output_dir + "/"; }
 
@@ -131,6 +132,7 @@ class HostRun {
     // The pages', then the SVGs', then the report's.
     std::vector<standins::StagedFile> files_;
     std::size_t svg_bytes_ = 0, page_bytes_ = 0;
+    std::size_t bars_shown_ = 0;  // all the charts', counted before they are released
     struct {
         Clock::time_point start, bars_loaded, studies_started, studies_run, report_written,
             others_staged, outputs_staged, written;
@@ -151,7 +153,11 @@ bool HostRun::Run() {
     StartPages();
     StartSvgColumns();
     FinishStudies();
-    return StageOutputs() && PutInPlace();
+    if (!StageOutputs()) return false;
+    // The bars are not needed once the outputs are staged: their memory goes back beside the
+    // renames, which wait on the disk, not at the process's exit (measured: 2 ms of it there).
+    const standins::SideJob releasing([this] { ReleaseBars(); });
+    return PutInPlace();
 }
 
 // A login typed at the terminal is no part of the time taken.
@@ -390,11 +396,18 @@ bool HostRun::PutInPlace() {
     return true;
 }
 
+void HostRun::ReleaseBars() {
+    for (const auto& chart : session_->charts()) {
+        bars_shown_ += chart->bars.size();
+        Bars none;
+        std::swap(chart->bars, none);
+    }
+}
+
 void HostRun::SumUp() const {
     const ChartSession& session = *session_;
-    std::size_t bars = 0, days = 0;
+    std::size_t bars = bars_shown_, days = 0;
     for (const auto& chart : session.charts()) {
-        bars += chart->bars.size();
         days += chart->day_count;
     }
     std::string line =
