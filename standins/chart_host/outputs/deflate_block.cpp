@@ -19,10 +19,10 @@ Bytef* Data(std::string_view text) {
 
 }  // namespace
 
-void DeflateBlock(std::string_view bytes, std::string& out) {
+void DeflateBlock(std::string_view bytes, std::string& out, DeflateCoding coding) {
     z_stream stream{};
-    if (deflateInit2(&stream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
+    const int strategy = coding == DeflateCoding::kCodesAlone ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY;
+    if (deflateInit2(&stream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, strategy) != Z_OK) {
         throw std::runtime_error("zlib: deflateInit2 failed");
     }
     out.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())));

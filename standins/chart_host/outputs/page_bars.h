@@ -24,6 +24,7 @@
 
 #include "standins/chart_host/inputs/bars.h"
 #include "standins/chart_host/outputs/column_values.h"
+#include "standins/chart_host/outputs/deflate_block.h"
 #include "standins/chart_host/outputs/page_layout.h"
 #include "standins/common/worker_pool.h"
 
@@ -60,14 +61,18 @@ class PageBarsEncoder {
     void Write(const std::function<void(std::string_view)>& candles,
                const std::function<void(std::string_view)>& bars, bool deflated);
     void FillBytes(std::size_t from, std::size_t to, char* out) const;
+    // Each column's coding, chosen from its first bytes; and the coding of bytes [from, to).
+    void ChooseCodings();
+    DeflateCoding CodingOf(std::size_t from, std::size_t to) const;
     ColumnValues Values() const;
 
     const Bars& bars_;
     standins::WorkerPool* pool_;
     int decimals_;
     bool has_volume_ = false;
-    bool volumes_add_exactly_ = false;  // see VolumeFacts
-    std::vector<PageColumn> columns_;   // in the bytes' order
+    bool volumes_add_exactly_ = false;    // see VolumeFacts
+    std::vector<PageColumn> columns_;     // in the bytes' order
+    std::vector<DeflateCoding> codings_;  // each column's, once chosen
     std::vector<double> kept_high_, kept_low_, kept_volume_;
     MergedLevel kept_;  // count 0: none kept
     int top_level_ = 0;

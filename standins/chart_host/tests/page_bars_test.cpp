@@ -271,9 +271,17 @@ std::string FromBase64(std::string_view text) {
 // The passes in parts on a pool's threads, the bytes cut into many pieces, give what one thread
 // gives, and the deflated blocks, a line of base64 each, inflate to the bytes a block at a time.
 TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
-    for (const double volume_step : {0.0, 0.5}) {
+    // The last: volumes like noise, whose blocks are coded without back references.
+    for (const double volume_step : {0.0, 0.5, -1.0}) {
         SCOPED_TRACE(volume_step);
-        const Bars bars = Sample(70001, 390, 4, volume_step);
+        Bars bars = Sample(70001, 390, 4, std::max(0.0, volume_step));
+        if (volume_step < 0) {
+            std::uint32_t noise = 12345;
+            for (double& volume : bars.volume) {
+                noise = noise * 1664525u + 1013904223u;
+                volume = 100 + static_cast<double>(noise >> 22);
+            }
+        }
         const PageBars alone = EncodePageBars(bars, 100);
         standins::WorkerPool pool(4);
         PageBarsEncoder encoder(bars, 100, &pool);
@@ -285,6 +293,12 @@ TEST(PageBarsEncoder, GivesTheSameBytesAndTextOnAPoolsThreads) {
         });
         encoder.WriteDeflatedBlocks([&](std::string_view piece) { text += piece; });
         EXPECT_EQ(encoder.layout_json(), alone.layout_json);
+        // The blocks' codings are chosen from the bytes alone: the same text on one thread.
+        PageBarsEncoder on_one_thread(bars, 100);
+        std::string text_on_one_thread;
+        on_one_thread.WriteDeflatedBlocks(
+            [&](std::string_view piece) { text_on_one_thread += piece; });
+        EXPECT_TRUE(text_on_one_thread == text);
         const std::size_t block = json::parse(alone.layout_json)["block"];
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.back(), '\n');
