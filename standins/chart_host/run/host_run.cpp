@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -29,6 +30,7 @@
 #include "standins/common/stale_temporaries.h"
 #include "standins/common/system_path.h"
 #include "standins/common/thread_count.h"
+#include "standins/common/thread_sync.h"
 #include "standins/host_runtime/study_library.h"
 
 namespace bz::chart_host {
@@ -97,6 +99,8 @@ class HostRun {
     bool LoadStudy();
     void SetUpCharts();
     void StartStudies();
+    // Tells the studies' thread whether it is to stage the SVGs once the studies have run.
+    void WantSvgs(bool wanted);
     bool LoadBars();
     bool CheckSvgDays();
     bool MakeOutputFolder();
@@ -121,7 +125,12 @@ class HostRun {
     host_runtime::StudyLibrary library_;
     std::unique_ptr<ChartSession> session_;
     std::vector<std::unique_ptr<ArrivingBars>> arriving_;  // each chart's, as its file is read
-    std::optional<standins::SideJob> studies_;
+    std::optional<standins::SideJob> studies_;             // then the SVGs, on the same thread
+    standins::Mutex handover_;
+    standins::ConditionVariable handed_over_;
+    bool studies_ran_ = false;
+    std::optional<bool> svgs_wanted_;
+    std::string svg_error_;
     std::vector<BarRange> svg_ranges_;
     std::vector<std::vector<Column>> svg_columns_;
     std::optional<standins::SideJob> svg_columns_job_;  // gathering svg_columns_
@@ -206,12 +215,36 @@ void HostRun::SetUpCharts() {
     }
 }
 
+// The studies' thread goes on to the SVGs, which are of the bars and the drawings alone, the
+// moment the studies end: a thread started for them then waited up to 3 ms for a processor
+// (measured at a million bars without a page), and the report's end waits for their text.
 void HostRun::StartStudies() {
     studies_.emplace([this] {
         times_.studies_started = Clock::now();
         session_->Run(options_.recalculations);
         times_.studies_run = Clock::now();
+        bool wanted = false;
+        {
+            std::unique_lock<standins::Mutex> lock(handover_);
+            studies_ran_ = true;
+            handed_over_.notify_all();
+            handed_over_.wait(lock, [this] { return svgs_wanted_.has_value(); });
+            wanted = *svgs_wanted_;
+        }
+        if (!wanted) return;
+        const Clock::time_point from = Clock::now();
+        svg_error_ = StageSvgs();
+        if (!svg_error_.empty()) written_.Failed();
+        times_.svgs_alone = Seconds(from, Clock::now());
     });
+}
+
+void HostRun::WantSvgs(bool wanted) {
+    {
+        std::lock_guard<standins::Mutex> lock(handover_);
+        if (!svgs_wanted_) svgs_wanted_ = wanted;
+    }
+    handed_over_.notify_all();
 }
 
 void HostRun::StopStudies() {
@@ -219,6 +252,7 @@ void HostRun::StopStudies() {
     session_->Stop();
     // A chart whose file is not read through gets no more rows.
     for (const auto& arriving : arriving_) arriving->Fail();
+    WantSvgs(false);
     studies_.reset();
 }
 
@@ -289,7 +323,14 @@ void HostRun::StartSvgColumns() {
 }
 
 void HostRun::FinishStudies() {
-    studies_.reset();
+    files_.resize(pages_.size() + svg_ranges_.size() + 1);
+    WantSvgs(true);
+    if (!studies_->beside()) {
+        studies_->Wait();  // with no thread of its own, the work is done here
+    } else {
+        std::unique_lock<standins::Mutex> lock(handover_);
+        handed_over_.wait(lock, [this] { return studies_ran_; });
+    }
     // The reasons go in the report and the pages as well.
     no_zones_ =
         ExplainInstancesWithoutZones(*session_, options_.charts, program_, options_.study_library);
@@ -299,20 +340,12 @@ void HostRun::FinishStudies() {
     }
 }
 
-// Every output goes to its temporary first: the SVGs on a thread of their own, the report here
+// Every output goes to its temporary first: the SVGs on the studies' thread, the report here
 // meanwhile, and the pages on theirs, in pieces as they are made, however many bars and requests.
 // The report's end, its list of the others, waits for their texts; their last flushes go on beside
 // the report's.
 bool HostRun::StageOutputs() {
-    files_.resize(pages_.size() + svg_ranges_.size() + 1);
-    std::string svg_error, page_error;
-    std::optional<standins::SideJob> svgs;
-    svgs.emplace([&] {
-        const Clock::time_point from = Clock::now();
-        svg_error = StageSvgs();
-        if (!svg_error.empty()) written_.Failed();
-        times_.svgs_alone = Seconds(from, Clock::now());
-    });
+    std::string page_error;
     bool pages_finished = false;
     const auto finish_pages = [&] {
         if (!pages_finished) page_error = FinishPages();
@@ -323,7 +356,6 @@ bool HostRun::StageOutputs() {
         others_waited = true;
         times_.report_written = Clock::now();
         // Work that got no thread of its own is done only when it is waited for.
-        if (!svgs->beside()) svgs.reset();
         for (const auto& page : pages_) {
             if (!page->beside()) finish_pages();
         }
@@ -339,12 +371,12 @@ bool HostRun::StageOutputs() {
     const bool report_staged =
         files_.back().Stage(Folder() + "drawings.json", report, report_error);
     if (!others_waited) times_.report_written = Clock::now();
-    svgs.reset();
+    studies_.reset();
     finish_pages();
     if (!others_waited) times_.others_staged = Clock::now();
     times_.outputs_staged = Clock::now();
     // One failure is told: a page's first, then an SVG's, then the report's own.
-    for (const std::string* failure : {&page_error, &svg_error, &report_error}) {
+    for (const std::string* failure : {&page_error, &svg_error_, &report_error}) {
         if (!failure->empty()) {
             error_ = *failure;
             return false;
