@@ -74,7 +74,7 @@ bool AppendFixedQuickly(std::string& out, double value, int decimals) {
     const double fraction = scaled - whole;  // exact
     if (fraction == 0.5) return false;
     auto digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    char text[26];  // a sign, 16 whole digits, the point and 6 decimals
+    char text[26];  // a sign, the point and at most 16 digits (or a 0 and 6 decimals)
     char* const end = text + sizeof text;
     char* p = end;
     for (int d = 0; d < decimals; ++d, digits /= 10) *--p = static_cast<char>('0' + digits % 10);

@@ -503,7 +503,7 @@ class BlockLoad {
         part_days_.assign(parts.parts(), DayTally{});
         next_failed_ = false;
         std::atomic<std::size_t> parts_left{parts.parts()};
-        bool plain = false;  // found by the part read last
+        bool plain = parts.parts() == 0;  // else found by the part read last
         constexpr std::size_t kFirstPart = 1 + columns.size();
         pool_.Run(kFirstPart + parts.parts(), [&](std::size_t task) {
             if (task == 0) {
@@ -533,7 +533,6 @@ class BlockLoad {
             plain = AllPartsPlain(parts, before);
             if (plain) HandOn(before + parts.lines());
         });
-        if (parts.parts() == 0) plain = true;
         if (!plain) return false;
         for (const DayTally& part_days : part_days_) days_.Join(part_days);
         return true;

@@ -47,6 +47,11 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A staged output as the report lists it.
+SiblingOutput Listed(const standins::StagedFile& file) {
+    return {BaseName(file.path()), file.size(), file.crc32()};
+}
+
 // The threads a page's bars are made with: the charts' pages share the processors.
 int PageThreads(std::size_t bars, std::size_t charts) {
     return standins::ThreadsFor(bars, standins::kPageBarsPerThread, static_cast<int>(charts));
@@ -145,7 +150,7 @@ class HostRun {
     struct {
         Clock::time_point start, bars_loaded, studies_started, studies_run, report_written,
             others_staged, outputs_staged, written;
-        double svgs_alone = 0;  // on their own thread
+        double svgs_alone = 0;  // on the studies' thread, after them
     } times_;
 };
 
@@ -158,7 +163,11 @@ bool HostRun::Run() {
         StopStudies();
         return false;
     }
-    written_.Expect((options_.write_page ? session_->charts().size() : 0) + svg_ranges_.size());
+    // The outputs the report lists: each chart's page, then each chart's SVG.
+    const std::size_t listed =
+        (options_.write_page ? session_->charts().size() : 0) + svg_ranges_.size();
+    files_.resize(listed + 1);
+    written_.Expect(listed);
     StartPages();
     StartSvgColumns();
     FinishStudies();
@@ -303,7 +312,7 @@ void HostRun::StartPages() {
                     written_.Failed();
                     return;
                 }
-                written_.Written(index, {BaseName(file->path()), file->size(), file->crc32()});
+                written_.Written(index, Listed(*file));
             }));
     }
 }
@@ -323,7 +332,6 @@ void HostRun::StartSvgColumns() {
 }
 
 void HostRun::FinishStudies() {
-    files_.resize(pages_.size() + svg_ranges_.size() + 1);
     WantSvgs(true);
     if (!studies_->beside()) {
         studies_->Wait();  // with no thread of its own, the work is done here
@@ -370,10 +378,9 @@ bool HostRun::StageOutputs() {
     std::string report_error;
     const bool report_staged =
         files_.back().Stage(Folder() + "drawings.json", report, report_error);
-    if (!others_waited) times_.report_written = Clock::now();
+    if (!others_waited) times_.report_written = times_.others_staged = Clock::now();
     studies_.reset();
     finish_pages();
-    if (!others_waited) times_.others_staged = Clock::now();
     times_.outputs_staged = Clock::now();
     // One failure is told: a page's first, then an SVG's, then the report's own.
     for (const std::string* failure : {&page_error, &svg_error_, &report_error}) {
@@ -396,9 +403,7 @@ std::string HostRun::StageSvgs() {
                           svg_columns_[c], write);
         };
         const std::size_t index = pages_.size() + c;
-        const auto written = [&] {
-            written_.Written(index, {BaseName(file.path()), file.size(), file.crc32()});
-        };
+        const auto written = [&] { written_.Written(index, Listed(file)); };
         if (!file.Stage(Folder() + "chart-" + std::to_string(chart.number) + ".svg", svg, error,
                         written)) {
             break;
@@ -431,8 +436,7 @@ bool HostRun::PutInPlace() {
 void HostRun::ReleaseBars() {
     for (const auto& chart : session_->charts()) {
         bars_shown_ += chart->bars.size();
-        Bars none;
-        std::swap(chart->bars, none);
+        chart->bars = Bars{};
     }
 }
 
@@ -459,8 +463,8 @@ void HostRun::SumUp() const {
     // The studies' own time, which began during the bars'.
     seconds(", study ", Seconds(times_.studies_started, times_.studies_run));
     seconds(" from ", Seconds(times_.start, times_.studies_started));
-    // The outputs: the SVGs on their thread beside the report's requests here, then the report's
-    // wait for the SVGs and the pages before its end.
+    // The outputs: the SVGs on the studies' thread beside the report's requests here, then the
+    // report's wait for the texts of the SVGs and the pages before its end.
     seconds(", outputs ", Seconds(times_.studies_run, times_.outputs_staged));
     seconds(" (svg ", times_.svgs_alone);
     seconds(" beside report ", Seconds(times_.studies_run, times_.report_written));
